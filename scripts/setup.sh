@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs the Debian packages that are missing (running
+# apt-get update only then), configures and builds into build/. Sourced, not run.
+set -euo pipefail
+
+VANTREL_PACKAGES=(
+  g++ make cmake ninja-build pkg-config
+  libjpeg62-turbo-dev libgif-dev libpng-dev
+  qt6-base-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils imagemagick
+  fonts-wqy-microhei
+  time
+)
+
+vantrel_missing_packages() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+  done
+}
+
+vantrel_install_packages() {
+  local missing
+  missing=$(vantrel_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: these packages are missing and there is no sudo: $missing" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  echo "setup: installing $(echo $missing)" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # shellcheck disable=SC2086
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
+}
+
+# vantrel_build BUILD_DIR [cmake options...]
+vantrel_build() {
+  local dir=$1
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@" >&2
+  fi
+  cmake --build "$dir" >&2
+}
+
+vantrel_install_packages "${VANTREL_PACKAGES[@]}"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gif/PaletteImage.h"
+
+namespace vantrel::gif {
+
+// What the composer keeps of one frame's FrameInfo.
+struct FrameRecord {
+    std::uint16_t delay = 0;        // hundredths of a second
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::uint8_t disposal = 0;
+    bool transparency = false;
+    std::string comment;            // at most 255 bytes
+};
+
+struct Frame {
+    FrameRecord record;
+    PaletteImage image;
+};
+
+// The composer state that GifMaker holds between Create and Clear, and that the
+// stream writer lays out.
+struct ComposerState {
+    std::uint16_t logicalWidth = 0;   // 0: not yet known
+    std::uint16_t logicalHeight = 0;  // 0: not yet known
+    bool loop = true;
+    std::uint16_t loopCount = 0;
+    std::string comment;              // the animation comment as given; cut at write time
+    bool interlace = false;
+    std::vector<Frame> frames;
+    std::string lastError;
+};
+
+}  // namespace vantrel::gif

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gif/AnimationInfo.h"
+#include "gif/ComposerState.h"
+#include "gif/FrameInfo.h"
+#include "gif/OutputSink.h"
+#include "picture/Bytes.h"
+
+namespace vantrel::gif {
+
+// 合成动画: collects frames and writes them as one animated GIF89a file.
+//
+// Empty until Create and again after Clear; on an empty GifMaker AddFrame and SaveGif
+// fail, Reset and Clear do nothing and GetError gives "对象还未创建". Every frame is
+// converted to a palette image when it is added, so saving does no colour work.
+// Used from one thread at a time.
+class GifMaker {
+public:
+    GifMaker();
+    ~GifMaker();
+    GifMaker(GifMaker&&) noexcept;
+    GifMaker& operator=(GifMaker&&) noexcept;
+    GifMaker(const GifMaker&) = delete;
+    GifMaker& operator=(const GifMaker&) = delete;
+
+    // 创建: a fresh state from `info` (a created GifMaker drops its frames first).
+    // Always true. The last error text is kept.
+    bool Create(const AnimationInfo& info);
+
+    // 清空: releases the state and every frame; the GifMaker is empty again.
+    void Clear();
+
+    // 重置: drops every frame; logical size 0, loop on, loop count 0, no comment. The
+    // interlace flag and the last error text stay.
+    void Reset();
+
+    // 加入帧图片: adds one frame from the picture file at `path` (图片路径) or, when no path
+    // is given, from `data` (图片数据). An omitted argument (std::nullopt) is distinct from an
+    // empty one: an empty path is a path that cannot be opened. Error texts:
+    //   "没有指定载入文件路径和图片数据"  neither given
+    //   "不是有效的图片数据"              only data, shorter than 54 bytes
+    //   "为读取文件分配内存失败"          the file's contents do not fit in memory
+    //   "读入图片文件失败"                the picture does not decode
+    //   "为位图分配内存失败"              no memory for the palette image
+    //   "为帧图片信息分配内存时出错"      the frame cannot be stored
+    //   the system's description           the file cannot be opened or read
+    bool AddFrame(const FrameInfo& info, std::optional<std::string_view> path = std::nullopt,
+                  std::optional<ByteView> data = std::nullopt);
+
+    // 保存GIF图片: writes the animation to `path` (GIF图片路径). The stream goes to a temporary
+    // file beside the target, which replaces the target only when all of it was written; on
+    // failure the temporary file is removed and an existing target is left as it was.
+    // "还没有加入任何图片" without frames (no file touched); otherwise the system's
+    // description of a file error. Frames and settings stay for another save.
+    bool SaveGif(std::string_view path);
+
+    // 取最后错误: the text of the last failure, empty after a success; "对象还未创建" when empty.
+    std::string GetError() const;
+
+    // Beyond the classic interface: the same stream to any sink (standard output, memory),
+    // with the same checks and error texts as SaveGif.
+    bool WriteGif(OutputSink& sink);
+
+    bool isCreated() const { return m_state != nullptr; }
+    std::size_t frameCount() const;
+    // The state, for inspection; null when empty.
+    const ComposerState* state() const { return m_state.get(); }
+
+private:
+    std::unique_ptr<ComposerState> m_state;
+};
+
+using 合成动画 = GifMaker;
+
+}  // namespace vantrel::gif

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "picture/Bytes.h"
+
+namespace vantrel::gif {
+
+// Where the stream writer puts its bytes. write() either takes all of `bytes` or fails;
+// after a failure errorText() describes it (the system's text for a file error).
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual bool write(ByteView bytes) = 0;
+    virtual std::string errorText() const = 0;
+};
+
+// Collects the stream in memory.
+class MemorySink final : public OutputSink {
+public:
+    bool write(ByteView bytes) override;
+    std::string errorText() const override { return {}; }
+    const Bytes& bytes() const { return m_bytes; }
+    Bytes take() { return std::move(m_bytes); }
+
+private:
+    Bytes m_bytes;
+};
+
+// Writes to an open stdio stream that the caller owns (standard output, for one).
+class StdioSink final : public OutputSink {
+public:
+    explicit StdioSink(std::FILE* file) : m_file(file) {}
+    bool write(ByteView bytes) override;
+    std::string errorText() const override { return m_error; }
+
+private:
+    std::FILE* m_file;
+    std::string m_error;
+};
+
+}  // namespace vantrel::gif

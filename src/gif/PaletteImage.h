@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vantrel::gif {
+
+struct PaletteColour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const PaletteColour&, const PaletteColour&) = default;
+};
+
+// A frame converted to 8 bits per pixel: always 256 colour-table entries (unused ones
+// black) and one palette index per pixel. Indices are kept rows top-down without
+// padding, in the order the stream writer encodes them.
+struct PaletteImage {
+    int width = 0;
+    int height = 0;
+    std::array<PaletteColour, 256> colours{};
+    std::vector<std::uint8_t> indices;  // width * height entries, index (y * width + x)
+
+    static constexpr int kBitsPerPixel = 8;
+};
+
+}  // namespace vantrel::gif

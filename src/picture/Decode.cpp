@@ -1,0 +1,27 @@
+#include "picture/Decode.h"
+
+#include "picture/BmpDecoder.h"
+#include "picture/GifDecoder.h"
+#include "picture/IconDecoder.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PcxDecoder.h"
+#include "picture/PngDecoder.h"
+#include "picture/Sniff.h"
+
+namespace vantrel::picture {
+
+std::optional<Image> decodePicture(ByteView bytes) {
+    switch (sniffFormat(bytes)) {
+        case PictureFormat::Jpeg: return decodeJpeg(bytes);
+        case PictureFormat::Bmp: return decodeBmp(bytes);
+        case PictureFormat::Icon:
+        case PictureFormat::Cursor: return decodeIcon(bytes);
+        case PictureFormat::Gif: return decodeGif(bytes);
+        case PictureFormat::Pcx: return decodePcx(bytes);
+        case PictureFormat::Png: return decodePng(bytes);
+        case PictureFormat::Unknown: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantrel::picture

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "picture/Bytes.h"
+#include "picture/Image.h"
+
+namespace vantrel::picture {
+
+// Decodes the contents of a picture file of any format that sniffFormat() knows.
+// "No picture" (std::nullopt), silently, for fewer than 6 bytes, an unknown signature,
+// a picture beyond the limits of Image.h or any failure of the format's decoder.
+std::optional<Image> decodePicture(ByteView bytes);
+
+}  // namespace vantrel::picture
