@@ -1,14 +1,65 @@
-// vantrel-cli: the batch command. Links no Qt.
+// vantrel-cli: the batch command. A thin user of the picture core and the composer; links
+// no Qt. Each subcommand lives in a file of its own and is listed here.
+#include <array>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/Assemble.h"
+#include "cli/Console.h"
+#include "cli/Subcommand.h"
 #include "vantrel/Version.h"
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vantrel-cli %s\n", vantrel::kVersion);
-        return 0;
+namespace {
+
+using vantrel::cli::Subcommand;
+
+constexpr std::array<const Subcommand*, 1> kSubcommands{&vantrel::cli::kAssembleCommand};
+
+void printOverview(std::FILE* to) {
+    std::string text =
+        "Usage: vantrel-cli COMMAND [options] ARGS...\n"
+        "\n"
+        "Vantrel without a window: pictures in, looping animated GIF out.\n"
+        "\n"
+        "Commands:\n";
+    for (const Subcommand* command : kSubcommands) {
+        text += "  ";
+        text += command->name;
+        text.append(command->name.size() < 10 ? 10 - command->name.size() : 1, ' ');
+        text += command->summary;
+        text += '\n';
     }
-    std::fprintf(stderr, "usage: vantrel-cli assemble [options] FRAME... -o OUTPUT.gif\n");
-    return 2;
+    text +=
+        "\n"
+        "Run 'vantrel-cli COMMAND --help' for the options of a command.\n"
+        "  -h, --help     show this help and exit\n"
+        "      --version  show the version and exit\n";
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) {
+        printOverview(stderr);
+        return vantrel::cli::kExitUsage;
+    }
+    const std::string_view first = args.front();
+    if (first == "--help" || first == "-h") {
+        printOverview(stdout);
+        return vantrel::cli::kExitSuccess;
+    }
+    if (first == "--version") {
+        std::printf("vantrel-cli %s\n", vantrel::kVersion);
+        return vantrel::cli::kExitSuccess;
+    }
+    for (const Subcommand* command : kSubcommands) {
+        if (command->name == first) return command->run(std::span(args).subspan(1));
+    }
+    const std::string message = first.starts_with("-") ? "unknown option '" + std::string(first) + "'"
+                                                       : "unknown command '" + std::string(first) + "'";
+    return vantrel::cli::usageError({}, message);
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::cli {
+
+// A small command-line parser shared by the subcommands of vantrel-cli.
+//
+// Accepted forms: `--name`, `--name VALUE`, `--name=VALUE`, `-x`, `-x VALUE`, `-xVALUE`;
+// `--` ends the options, and a lone `-` is an operand. Options and operands may be mixed.
+// When an option is given more than once, the last value counts. The parser keeps views
+// into the argument strings, so they must outlive the result (argv does).
+
+enum class OptionValue { None, Required };
+
+struct OptionSpec {
+    std::string_view longName;  // without the leading "--"
+    char shortName = 0;         // 0: no short form
+    OptionValue value = OptionValue::None;
+    std::string_view valueName;  // shown in the help, e.g. "CS"
+    std::string_view help;
+};
+
+class ParsedArgs {
+public:
+    bool has(std::string_view longName) const;
+    // The value of the last occurrence, or nothing when the option was not given.
+    std::optional<std::string_view> value(std::string_view longName) const;
+    const std::vector<std::string_view>& operands() const { return m_operands; }
+
+private:
+    friend class ArgParser;
+    struct Occurrence {
+        std::string_view longName;
+        std::string_view value;
+    };
+    std::vector<Occurrence> m_occurrences;
+    std::vector<std::string_view> m_operands;
+};
+
+struct ParseOutcome {
+    ParsedArgs args;
+    std::string error;  // empty on success; otherwise a one-line usage message
+    bool ok() const { return error.empty(); }
+};
+
+class ArgParser {
+public:
+    explicit ArgParser(std::vector<OptionSpec> options) : m_options(std::move(options)) {}
+
+    ParseOutcome parse(std::span<const std::string_view> args) const;
+
+    // One line per option, aligned, for --help.
+    std::string optionHelp() const;
+
+private:
+    const OptionSpec* findLong(std::string_view name) const;
+    const OptionSpec* findShort(char name) const;
+
+    std::vector<OptionSpec> m_options;
+};
+
+// Strict whole numbers for option values: decimal digits only (no sign, no spaces, no
+// fraction), within [0, max]. The error is a one-line message naming the option.
+struct NumberOutcome {
+    std::uint32_t value = 0;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view text, std::uint32_t max);
+
+}  // namespace vantrel::cli

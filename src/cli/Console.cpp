@@ -1,0 +1,94 @@
+#include "cli/Console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vantrel::cli {
+
+namespace {
+
+// Carriage return and "erase to end of line": the progress line is redrawn in place.
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+void put(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+Console::Console(ProgressDisplay display)
+    : m_progress(display == ProgressDisplay::Auto && isatty(STDERR_FILENO) == 1) {}
+
+Console::~Console() {
+    clearLine();
+}
+
+void Console::clearLine() {
+    if (!m_lineShown) return;
+    put(kClearLine);
+    std::fflush(stderr);
+    m_lineShown = false;
+}
+
+void Console::error(std::string_view subject, std::string_view text) {
+    clearLine();
+    std::string line(kProgramName);
+    line += ": ";
+    if (!subject.empty()) {
+        line += subject;
+        line += ": ";
+    }
+    line += text;
+    line += '\n';
+    put(line);
+    std::fflush(stderr);
+}
+
+void Console::progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name) {
+    if (!m_progress) return;
+    std::string line(kClearLine);
+    line += kProgramName;
+    line += ": ";
+    line += what;
+    line += ' ';
+    line += std::to_string(n);
+    line += '/';
+    line += std::to_string(total);
+    if (!name.empty()) {
+        line += ": ";
+        line += name;
+    }
+    put(line);
+    std::fflush(stderr);
+    m_lineShown = true;
+}
+
+void Console::finish(std::string_view text) {
+    if (!m_progress) return;
+    clearLine();
+    std::string line(kProgramName);
+    line += ": ";
+    line += text;
+    line += '\n';
+    put(line);
+    std::fflush(stderr);
+}
+
+int usageError(std::string_view command, std::string_view message) {
+    std::string text(kProgramName);
+    text += ": ";
+    text += message;
+    text += "\nTry '";
+    text += kProgramName;
+    if (!command.empty()) {
+        text += ' ';
+        text += command;
+    }
+    text += " --help'.\n";
+    put(text);
+    return kExitUsage;
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,85 @@
+#include "cli/GifOptions.h"
+
+namespace vantrel::cli {
+
+namespace {
+
+// Range of the 16-bit record fields (delays, loop count, logical size), which the file
+// stores as unsigned 16-bit values.
+constexpr std::uint32_t kMaxUnsigned16 = 65535;
+// DisposalMethod: only its low three bits reach the file, so larger values would be
+// silently changed; refuse them instead.
+constexpr std::uint32_t kMaxDisposal = 7;
+
+// The records keep these fields as signed 16-bit; the composer writes them back as
+// unsigned, so 40000 goes in as its two's-complement form and comes out as 40000.
+std::int16_t asField16(std::uint32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+}  // namespace
+
+std::vector<OptionSpec> gifOptionSpecs() {
+    return {
+        {"delay", 0, OptionValue::Required, "CS",
+         "delay of every frame but the last, in 1/100 s (default 10)"},
+        {"last-delay", 0, OptionValue::Required, "CS", "delay of the last frame, in 1/100 s (default 0)"},
+        {"no-loop", 0, OptionValue::None, {}, "play once: no looping extension"},
+        {"loop-count", 0, OptionValue::Required, "N", "repetitions; 0 loops endlessly (default 0)"},
+        {"dither",
+         0,
+         OptionValue::None,
+         {},
+         "fixed palette with ordered dithering instead of popular colours"},
+        {"interlace", 0, OptionValue::None, {}, "store every image interlaced"},
+        {"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
+        {"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
+        {"disposal", 0, OptionValue::Required, "N",
+         "disposal method, 0..7: 0 none, 1 leave, 2 restore background, 3 restore previous"},
+        {"transparent", 0, OptionValue::None, {}, "mark palette index 0 of every frame transparent"},
+        {"width", 0, OptionValue::Required, "W", "logical screen width; 0 takes the first frame's (default)"},
+        {"height", 0, OptionValue::Required, "H",
+         "logical screen height; 0 takes the first frame's (default)"},
+    };
+}
+
+std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
+    // One bounded number option; false (with `error` set) when the value does not fit.
+    std::string error;
+    auto number = [&](std::string_view name, std::uint32_t max, auto&& store) {
+        const auto text = args.value(name);
+        if (!text || !error.empty()) return;
+        const NumberOutcome parsed = parseWholeNumber(name, *text, max);
+        if (!parsed.ok()) {
+            error = parsed.error;
+            return;
+        }
+        store(parsed.value);
+    };
+
+    if (args.has("no-loop") && args.has("loop-count")) {
+        return "--no-loop and --loop-count exclude each other";
+    }
+
+    gif::AnimationInfo& animation = settings.animation;
+    gif::FrameInfo& frame = settings.frame;
+    number("delay", kMaxUnsigned16, [&](std::uint32_t v) { settings.delay = static_cast<std::uint16_t>(v); });
+    number("last-delay", kMaxUnsigned16,
+           [&](std::uint32_t v) { settings.lastDelay = static_cast<std::uint16_t>(v); });
+    number("loop-count", kMaxUnsigned16, [&](std::uint32_t v) { animation.LoopCount = asField16(v); });
+    number("disposal", kMaxDisposal,
+           [&](std::uint32_t v) { frame.DisposalMethod = static_cast<std::uint8_t>(v); });
+    number("width", kMaxUnsigned16, [&](std::uint32_t v) { animation.Width = asField16(v); });
+    number("height", kMaxUnsigned16, [&](std::uint32_t v) { animation.Depth = asField16(v); });
+    if (!error.empty()) return error;
+
+    animation.LOOP = !args.has("no-loop");
+    animation.Interlace = args.has("interlace");
+    if (const auto text = args.value("comment")) animation.exposition = std::string(*text);
+    if (const auto text = args.value("frame-comment")) frame.exposition = std::string(*text);
+    frame.Dithering = args.has("dither");
+    frame.Transparency = args.has("transparent");
+    return {};
+}
+
+}  // namespace vantrel::cli
