@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Raster.h"
+#include "Writers.h"
+
+namespace vantrel::artwork {
+
+// What the program expects of its artwork: the sizes are fixed by the panel's rectangles.
+inline constexpr int kFrameCount = 30;  // background frames v1..v30
+inline constexpr int kFrameSize = 144;
+inline constexpr int kBadgeCount = 14;  // badges u1..u14
+inline constexpr int kBadgeWidth = 27;
+inline constexpr int kBadgeHeight = 15;
+inline constexpr int kPreviewWidth = 144;
+inline constexpr int kPreviewHeight = 231;
+// The window shows the preview stretched into this client area.
+inline constexpr int kPreviewShownWidth = 148;
+inline constexpr int kPreviewShownHeight = 167;
+inline constexpr int kIconPngSize = 256;
+
+// Background frame 1..kFrameCount, 144 x 144. Only its one-pixel outer ring shows round an
+// avatar; frame 1 as a whole is the drawing panel's empty state.
+Raster drawBackgroundFrame(int frame);
+
+// Badge 1..kBadgeCount, 27 x 15, drawn over the avatar's upper right corner.
+Raster drawBadge(int badge);
+
+// The preview picture: a finished avatar on a profile card.
+Raster drawPreview();
+
+// The program icon in full colour with alpha, at any size.
+Raster drawIcon(int size);
+
+// The program icon at 16, 32 or 48 pixels reduced to 16 colours and a mask.
+IconImage iconImage(int size);
+
+}  // namespace vantrel::artwork
