@@ -8,7 +8,7 @@ namespace vantrel::picture {
 // A BMP file of `image`: 54-byte header (BITMAPFILEHEADER + BITMAPINFOHEADER), 24 bits per
 // pixel, uncompressed, bottom-up, rows padded to a multiple of 4 bytes, no colour table,
 // resolutions 0. A 144 x 144 picture gives 62,262 bytes. Coverage is not written.
-// An empty byte set when memory cannot be had.
+// An empty byte set for an empty picture or when memory cannot be had.
 Bytes encodeBmp24(const Image& image);
 
 }  // namespace vantrel::picture
