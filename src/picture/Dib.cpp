@@ -1,0 +1,171 @@
+#include "picture/Dib.h"
+
+#include "picture/ByteReader.h"
+
+namespace vantrel::picture::dib {
+
+namespace {
+
+// Info header sizes: the OS/2 core header, then BITMAPINFOHEADER and its extensions
+// (with colour masks, with an alpha mask, V4, V5).
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kV2HeaderSize = 52;
+constexpr std::uint32_t kV3HeaderSize = 56;
+constexpr std::uint32_t kV4HeaderSize = 108;
+constexpr std::uint32_t kV5HeaderSize = 124;
+
+// Compressions: rows as they stand, or with colour masks (taken when they are the usual ones).
+constexpr std::uint32_t kCompressionNone = 0;
+constexpr std::uint32_t kCompressionBitfields = 3;
+constexpr std::uint32_t kStandardRedMask = 0x00FF0000;
+constexpr std::uint32_t kStandardGreenMask = 0x0000FF00;
+constexpr std::uint32_t kStandardBlueMask = 0x000000FF;
+constexpr std::uint64_t kMaskBytes = 12;
+
+bool knownHeaderSize(std::uint32_t size) {
+    return size == kCoreHeaderSize || size == kInfoHeaderSize || size == kV2HeaderSize ||
+           size == kV3HeaderSize || size == kV4HeaderSize || size == kV5HeaderSize;
+}
+
+bool knownDepth(int bitsPerPixel) {
+    return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 24 ||
+           bitsPerPixel == 32;
+}
+
+// Colour table entries: RGBTRIPLE after a core header, RGBQUAD after the others.
+bool readColourTable(ByteReader& reader, std::uint64_t offset, int entryBytes, Layout& layout) {
+    for (int i = 0; i < layout.colourCount; ++i) {
+        const std::uint64_t entry = offset + static_cast<std::uint64_t>(i) * entryBytes;
+        layout.palette[i * 3 + 0] = reader.u8(entry + 0);
+        layout.palette[i * 3 + 1] = reader.u8(entry + 1);
+        layout.palette[i * 3 + 2] = reader.u8(entry + 2);
+    }
+    return !reader.failed();
+}
+
+template <int Bits>
+bool readIndexedRow(const std::uint8_t* source, const Layout& layout, std::uint8_t* target) {
+    constexpr int kPerByte = 8 / Bits;
+    constexpr unsigned kMask = (1u << Bits) - 1;
+    for (int x = 0; x < layout.width; ++x) {
+        const int shift = (kPerByte - 1 - x % kPerByte) * Bits;
+        const unsigned index = (source[x / kPerByte] >> shift) & kMask;
+        if (index >= static_cast<unsigned>(layout.colourCount)) return false;
+        const std::uint8_t* colour = &layout.palette[index * 3];
+        target[0] = colour[0];
+        target[1] = colour[1];
+        target[2] = colour[2];
+        target += 3;
+    }
+    return true;
+}
+
+template <int BytesPerPixel>
+void readDirectRow(const std::uint8_t* source, const Layout& layout, std::uint8_t* target) {
+    for (int x = 0; x < layout.width; ++x) {
+        target[0] = source[0];
+        target[1] = source[1];
+        target[2] = source[2];
+        source += BytesPerPixel;
+        target += 3;
+    }
+}
+
+}  // namespace
+
+std::optional<Layout> readHeader(ByteView bytes, Container container) {
+    ByteReader reader(bytes);
+    const std::uint32_t headerSize = reader.u32(0);
+    if (reader.failed() || !knownHeaderSize(headerSize)) return std::nullopt;
+
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t compression = kCompressionNone;
+    std::uint32_t coloursUsed = 0;
+    Layout layout;
+    if (headerSize == kCoreHeaderSize) {
+        width = reader.u16(4);
+        height = reader.u16(6);
+        layout.bitsPerPixel = reader.u16(10);
+    } else {
+        width = reader.i32(4);
+        height = reader.i32(8);
+        layout.bitsPerPixel = reader.u16(14);
+        compression = reader.u32(16);
+        coloursUsed = reader.u32(32);
+    }
+    if (reader.failed() || !knownDepth(layout.bitsPerPixel)) return std::nullopt;
+
+    if (height < 0) {
+        // Top-down rows; an icon's images are always stored bottom-up.
+        if (container == Container::IconImage) return std::nullopt;
+        layout.topDown = true;
+        height = -height;  // 64-bit, so -2^31 does not overflow; the limits refuse it
+    }
+    if (container == Container::IconImage) height /= 2;  // the AND mask's rows follow the colour rows
+    if (!withinLimits(width, height)) return std::nullopt;
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
+    layout.stride = (static_cast<std::uint64_t>(width) * layout.bitsPerPixel + 31) / 32 * 4;
+
+    std::uint64_t tableOffset = headerSize;
+    if (compression == kCompressionBitfields) {
+        if (layout.bitsPerPixel != 32) return std::nullopt;
+        // A plain info header keeps the masks after it; the longer headers hold them inside.
+        const std::uint64_t masks = kInfoHeaderSize;
+        if (reader.u32(masks) != kStandardRedMask || reader.u32(masks + 4) != kStandardGreenMask ||
+            reader.u32(masks + 8) != kStandardBlueMask || reader.failed()) {
+            return std::nullopt;
+        }
+        if (headerSize == kInfoHeaderSize) tableOffset += kMaskBytes;
+    } else if (compression != kCompressionNone) {
+        return std::nullopt;
+    }
+
+    const int entryBytes = headerSize == kCoreHeaderSize ? 3 : 4;
+    std::uint64_t tableEntries = coloursUsed;
+    if (layout.bitsPerPixel <= 8) {
+        const std::uint32_t depthColours = 1u << layout.bitsPerPixel;
+        if (coloursUsed == 0 || headerSize == kCoreHeaderSize) tableEntries = depthColours;
+        if (tableEntries > depthColours) return std::nullopt;
+        layout.colourCount = static_cast<int>(tableEntries);
+        if (!readColourTable(reader, tableOffset, entryBytes, layout)) return std::nullopt;
+    }
+    // Deeper pictures may carry a colour table too (a hint for palette displays): skipped.
+    layout.headerBytes = tableOffset + tableEntries * entryBytes;
+    return layout;
+}
+
+bool readRows(ByteView rows, const Layout& layout, Image& image) {
+    if (rows.size() < layout.pixelBytes()) return false;
+    for (int y = 0; y < layout.height; ++y) {
+        const std::uint8_t* source = rows.data() + storedRowOffset(layout, y);
+        std::uint8_t* target = image.row(y);
+        bool ok = true;
+        switch (layout.bitsPerPixel) {
+            case 1:
+                ok = readIndexedRow<1>(source, layout, target);
+                break;
+            case 4:
+                ok = readIndexedRow<4>(source, layout, target);
+                break;
+            case 8:
+                ok = readIndexedRow<8>(source, layout, target);
+                break;
+            case 24:
+                readDirectRow<3>(source, layout, target);
+                break;
+            case 32:
+                readDirectRow<4>(source, layout, target);
+                break;
+            default:
+                ok = false;
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace vantrel::picture::dib

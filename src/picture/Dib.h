@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "picture/Bytes.h"
+#include "picture/Image.h"
+
+// The device-independent bitmap shared by BMP files and the images of icon and cursor
+// files: an info header, optional colour masks, a colour table, then rows of pixels.
+// Private to the decoders.
+namespace vantrel::picture::dib {
+
+// Where the bitmap sits. In an icon or cursor the header's height counts the rows of the
+// colour image and of the AND mask below it, and rows are always bottom-up.
+enum class Container { BmpFile, IconImage };
+
+struct Layout {
+    int width = 0;
+    int height = 0;  // rows of the colour image
+    bool topDown = false;
+    int bitsPerPixel = 0;                         // 1, 4, 8, 24 or 32
+    int colourCount = 0;                          // entries of `palette` in use (bits per pixel 8 or less)
+    std::array<std::uint8_t, 256 * 3> palette{};  // blue, green, red per entry
+    std::uint64_t stride = 0;                     // bytes per stored row, a multiple of 4
+    std::uint64_t headerBytes = 0;                // info header, masks and colour table: where the rows start
+    std::uint64_t pixelBytes() const { return stride * static_cast<std::uint64_t>(height); }
+};
+
+// Reads the info header and the colour table at the start of `bytes`. Nothing for a
+// header size, bit depth or compression we do not decode, a colour table longer than
+// the depth allows or cut short, or a size outside the picture limits.
+std::optional<Layout> readHeader(ByteView bytes, Container container);
+
+// Fills `image` (layout.width x layout.height, made by the caller) from the stored rows.
+// False when `rows` is shorter than layout.pixelBytes() or a pixel names a colour past
+// the colour table.
+bool readRows(ByteView rows, const Layout& layout, Image& image);
+
+// The bytes of the stored row holding picture row `y` (0 = top).
+inline std::uint64_t storedRowOffset(const Layout& layout, int y) {
+    const int storedRow = layout.topDown ? y : layout.height - 1 - y;
+    return static_cast<std::uint64_t>(storedRow) * layout.stride;
+}
+
+}  // namespace vantrel::picture::dib

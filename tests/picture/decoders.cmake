@@ -1,0 +1,7 @@
+# Decoder tests: fixtures are written by small writers in decoders/ (no binary files).
+vantrel_add_test(vantrel_decoders_test
+  SOURCES
+    decoders/SniffTest.cpp
+    decoders/BmpDecoderTest.cpp
+  LIBS vantrel_picture
+  LABELS picture)
