@@ -4,23 +4,6 @@
 
 namespace vantrel::artwork {
 
-Raster drawBackgroundFrame(int frame) {
-    Raster raster(kFrameSize, kFrameSize, hex(0xF4F2FB));
-    const Colour ring = mix(hex(0x6C4CF0), hex(0xE0409A), (frame - 1) / double(kFrameCount));
-    for (int i = 0; i < kFrameSize; ++i) {
-        raster.set(i, 0, ring);
-        raster.set(i, kFrameSize - 1, ring);
-        raster.set(0, i, ring);
-        raster.set(kFrameSize - 1, i, ring);
-    }
-    return raster;
-}
-
-Raster drawBadge(int badge) {
-    return Raster(kBadgeWidth, kBadgeHeight,
-                  mix(hex(0xF0C040), hex(0xF07050), (badge - 1) / double(kBadgeCount)));
-}
-
 Raster drawPreview() {
     Raster raster(kPreviewWidth, kPreviewHeight, hex(0xFFFFFF));
     raster.fill([](Point p) { return std::hypot(p.x - 72, p.y - 70) - 50; }, hex(0x6C4CF0));
