@@ -1,9 +1,194 @@
 #include "picture/JpegDecoder.h"
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <vector>
+
 namespace vantrel::picture {
 
-std::optional<Image> decodeJpeg(ByteView) {
-    return std::nullopt;  // not written yet
+namespace {
+
+// A progressive file may hold any number of scans, each one a pass over the whole
+// coefficient buffer; real files have about ten. More than this is refused.
+constexpr int kMaxScans = 100;
+
+// What libjpeg may allocate for its own buffers (the coefficient buffer of a progressive
+// picture is the big one: two bytes per sample). The picture itself is ours.
+constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+
+constexpr unsigned kFull = 255;
+
+// libjpeg reports a fatal error by calling error_exit, which must not return; we jump
+// back into the function that made the call (see Session). A cut file only gets a
+// warning from libjpeg, which then pads the picture with grey; a truncated picture is a
+// failure for us, so those warnings end the decoding the same way.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+// Everything libjpeg touches, in one plain struct that lives in decodeJpeg's frame. The
+// functions that call into libjpeg (readHeader, readPixels) set the jump point
+// themselves and hold no object with a destructor, so a jump skips nothing.
+struct Session {
+    jpeg_decompress_struct info;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    bool created;
+};
+
+[[noreturn]] void onError(j_common_ptr common) {
+    auto* error = reinterpret_cast<ErrorManager*>(common->err);
+    std::longjmp(error->jump, 1);
+}
+
+void onMessage(j_common_ptr common, int level) {
+    const bool warning = level < 0;
+    const int code = common->err->msg_code;
+    if (warning && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) onError(common);
+    // Other warnings (extraneous bytes, unknown markers, a bogus progression) leave a
+    // picture worth showing; traces are not wanted.
+}
+
+void onProgress(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kMaxScans) onError(common);
+}
+
+// How the decoded samples come out of libjpeg.
+enum class Samples { Bgr, Grey, Cmyk, InvertedCmyk };
+
+// Reads the markers up to the first scan and picks the output colour space.
+bool readHeader(Session& session, ByteView bytes, Samples& samples) {
+    jpeg_decompress_struct& info = session.info;
+    info.err = jpeg_std_error(&session.error.base);
+    session.error.base.error_exit = onError;
+    session.error.base.emit_message = onMessage;
+    if (setjmp(session.error.jump)) return false;
+
+    jpeg_create_decompress(&info);
+    session.created = true;
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
+    session.progress.progress_monitor = onProgress;
+    info.progress = &session.progress;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+
+    switch (info.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            info.out_color_space = JCS_GRAYSCALE;
+            samples = Samples::Grey;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            // libjpeg turns YCCK into CMYK. Adobe's writers store CMYK inverted
+            // (0 = full ink), and they are the ones that leave the Adobe marker.
+            info.out_color_space = JCS_CMYK;
+            samples = info.saw_Adobe_marker ? Samples::InvertedCmyk : Samples::Cmyk;
+            break;
+        default:
+            // Straight into our blue-green-red layout.
+            info.out_color_space = JCS_EXT_BGR;
+            samples = Samples::Bgr;
+            break;
+    }
+    return true;
+}
+
+int componentsOf(Samples samples) {
+    switch (samples) {
+        case Samples::Bgr:
+            return 3;
+        case Samples::Grey:
+            return 1;
+        case Samples::Cmyk:
+        case Samples::InvertedCmyk:
+            return 4;
+    }
+    return 0;
+}
+
+std::uint8_t scaled(unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>((a * b + kFull / 2) / kFull);
+}
+
+void convertRow(const JSAMPLE* source, Samples samples, int width, std::uint8_t* target) {
+    for (int x = 0; x < width; ++x, target += 3) {
+        switch (samples) {
+            case Samples::Bgr:
+                return;  // decoded in place, nothing to convert
+            case Samples::Grey:
+                target[0] = target[1] = target[2] = source[x];
+                break;
+            case Samples::Cmyk: {
+                const JSAMPLE* ink = source + x * 4;
+                const unsigned white = kFull - ink[3];
+                target[0] = scaled(kFull - ink[2], white);
+                target[1] = scaled(kFull - ink[1], white);
+                target[2] = scaled(kFull - ink[0], white);
+                break;
+            }
+            case Samples::InvertedCmyk: {
+                const JSAMPLE* ink = source + x * 4;
+                target[0] = scaled(ink[2], ink[3]);
+                target[1] = scaled(ink[1], ink[3]);
+                target[2] = scaled(ink[0], ink[3]);
+                break;
+            }
+        }
+    }
+}
+
+// Decodes every row into `pixels` (rows of width * 3 bytes, top-down), through `scratch`
+// (width * 4 samples) when the samples need converting.
+bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE* scratch) {
+    jpeg_decompress_struct& info = session.info;
+    if (setjmp(session.error.jump)) return false;
+
+    jpeg_start_decompress(&info);
+    // No scaling is asked for, so the output has the size the picture was made with.
+    if (info.output_components != componentsOf(samples) || info.output_width != info.image_width ||
+        info.output_height != info.image_height) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * 3;
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* target = pixels + static_cast<std::size_t>(info.output_scanline) * rowBytes;
+        JSAMPROW row = samples == Samples::Bgr ? target : scratch;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+        convertRow(scratch, samples, static_cast<int>(info.output_width), target);
+    }
+    // The rest of the file (its end marker included) is not needed.
+    return true;
+}
+
+}  // namespace
+
+std::optional<Image> decodeJpeg(ByteView bytes) {
+    Session session{};
+    std::optional<Image> image;
+    Samples samples = Samples::Bgr;
+    if (readHeader(session, bytes, samples) &&
+        withinLimits(session.info.image_width, session.info.image_height)) {
+        image = Image::create(static_cast<int>(session.info.image_width),
+                              static_cast<int>(session.info.image_height));
+        std::vector<JSAMPLE> scratch;
+        try {
+            if (image && samples != Samples::Bgr)
+                scratch.resize(static_cast<std::size_t>(image->width()) * 4);
+        } catch (const std::bad_alloc&) {
+            image.reset();
+        }
+        if (image && !readPixels(session, samples, image->data(), scratch.data())) image.reset();
+    }
+    if (session.created) jpeg_destroy_decompress(&session.info);
+    return image;
 }
 
 }  // namespace vantrel::picture

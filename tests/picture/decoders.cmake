@@ -3,5 +3,6 @@ vantrel_add_test(vantrel_decoders_test
   SOURCES
     decoders/SniffTest.cpp
     decoders/BmpDecoderTest.cpp
-  LIBS vantrel_picture
+    decoders/JpegDecoderTest.cpp
+  LIBS vantrel_picture JPEG::JPEG
   LABELS picture)

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "JpegWriter.h"
+#include "picture/Decode.h"
+#include "picture/JpegDecoder.h"
+
+namespace vantrel::picture {
+namespace {
+
+using namespace vantrel::picture::testing;
+
+// Quality 100 without subsampling: a few levels of rounding at the red and blue edges.
+constexpr int kTolerance = 8;
+
+struct JpegVariant {
+    const char* name;
+    JpegOptions options;
+};
+
+TEST(JpegDecoder, DecodesColourModelsWithinTolerance) {
+    const JpegVariant variants[] = {
+        {"YCbCr baseline", {}},
+        {"YCbCr progressive", {.coding = JpegCoding::Progressive}},
+        {"RGB", {.model = JpegModel::Rgb}},
+        {"CMYK with the Adobe marker (inverted)", {.model = JpegModel::CmykAdobe}},
+        {"CMYK without the Adobe marker", {.model = JpegModel::CmykPlain}},
+        {"YCCK", {.model = JpegModel::Ycck}},
+        {"YCCK progressive", {.model = JpegModel::Ycck, .coding = JpegCoding::Progressive}},
+        {"larger than one block row", {.width = 37, .height = 21}},
+    };
+    for (const JpegVariant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const auto image = decodePicture(writeJpeg(v.options));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_TRUE(matchesPicture(*image, kTolerance, Colours::Three, v.options.width, v.options.height));
+        EXPECT_FALSE(image->hasCoverage());
+    }
+}
+
+TEST(JpegDecoder, SpreadsGreyOverTheThreeChannels) {
+    const auto image = decodeJpeg(writeJpeg({.model = JpegModel::Grey}));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width(), kPictureWidth);
+    ASSERT_EQ(image->height(), kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const Colour got = colourAt(*image, x, y);
+            EXPECT_EQ(got.red, got.green);
+            EXPECT_EQ(got.red, got.blue);
+            EXPECT_NEAR(got.red, greyOf(pictureColour(x, y)), kTolerance) << x << "," << y;
+        }
+    }
+}
+
+TEST(JpegDecoder, RefusesDamagedAndHostileFiles) {
+    const Bytes good = writeJpeg({});
+    const std::size_t frameEnd = afterFrameHeader(good);
+    ASSERT_GT(frameEnd, 0u);
+
+    Bytes absurd = good;  // 65000 x 65000: libjpeg would take it, our limits do not
+    absurd[frameHeightOffset(good) + 0] = 0xFD;
+    absurd[frameHeightOffset(good) + 1] = 0xE8;
+    absurd[frameHeightOffset(good) + 2] = 0xFD;
+    absurd[frameHeightOffset(good) + 3] = 0xE8;
+
+    Bytes zeroHeight = good;
+    zeroHeight[frameHeightOffset(good) + 0] = 0;
+    zeroHeight[frameHeightOffset(good) + 1] = 0;
+
+    Bytes garbage{0xFF, 0xD8};
+    for (int i = 0; i < 4000; ++i) garbage.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cut after the frame header", truncated(good, frameEnd)},
+        {"cut inside the pixel data", truncated(good, good.size() - 40)},
+        {"progressive, cut inside its scans",
+         truncated(writeJpeg({.coding = JpegCoding::Progressive}), good.size() / 2 + 200)},
+        {"absurd dimensions", absurd},
+        {"zero height", zeroHeight},
+        {"garbage after the start marker", garbage},
+        {"start marker only", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}},
+        {"more scans than we read", writeJpeg({.coding = JpegCoding::ManyScans})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
+    }
+}
+
+TEST(JpegDecoder, ManyScansFixtureIsItselfAValidFile) {
+    // The scan limit refuses it, not damage in the fixture: libjpeg alone reads all of it.
+    const Bytes file = writeJpeg({.coding = JpegCoding::ManyScans});
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), file.size());
+    ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+    EXPECT_TRUE(jpeg_has_multiple_scans(&info));
+    jpeg_start_decompress(&info);
+    EXPECT_GT(info.input_scan_number, 0);
+    std::vector<JSAMPLE> row(info.output_width * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_decompress(&info);
+    EXPECT_EQ(info.input_scan_number, 2 * 64 * 3);
+    jpeg_destroy_decompress(&info);
+}
+
+}  // namespace
+}  // namespace vantrel::picture
