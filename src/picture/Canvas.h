@@ -86,6 +86,7 @@ public:
     ColourValue backColor() const { return m_backColor; }
     void setBackColor(ColourValue colour);
 
+    // Tiled by default, as the program's drawing panel is set.
     BackgroundMode backgroundMode() const { return m_backgroundMode; }
     void setBackgroundMode(BackgroundMode mode);
 
@@ -127,8 +128,9 @@ public:
     Bytes snapshot(std::optional<int> width = {}, std::optional<int> height = {}) const;
 
 private:
-    void paintBackgroundLayer();
-    void drawScaled(const Image& scaled, const Rect& target, CopyMode mode);
+    void draw(const Image& image, Picture::ScaledCopy* cache, int left, int top, std::optional<int> width,
+              std::optional<int> height, CopyMode mode);
+    const Image& backgroundLayer();
     void markChanged(const Rect& area);
 
     Image m_surface;
