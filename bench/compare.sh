@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Times `vantrel-cli assemble` against a peer that does the same job with giflib alone
+# (bench/peer: BMP reader, GifQuantizeBuffer, EGifPutLine), as whole processes in one run:
+#   (a) thirty 144 x 144 frames cut from one photo-like picture (the avatar's case)
+#   (b) one 2560 x 1600 photo-like frame
+# and prints the median wall time of each, the speed-up, and the peak resident memory.
+#
+#   bench/compare.sh            # Release build in build-bench/, 15 timed runs per command
+#   REPS=31 bench/compare.sh    # more runs
+#   BUILD_DIR=/tmp/b bench/compare.sh
+#
+# Goals: (a) vantrel-cli at least 5x faster than the peer; (b) at least 2.5x faster with no
+# more peak memory. This is a measurement, not a test: it exits 0 whatever the figures, and
+# 1 only when a command fails or the outputs do not read back.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+reps=${REPS:-15}
+jobs=${JOBS:-4}
+
+# ---- build (Release) and frames
+
+if [ ! -f "$build/build.ninja" ] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVANTREL_BUILD_GUI=OFF -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" --target vantrel-cli vantrel-compare-peer -j "$jobs" >/dev/null
+
+cli=$build/out/vantrel-cli
+peer=$build/bench/vantrel-compare-peer
+data=$build/compare-data
+if [ ! -f "$data/stamp" ] || [ "$data/stamp" -ot "$peer" ]; then
+  rm -rf "$data"
+  mkdir -p "$data"
+  "$peer" generate "$data"
+  touch "$data/stamp"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# ---- timing
+
+# Wall clock in microseconds, from bash's own clock (no process started to read it).
+now_us() {
+  local t=$EPOCHREALTIME
+  echo $((10#${t//[.,]/}))
+}
+
+# run_timed NAME CMD...: one run; appends its time (us) to $work/NAME.times.
+run_timed() {
+  local name=$1
+  shift
+  local start end
+  start=$(now_us)
+  if ! "$@" >/dev/null 2>"$work/$name.err"; then
+    echo "compare: $name failed:" >&2
+    cat "$work/$name.err" >&2
+    exit 1
+  fi
+  end=$(now_us)
+  echo $((end - start)) >>"$work/$name.times"
+}
+
+# peak_kb CMD...: the largest peak resident set (KiB) over three runs.
+peak_kb() {
+  local best=0 kb i
+  for i in 1 2 3; do
+    /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
+    kb=$(tail -n 1 "$work/rss")
+    [ "$kb" -gt "$best" ] && best=$kb
+  done
+  echo "$best"
+}
+
+median_us() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# measure CASE GOAL FRAMES...: times both commands on the frames, interleaved so that both
+# see the same machine state, and prints one row.
+measure() {
+  local case=$1 goal=$2
+  shift 2
+  local ours=("$cli" assemble --quiet "$@" -o "$work/$case-vantrel.gif")
+  local theirs=("$peer" assemble "$work/$case-peer.gif" "$@")
+  "${ours[@]}" >/dev/null && "${theirs[@]}" >/dev/null  # warm the file cache
+  local i
+  for ((i = 0; i < reps; i++)); do
+    run_timed "$case-vantrel" "${ours[@]}"
+    run_timed "$case-peer" "${theirs[@]}"
+  done
+  local ours_us theirs_us ours_kb theirs_kb ours_info theirs_info
+  ours_us=$(median_us "$work/$case-vantrel.times")
+  theirs_us=$(median_us "$work/$case-peer.times")
+  ours_kb=$(peak_kb "${ours[@]}")
+  theirs_kb=$(peak_kb "${theirs[@]}")
+  ours_info=$("$peer" info "$work/$case-vantrel.gif") || exit 1
+  theirs_info=$("$peer" info "$work/$case-peer.gif") || exit 1
+  if [ "$ours_info" != "$theirs_info" ]; then
+    echo "compare: $case: the outputs differ in shape: vantrel $ours_info, peer $theirs_info" >&2
+    exit 1
+  fi
+  awk -v c="$case" -v o="$ours_us" -v t="$theirs_us" -v ok="$ours_kb" -v tk="$theirs_kb" -v g="$goal" \
+    -v shape="$ours_info" -v os="$(stat -c %s "$work/$case-vantrel.gif")" \
+    -v ts="$(stat -c %s "$work/$case-peer.gif")" 'BEGIN {
+      ratio = t / o
+      verdict = ratio >= g ? "met" : "missed"
+      if (c ~ /^b/ && ok > tk) verdict = verdict ", memory missed"
+      else if (c ~ /^b/) verdict = verdict ", memory met"
+      printf "%-26s %11.2f %11.2f %8.2fx %6.1fx  %-20s %9.1f %9.1f %9d %9d  %s\n",
+        c " (" shape ")", o / 1000, t / 1000, ratio, g, verdict, ok / 1024, tk / 1024, os, ts, ""
+    }'
+}
+
+small=("$data"/small/f*.bmp)
+echo "vantrel-cli assemble vs. giflib peer: median of $reps runs each, Release build in $build"
+echo "$(nproc) cores; $(uname -sr)"
+echo
+printf "%-26s %11s %11s %9s %7s  %-20s %9s %9s %9s %9s\n" case "vantrel ms" "peer ms" speed-up goal verdict \
+  "vant. MiB" "peer MiB" "vant. B" "peer B"
+measure "a-30x144x144" 5 "${small[@]}"
+measure "b-1x2560x1600" 2.5 "$data/large/frame.bmp"
