@@ -2,11 +2,15 @@
 
 // JPEG fixtures through libjpeg's compressor.
 
-#include <jpeglib.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include "TestPicture.h"
 
