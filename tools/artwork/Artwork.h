@@ -22,6 +22,10 @@ inline constexpr int kIconPngSize = 256;
 // avatar; frame 1 as a whole is the drawing panel's empty state.
 Raster drawBackgroundFrame(int frame);
 
+// The ring's colour wave blended smoothly, at a phase from 0 to 1 of its cycle: the same
+// colours for the preview's and the icon's rings.
+Colour waveColour(double phase);
+
 // Badge 1..kBadgeCount, 27 x 15, drawn over the avatar's upper right corner.
 Raster drawBadge(int badge);
 

@@ -82,12 +82,16 @@ Colour waveBand(double phase) {
     return kWave[band];
 }
 
-Colour waveSmooth(double phase) {
-    const double at = phase * kWave.size() - 0.5;
+}  // namespace
+
+Colour waveColour(double phase) {
+    const double at = wrap(phase) * kWave.size() - 0.5;
     const double lower = std::floor(at);
     const auto first = static_cast<std::size_t>(static_cast<long>(lower) + kWave.size()) % kWave.size();
     return mix(kWave[first], kWave[(first + 1) % kWave.size()], at - lower);
 }
+
+namespace {
 
 Colour ringColour(double u, int frame) {
     for (int g = 0; g < kGlints; ++g) {
@@ -110,7 +114,7 @@ void drawEmptyState(Raster& raster, int frame) {
             const double depth = std::min(std::min(x, y), std::min(kLast - x, kLast - y));
             if (depth > kGlowWidth) continue;
             const double u = ringPosition(x, y);
-            Colour glow = waveSmooth(wavePhase(u, frame));
+            Colour glow = waveColour(wavePhase(u, frame));
             glow.alpha = static_cast<float>(0.55 * std::pow(1 - (depth - 1) / kGlowWidth, 2));
             raster.blend(x, y, glow);
         }

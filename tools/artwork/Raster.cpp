@@ -106,6 +106,14 @@ std::vector<std::uint8_t> Raster::bgr8() const {
     return bytes;
 }
 
+picture::Image Raster::toImage() const {
+    // The artwork's sizes are small and fixed, so creating the picture cannot fail.
+    picture::Image image = *picture::Image::create(m_width, m_height);
+    const std::vector<std::uint8_t> bytes = bgr8();
+    std::copy(bytes.begin(), bytes.end(), image.data());
+    return image;
+}
+
 std::vector<std::uint8_t> Raster::rgba8() const {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(m_pixels.size() * 4);

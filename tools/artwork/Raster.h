@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "picture/Image.h"
+
 namespace vantrel::artwork {
 
 // A colour with straight (not premultiplied) channels from 0 to 1 in sRGB, as the
@@ -65,6 +67,8 @@ public:
     // R, G, B, A per pixel.
     std::vector<std::uint8_t> bgr8() const;
     std::vector<std::uint8_t> rgba8() const;
+    // The colour as a picture for the program's encoders (alpha ignored).
+    picture::Image toImage() const;
 
 private:
     std::size_t index(int x, int y) const {

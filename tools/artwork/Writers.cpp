@@ -200,37 +200,6 @@ Bytes encodeIco(const std::vector<IconImage>& images) {
     return out;
 }
 
-Bytes encodeBmp(const Raster& raster) {
-    const auto width = static_cast<std::uint32_t>(raster.width());
-    const auto height = static_cast<std::uint32_t>(raster.height());
-    const std::uint32_t stride = rowBytes(width, 24);
-    const std::uint32_t pixelBytes = stride * height;
-    Bytes out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + pixelBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, kBitmapInfoSize);
-    put32(out, width);
-    put32(out, height);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, pixelBytes);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    const std::vector<std::uint8_t> bgr = raster.bgr8();
-    for (std::uint32_t y = height; y-- > 0;) {
-        const auto* row = bgr.data() + static_cast<std::size_t>(y) * width * 3;
-        out.insert(out.end(), row, row + static_cast<std::size_t>(width) * 3);
-        out.insert(out.end(), stride - width * 3, 0);
-    }
-    return out;
-}
-
 bool writeFile(const std::string& path, const Bytes& bytes) {
     if (bytes.empty()) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -32,9 +32,6 @@ struct IconImage {
 // 16-entry palette and AND mask.
 Bytes encodeIco(const std::vector<IconImage>& images);
 
-// A 24-bit BMP of the raster's colour. Stands in for picture::encodeBmp24 until that lands.
-Bytes encodeBmp(const Raster& raster);
-
 // Writes the bytes to the file, replacing it; false on any failure.
 bool writeFile(const std::string& path, const Bytes& bytes);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "Artwork.h"
+#include "picture/BmpEncoder.h"
 
 namespace {
 
@@ -36,10 +37,12 @@ bool writeAll(const std::filesystem::path& imgDir, const std::filesystem::path& 
     std::filesystem::create_directories(artworkDir, error);
     bool ok = true;
     for (int i = 1; i <= kFrameCount; ++i) {
-        ok &= write(imgDir / ("v" + std::to_string(i) + ".bmp"), encodeBmp(drawBackgroundFrame(i)));
+        ok &= write(imgDir / ("v" + std::to_string(i) + ".bmp"),
+                    vantrel::picture::encodeBmp24(drawBackgroundFrame(i).toImage()));
     }
     for (int j = 1; j <= kBadgeCount; ++j) {
-        ok &= write(imgDir / ("u" + std::to_string(j) + ".bmp"), encodeBmp(drawBadge(j)));
+        ok &= write(imgDir / ("u" + std::to_string(j) + ".bmp"),
+                    vantrel::picture::encodeBmp24(drawBadge(j).toImage()));
     }
     ok &= write(artworkDir / "preview.jpg", encodeJpeg(drawPreview(), kPreviewQuality));
     ok &= write(artworkDir / "vantrel.ico", encodeIco({iconImage(16), iconImage(32), iconImage(48)}));
