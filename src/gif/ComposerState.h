@@ -10,12 +10,12 @@ namespace vantrel::gif {
 
 // What the composer keeps of one frame's FrameInfo.
 struct FrameRecord {
-    std::uint16_t delay = 0;        // hundredths of a second
+    std::uint16_t delay = 0;  // hundredths of a second
     std::int16_t left = 0;
     std::int16_t top = 0;
     std::uint8_t disposal = 0;
     bool transparency = false;
-    std::string comment;            // at most 255 bytes
+    std::string comment;  // at most 255 bytes
 };
 
 struct Frame {
@@ -30,7 +30,7 @@ struct ComposerState {
     std::uint16_t logicalHeight = 0;  // 0: not yet known
     bool loop = true;
     std::uint16_t loopCount = 0;
-    std::string comment;              // the animation comment as given; cut at write time
+    std::string comment;  // the animation comment as given; cut at write time
     bool interlace = false;
     std::vector<Frame> frames;
     std::string lastError;

@@ -1,8 +1,230 @@
 #include "gif/FrameConversion.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <new>
+
 namespace vantrel::gif {
 
-std::optional<PaletteImage> convertPopular(const picture::Image&) { return std::nullopt; }  // not written yet
-std::optional<PaletteImage> convertDithered(const picture::Image&) { return std::nullopt; }  // not written yet
+namespace {
+
+constexpr int kKeyCount = 4096;  // 4 bits each of blue, green and red
+constexpr int kPaletteSize = 256;
+
+// A picture as a freshly made (black) bitmap shows it: coverage below 255 blends the
+// colour over black, rounded to the nearest value.
+inline std::uint8_t overBlack(std::uint8_t value, std::uint8_t coverage) {
+    return static_cast<std::uint8_t>((value * coverage + 127) / 255);
+}
+
+// Calls visit(x, y, blue, green, red) for every pixel as rendered, rows top-down.
+template <typename Visit>
+void forEachPixel(const picture::Image& picture, Visit&& visit) {
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* pixel = picture.row(y);
+        if (picture.hasCoverage()) {
+            const std::uint8_t* coverage = picture.coverageRow(y);
+            for (int x = 0; x < width; ++x, pixel += 3) {
+                visit(x, y, overBlack(pixel[0], coverage[x]), overBlack(pixel[1], coverage[x]),
+                      overBlack(pixel[2], coverage[x]));
+            }
+        } else {
+            for (int x = 0; x < width; ++x, pixel += 3) visit(x, y, pixel[0], pixel[1], pixel[2]);
+        }
+    }
+}
+
+inline int colourKey(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    return ((blue >> 4) << 8) | ((green >> 4) << 4) | (red >> 4);
+}
+
+std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
+    PaletteImage image;
+    image.width = picture.width();
+    image.height = picture.height();
+    try {
+        image.indices.resize(static_cast<std::size_t>(picture.width()) *
+                             static_cast<std::size_t>(picture.height()));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+// The key list sorted as the classic exchange sort leaves it: pass i swaps entry i with
+// every later entry whose count is strictly greater than entry i's at that moment. After
+// pass i, entry i is final, and the order of the entries past the palette is never looked
+// at, so only the first 256 passes run. A pass only needs the later entries above the
+// running count, so blocks of 16 with none above it are skipped whole.
+struct KeyList {
+    std::array<std::uint32_t, kKeyCount> counts{};
+    std::array<std::uint16_t, kKeyCount> keys{};
+    int size = 0;
+};
+
+void sortForPalette(KeyList& list) {
+    constexpr int kBlock = 16;
+    const int n = list.size;
+    const int passes = std::min(n - 1, kPaletteSize);
+    std::uint32_t* counts = list.counts.data();
+    std::uint16_t* keys = list.keys.data();
+    for (int i = 0; i < passes; ++i) {
+        int j = i + 1;
+        while (j < n) {
+            const std::uint32_t current = counts[i];
+            if (j + kBlock <= n) {
+                bool above = false;
+                for (int b = 0; b < kBlock; ++b) above |= counts[j + b] > current;
+                if (!above) {
+                    j += kBlock;
+                    continue;
+                }
+            }
+            const int end = std::min(j + kBlock, n);
+            for (; j < end; ++j) {
+                if (counts[j] > counts[i]) {
+                    std::swap(counts[i], counts[j]);
+                    std::swap(keys[i], keys[j]);
+                }
+            }
+        }
+    }
+}
+
+// Palette colour of a key: each channel's four bits as the top of a byte.
+PaletteColour keyColour(int key) {
+    return PaletteColour{static_cast<std::uint8_t>((key & 0xF) << 4),
+                         static_cast<std::uint8_t>(((key >> 4) & 0xF) << 4),
+                         static_cast<std::uint8_t>(((key >> 8) & 0xF) << 4)};
+}
+
+// Index of the palette entry nearest to `key` by squared distance; the first of equal
+// distances wins. Distances are taken in steps of 16 (every channel is a multiple of 16),
+// which orders them as the full values do.
+std::uint8_t nearestEntry(int key, const std::array<std::int16_t, kPaletteSize>& reds,
+                          const std::array<std::int16_t, kPaletteSize>& greens,
+                          const std::array<std::int16_t, kPaletteSize>& blues) {
+    const std::int16_t red = static_cast<std::int16_t>(key & 0xF);
+    const std::int16_t green = static_cast<std::int16_t>((key >> 4) & 0xF);
+    const std::int16_t blue = static_cast<std::int16_t>((key >> 8) & 0xF);
+    std::array<std::int16_t, kPaletteSize> distances;
+    for (int p = 0; p < kPaletteSize; ++p) {
+        const std::int16_t dr = static_cast<std::int16_t>(red - reds[p]);
+        const std::int16_t dg = static_cast<std::int16_t>(green - greens[p]);
+        const std::int16_t db = static_cast<std::int16_t>(blue - blues[p]);
+        distances[p] = static_cast<std::int16_t>(dr * dr + dg * dg + db * db);
+    }
+    std::int16_t best = std::numeric_limits<std::int16_t>::max();
+    for (int p = 0; p < kPaletteSize; ++p) best = std::min(best, distances[p]);
+    int index = 0;
+    while (distances[index] != best) ++index;
+    return static_cast<std::uint8_t>(index);
+}
+
+// The 8 x 8 ordered-dither thresholds, 0 to 63.
+constexpr std::array<std::array<std::uint8_t, 8>, 8> kThresholds{{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+constexpr int kDitherLevels = 6;  // 64, 96, 128, 160, 192, 224
+
+// Step (0 to 5) of the level that value c takes at threshold t.
+constexpr int ditherStep(int c, int t) {
+    if (c <= 64) return 0;
+    const int q = c / 32;
+    const int f = c % 32;
+    const int level = std::min(2 * f < t ? 32 * q : 32 * (q + 1), 224);
+    return (level - 64) / 32;
+}
+
+// Steps for every threshold and channel value, so a pixel costs three look-ups.
+constexpr auto kDitherSteps = [] {
+    std::array<std::array<std::uint8_t, 256>, 64> steps{};
+    for (int t = 0; t < 64; ++t) {
+        for (int c = 0; c < 256; ++c) steps[t][c] = static_cast<std::uint8_t>(ditherStep(c, t));
+    }
+    return steps;
+}();
+
+}  // namespace
+
+std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
+    if (picture.empty()) return std::nullopt;
+    std::optional<PaletteImage> image = makePaletteImage(picture);
+    if (!image) return std::nullopt;
+
+    // Histogram per key; a picture within the limits has fewer than 2^32 pixels.
+    KeyList list;
+    std::array<std::uint32_t, kKeyCount> histogram{};
+    forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        ++histogram[colourKey(b, g, r)];
+    });
+    for (int key = 0; key < kKeyCount; ++key) {
+        if (histogram[key] == 0) continue;
+        list.counts[list.size] = histogram[key];
+        list.keys[list.size] = static_cast<std::uint16_t>(key);
+        ++list.size;
+    }
+    sortForPalette(list);
+
+    // Entries 0 to 255 are the palette (black past the end of a short list); every key
+    // further down the list takes its nearest palette colour.
+    std::array<std::uint8_t, kKeyCount> indexOfKey{};
+    const int paletteEntries = std::min(list.size, kPaletteSize);
+    std::array<std::int16_t, kPaletteSize> reds{}, greens{}, blues{};
+    for (int i = 0; i < paletteEntries; ++i) {
+        const int key = list.keys[i];
+        image->colours[i] = keyColour(key);
+        indexOfKey[key] = static_cast<std::uint8_t>(i);
+        reds[i] = static_cast<std::int16_t>(key & 0xF);
+        greens[i] = static_cast<std::int16_t>((key >> 4) & 0xF);
+        blues[i] = static_cast<std::int16_t>((key >> 8) & 0xF);
+    }
+    for (int i = paletteEntries; i < list.size; ++i) {
+        indexOfKey[list.keys[i]] = nearestEntry(list.keys[i], reds, greens, blues);
+    }
+
+    std::uint8_t* out = image->indices.data();
+    forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        *out++ = indexOfKey[colourKey(b, g, r)];
+    });
+    return image;
+}
+
+std::optional<PaletteImage> convertDithered(const picture::Image& picture) {
+    if (picture.empty()) return std::nullopt;
+    std::optional<PaletteImage> image = makePaletteImage(picture);
+    if (!image) return std::nullopt;
+
+    for (int r = 0; r < kDitherLevels; ++r) {
+        for (int g = 0; g < kDitherLevels; ++g) {
+            for (int b = 0; b < kDitherLevels; ++b) {
+                image->colours[36 * r + 6 * g + b] = PaletteColour{static_cast<std::uint8_t>(64 + 32 * r),
+                                                                   static_cast<std::uint8_t>(64 + 32 * g),
+                                                                   static_cast<std::uint8_t>(64 + 32 * b)};
+            }
+        }
+    }
+
+    // Matrix rows are counted from the bottom row of the picture.
+    const int height = picture.height();
+    std::uint8_t* out = image->indices.data();
+    forEachPixel(picture, [&](int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        const int t = kThresholds[(height - 1 - y) % 8][x % 8];
+        const auto& steps = kDitherSteps[t];
+        *out++ = static_cast<std::uint8_t>(36 * steps[r] + 6 * steps[g] + steps[b]);
+    });
+    return image;
+}
 
 }  // namespace vantrel::gif

@@ -1,7 +1,211 @@
 #include "gif/LzwEncoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
 namespace vantrel::gif {
 
-bool writeImageData(std::span<const std::uint8_t>, OutputSink&) { return false; }  // not written yet
+namespace {
+
+constexpr std::uint32_t kClearCode = 1u << LzwEncoder::kMinCodeSize;   // 256
+constexpr std::uint32_t kEndCode = kClearCode + 1;                     // 257
+constexpr std::uint32_t kFirstFreeCode = kClearCode + 2;               // 258
+constexpr std::uint32_t kCodeLimit = 1u << LzwEncoder::kMaxCodeWidth;  // 4096: no code at or above
+constexpr int kStartWidth = LzwEncoder::kMinCodeSize + 1;
+
+// The dictionary maps (prefix code, pixel) to a code. A slot packs the 20-bit key
+// (prefix << 8 | pixel) above the 12-bit code; every entered code is at least 258, so a
+// slot of 0 is empty. With at most 3838 entries between two clear codes, 8192 slots stay
+// under half full and the table (32 KiB) stays in the first-level cache.
+constexpr int kHashBits = 13;
+constexpr std::size_t kHashSlots = std::size_t{1} << kHashBits;
+constexpr std::uint32_t kHashMask = kHashSlots - 1;
+
+inline std::uint32_t hashSlot(std::uint32_t key) {
+    return (key * 0x9E3779B1u) >> (32 - kHashBits);
+}
+
+// The code stream collects here until 128 whole sub-blocks are ready; then they go to
+// the sink framed by their length bytes in one write.
+constexpr std::size_t kBlocksPerWrite = 128;
+constexpr std::size_t kRawLimit = kBlocksPerWrite * LzwEncoder::kSubBlockSize;
+
+}  // namespace
+
+struct LzwEncoder::Buffers {
+    std::array<std::uint32_t, kHashSlots> table;
+    // Room for one more 32-bit store past the limit and the last code bits.
+    std::array<std::uint8_t, kRawLimit + 16> raw;
+    // Size byte, whole blocks, a partial block with its length byte, terminator.
+    std::array<std::uint8_t, 1 + (kBlocksPerWrite + 1) * 256 + 1> framed;
+};
+
+LzwEncoder::LzwEncoder(OutputSink& sink) : m_sink(sink), m_buffers(std::make_unique<Buffers>()) {}
+
+LzwEncoder::~LzwEncoder() = default;
+
+void LzwEncoder::clearDictionary() {
+    m_buffers->table.fill(0);
+    m_nextCode = kFirstFreeCode;
+    m_width = kStartWidth;
+}
+
+void LzwEncoder::start() {
+    clearDictionary();
+    m_bits = kClearCode;
+    m_bitCount = m_width;
+    m_pending = 0;
+    m_sizeByteWritten = false;
+    m_started = true;
+}
+
+bool LzwEncoder::flushBlocks(bool last) {
+    std::uint8_t* out = m_buffers->framed.data();
+    const std::uint8_t* raw = m_buffers->raw.data();
+    std::size_t size = 0;
+    if (!m_sizeByteWritten) {
+        out[size++] = kMinCodeSize;
+        m_sizeByteWritten = true;
+    }
+    const std::size_t whole = m_pending / kSubBlockSize;
+    for (std::size_t block = 0; block < whole; ++block) {
+        out[size++] = kSubBlockSize;
+        std::memcpy(out + size, raw + block * kSubBlockSize, kSubBlockSize);
+        size += kSubBlockSize;
+    }
+    std::size_t rest = m_pending - whole * kSubBlockSize;
+    if (last) {
+        if (rest > 0) {
+            out[size++] = static_cast<std::uint8_t>(rest);
+            std::memcpy(out + size, raw + whole * kSubBlockSize, rest);
+            size += rest;
+            rest = 0;
+        }
+        out[size++] = 0;  // block terminator
+    } else {
+        std::memmove(m_buffers->raw.data(), raw + whole * kSubBlockSize, rest);
+    }
+    m_pending = rest;
+    if (!m_sink.write(ByteView(out, size))) m_failed = true;
+    return !m_failed;
+}
+
+bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
+    if (m_failed) return false;
+    if (pixels.empty()) return true;
+    std::size_t i = 0;
+    if (!m_started) {
+        start();
+        m_string = pixels[0];
+        i = 1;
+    }
+
+    std::uint32_t* const table = m_buffers->table.data();
+    std::uint8_t* const raw = m_buffers->raw.data();
+    std::uint32_t string = m_string;
+    std::uint32_t nextCode = m_nextCode;
+    int width = m_width;
+    std::uint64_t bits = m_bits;
+    int bitCount = m_bitCount;
+    std::size_t pending = m_pending;
+
+    const auto putCode = [&](std::uint32_t code, int codeWidth) {
+        bits |= std::uint64_t{code} << bitCount;
+        bitCount += codeWidth;
+        if (bitCount >= 32) {
+            raw[pending] = static_cast<std::uint8_t>(bits);
+            raw[pending + 1] = static_cast<std::uint8_t>(bits >> 8);
+            raw[pending + 2] = static_cast<std::uint8_t>(bits >> 16);
+            raw[pending + 3] = static_cast<std::uint8_t>(bits >> 24);
+            pending += 4;
+            bits >>= 32;
+            bitCount -= 32;
+        }
+    };
+
+    const std::size_t count = pixels.size();
+    const std::uint8_t* const data = pixels.data();
+    for (; i < count; ++i) {
+        const std::uint32_t pixel = data[i];
+        const std::uint32_t key = (string << 8) | pixel;
+        std::uint32_t slot = hashSlot(key);
+        std::uint32_t entry;
+        while ((entry = table[slot]) != 0 && (entry >> 12) != key) slot = (slot + 1) & kHashMask;
+        if (entry != 0) {
+            string = entry & 0xFFF;
+            continue;
+        }
+
+        putCode(string, width);
+        std::uint32_t entered = kCodeLimit;
+        if (nextCode < kCodeLimit) {
+            table[slot] = (key << 12) | nextCode;
+            entered = nextCode++;
+        }
+        if (entered == (1u << width)) {
+            if (width < kMaxCodeWidth) {
+                ++width;
+            } else {
+                putCode(kClearCode, width);
+                std::fill_n(table, kHashSlots, 0u);
+                nextCode = kFirstFreeCode;
+                width = kStartWidth;
+            }
+        }
+        string = pixel;
+
+        if (pending >= kRawLimit) {
+            m_pending = pending;
+            if (!flushBlocks(false)) return false;
+            pending = m_pending;
+        }
+    }
+
+    m_string = string;
+    m_nextCode = nextCode;
+    m_width = width;
+    m_bits = bits;
+    m_bitCount = bitCount;
+    m_pending = pending;
+    return true;
+}
+
+bool LzwEncoder::finish() {
+    if (m_failed) return false;
+    const bool hadPixels = m_started;
+    if (!m_started) start();
+
+    // The last string and the end code, both at the width in force after the last entry.
+    std::uint8_t* const raw = m_buffers->raw.data();
+    const auto putCode = [&](std::uint32_t code) {
+        m_bits |= std::uint64_t{code} << m_bitCount;
+        m_bitCount += m_width;
+        while (m_bitCount >= 8) {
+            raw[m_pending++] = static_cast<std::uint8_t>(m_bits);
+            m_bits >>= 8;
+            m_bitCount -= 8;
+        }
+    };
+    if (hadPixels) putCode(m_string);
+    putCode(kEndCode);
+    if (m_bitCount > 0) raw[m_pending++] = static_cast<std::uint8_t>(m_bits);  // unused high bits zero
+    m_bits = 0;
+    m_bitCount = 0;
+
+    m_started = false;
+    return flushBlocks(true);
+}
+
+bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink) {
+    std::unique_ptr<LzwEncoder> encoder;
+    try {
+        encoder = std::make_unique<LzwEncoder>(sink);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return encoder->encode(indices) && encoder->finish();
+}
 
 }  // namespace vantrel::gif

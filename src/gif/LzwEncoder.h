@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "gif/OutputSink.h"
@@ -11,7 +13,54 @@ namespace vantrel::gif {
 // `indices` (already in the order they are stored: rows top-down, or interlaced) in
 // sub-blocks of up to 255 bytes, and the block terminator. Codes start at 9 bits, grow
 // to 12 and restart after a clear code when the dictionary is full. False when the sink
-// fails.
+// fails or memory for the encoder cannot be had (nothing is written then).
 bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink);
+
+// The same encoder fed in pieces, for images whose rows are not stored in the order they
+// are encoded (interlacing). The code stream runs on from one piece to the next:
+//
+//     LzwEncoder encoder(sink);      // writes nothing yet; throws std::bad_alloc
+//     encoder.encode(row0); encoder.encode(row8); ...
+//     encoder.finish();              // last code, end code, last sub-block, terminator
+//
+// After finish() the encoder starts the next image with the next encode() or finish().
+// An image without pixels gives the clear code and the end code only. Once the sink has
+// failed every call returns false and nothing more is written.
+//
+// The encoded stream goes to the sink in pieces of whole sub-blocks (at most 32 KiB), so
+// an image of any size needs only the encoder's own fixed buffers (about 100 KiB).
+class LzwEncoder {
+public:
+    explicit LzwEncoder(OutputSink& sink);
+    ~LzwEncoder();
+    LzwEncoder(const LzwEncoder&) = delete;
+    LzwEncoder& operator=(const LzwEncoder&) = delete;
+
+    bool encode(std::span<const std::uint8_t> pixels);
+    bool finish();
+
+    static constexpr int kMinCodeSize = 8;
+    static constexpr int kMaxCodeWidth = 12;
+    static constexpr int kSubBlockSize = 255;
+
+private:
+    struct Buffers;
+
+    void start();
+    void clearDictionary();
+    bool flushBlocks(bool last);
+
+    OutputSink& m_sink;
+    std::unique_ptr<Buffers> m_buffers;
+    bool m_started = false;
+    bool m_failed = false;
+    std::uint32_t m_string = 0;  // code of the current string S
+    std::uint32_t m_nextCode = 0;
+    int m_width = 0;
+    std::uint64_t m_bits = 0;  // bit accumulator, least significant bit first
+    int m_bitCount = 0;
+    std::size_t m_pending = 0;  // code stream bytes waiting in the raw buffer
+    bool m_sizeByteWritten = false;
+};
 
 }  // namespace vantrel::gif

@@ -2,11 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace vantrel::gif {
 
 bool MemorySink::write(ByteView bytes) {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    try {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        m_error = std::strerror(ENOMEM);
+        return false;
+    }
     return true;
 }
 

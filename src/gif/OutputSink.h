@@ -16,16 +16,17 @@ public:
     virtual std::string errorText() const = 0;
 };
 
-// Collects the stream in memory.
+// Collects the stream in memory; fails only when memory runs out.
 class MemorySink final : public OutputSink {
 public:
     bool write(ByteView bytes) override;
-    std::string errorText() const override { return {}; }
+    std::string errorText() const override { return m_error; }
     const Bytes& bytes() const { return m_bytes; }
     Bytes take() { return std::move(m_bytes); }
 
 private:
     Bytes m_bytes;
+    std::string m_error;
 };
 
 // Writes to an open stdio stream that the caller owns (standard output, for one).
