@@ -44,7 +44,8 @@ std::vector<OptionSpec> gifOptionSpecs() {
 }
 
 std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
-    // One bounded number option; false (with `error` set) when the value does not fit.
+    // Reads one bounded number option into its field; the first value that does not fit
+    // sets `error` and stops the rest.
     std::string error;
     auto number = [&](std::string_view name, std::uint32_t max, auto&& store) {
         const auto text = args.value(name);

@@ -55,7 +55,8 @@ protected:
     std::vector<std::string> frames(const std::vector<int>& entries) {
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const fs::path path = m_dir / ("frame " + std::to_string(i + 1) + ".bmp");
+            const fs::path path =
+                m_dir / ("list " + std::to_string(m_lists) + " frame " + std::to_string(i + 1) + ".bmp");
             if (entries[i] == kNoPicture) {
                 writeFile(path, Bytes(100, 0x5A));
             } else if (entries[i] != kMissing) {
@@ -63,6 +64,7 @@ protected:
             }
             paths.push_back(path.string());
         }
+        ++m_lists;
         return paths;
     }
 
@@ -84,6 +86,7 @@ protected:
     }
 
     fs::path m_dir;
+    int m_lists = 0;  // each list gets names of its own, so a missing entry stays missing
 };
 
 // What the save command's assembly writes for `paths`: one GifMaker, looping endlessly,
@@ -424,6 +427,21 @@ TEST_F(AssembleTest, OperandsAfterDoubleDashAreFrames) {
     fs::current_path(cwdBefore);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(readFile(out()) == assembledBySaveCommand({dashed.string()}));
+}
+
+TEST_F(AssembleTest, OutputOptionForms) {
+    const std::vector<std::string> paths = frames({0, 1});
+    const Bytes expected = assembledBySaveCommand(paths);
+    for (const auto& form : {std::vector<std::string>{"--output", out("a.gif")},
+                             {"--output=" + out("b.gif")},
+                             {"-o" + out("c.gif")},
+                             {"-qo", out("d.gif")}}) {
+        const RunResult run = runCli(args({"assemble"}, paths, form));
+        EXPECT_EQ(run.status, 0) << form.front() << ": " << run.err;
+    }
+    for (const char* name : {"a.gif", "b.gif", "c.gif", "d.gif"}) {
+        EXPECT_TRUE(readFile(out(name)) == expected) << name;
+    }
 }
 
 // ---- help, version, progress
