@@ -74,14 +74,68 @@ void keepOrDrop(const Image& source, int width, int height, const Rect& part, Im
     }
 }
 
+// sums[i] += weight * in[i], in blocks of a fixed length so that the compiler emits vector
+// code for them even without -O3.
+void addWeighted(std::uint32_t* __restrict sums, const std::uint8_t* __restrict in, std::size_t count,
+                 std::uint32_t weight) {
+    constexpr std::size_t kBlock = 32;
+    std::size_t i = 0;
+    if (weight == 1) {
+        for (; i + kBlock <= count; i += kBlock)
+            for (std::size_t k = 0; k < kBlock; ++k) sums[i + k] += in[i + k];
+    } else {
+        for (; i + kBlock <= count; i += kBlock)
+            for (std::size_t k = 0; k < kBlock; ++k) sums[i + k] += weight * in[i + k];
+    }
+    for (; i < count; ++i) sums[i] += weight * in[i];
+}
+
+// Division with rounding to nearest by one fixed divisor d, as a multiplication: with
+// k >= kNumeratorBits + bits(d) and m = ceil(2^k / d), floor(n * m / 2^k) equals floor(n / d)
+// for every n below 2^kNumeratorBits. Exact, so the results are those of dividing; only
+// faster when millions of pixels are enlarged. k is kept at 64 or more so that the product's
+// high half needs one short shift, and m below 2^63.
+class RoundingDivider {
+public:
+    static constexpr int kNumeratorBits = 40;  // the sums here stay below 2^36
+
+    explicit RoundingDivider(std::uint64_t divisor) : m_half(divisor / 2) {
+        if (divisor == 1) return;  // m would be 2^64: n / 1 is n
+        int bits = 0;
+        while (bits < 64 && (divisor >> bits) != 0) ++bits;
+        const int k = std::max(64, kNumeratorBits + bits);
+        m_shift = k - 64;
+        const unsigned __int128 power = static_cast<unsigned __int128>(1) << k;
+        m_multiplier = static_cast<std::uint64_t>((power + divisor - 1) / divisor);
+    }
+
+    // round(n / divisor), halves up; n + divisor / 2 must stay below 2^kNumeratorBits.
+    std::uint64_t operator()(std::uint64_t n) const {
+        if (m_multiplier == 0) return n;
+        const auto high =
+            static_cast<std::uint64_t>((static_cast<unsigned __int128>(n + m_half) * m_multiplier) >> 64);
+        return high >> m_shift;
+    }
+
+private:
+    std::uint64_t m_half;
+    int m_shift = 0;
+    std::uint64_t m_multiplier = 0;  // 0: the divisor is 1
+};
+
 // Area averaging in two passes per destination row: first the source rows under the row are
 // summed with their vertical weights into one row of sums (each below 2^14 * 255 * 255 < 2^30,
 // so 32 bits hold it), then each destination pixel sums those with its horizontal weights in
-// 64 bits, and the total is divided once by the sum of all weights, Sx * Sy.
+// 64 bits (below 2^26 * 255 * 255 < 2^42), and the total is divided once by the sum of all
+// weights, Sx * Sy.
 class Halftone {
 public:
     Halftone(const Image& source, int width, int height, const Rect& part)
-        : m_source(source), m_width(width), m_height(height), m_part(part) {
+        : m_source(source),
+          m_width(width),
+          m_height(height),
+          m_part(part),
+          m_divideByTotal(std::uint64_t(source.width()) * std::uint64_t(source.height())) {
         m_channels = source.hasCoverage() ? 4 : 3;
         m_columns.resize(static_cast<std::size_t>(part.width));
         for (int x = 0; x < part.width; ++x)
@@ -92,39 +146,33 @@ public:
     }
 
     void run(Image& out) {
-        const std::uint64_t total = std::uint64_t(m_source.width()) * std::uint64_t(m_source.height());
         for (int y = 0; y < m_part.height; ++y) {
             sumRows(halftoneSpan(m_part.top + y, m_source.height(), m_height));
             if (m_channels == 3)
-                averageColumns(out.row(y), total);
+                averageColumns(out.row(y));
             else
-                averageColumnsWithCoverage(out.row(y), out.coverageRow(y), total);
+                averageColumnsWithCoverage(out.row(y), out.coverageRow(y));
         }
     }
 
 private:
-    // Adds weight * value of source row sy into m_sums (premultiplied by coverage when the
-    // picture has some). The interior rows are added with weight 1 and scaled afterwards.
+    // Adds weight * value of source row sy into m_sums. With coverage the colours are
+    // premultiplied by it and the fourth sum is that of weight * coverage.
     void addRow(int sy, std::uint32_t weight) {
         const std::uint8_t* in = m_source.pixel(m_firstColumn, sy);
-        std::uint32_t* sums = m_sums.data();
         const std::size_t count = m_sums.size() / m_channels;
         if (m_channels == 3) {
-            if (weight == 1) {
-                for (std::size_t i = 0; i < count * 3; ++i) sums[i] += in[i];
-            } else {
-                for (std::size_t i = 0; i < count * 3; ++i) sums[i] += weight * in[i];
-            }
+            addWeighted(m_sums.data(), in, count * 3, weight);
             return;
         }
         const std::uint8_t* coverage = m_source.coverageRow(sy) + m_firstColumn;
+        std::uint32_t* sums = m_sums.data();
         for (std::size_t x = 0; x < count; ++x) {
-            const std::uint32_t c = coverage[x];
-            const std::uint32_t weighted = weight * c;
+            const std::uint32_t weighted = weight * coverage[x];
             sums[x * 4 + 0] += weighted * in[x * 3 + 0];
             sums[x * 4 + 1] += weighted * in[x * 3 + 1];
             sums[x * 4 + 2] += weighted * in[x * 3 + 2];
-            sums[x * 4 + 3] += weighted * 255;  // coverage in the same scale as the colours
+            sums[x * 4 + 3] += weighted;
         }
     }
 
@@ -140,35 +188,40 @@ private:
         if (rows.last != rows.first) addRow(rows.last, rows.lastWeight);
     }
 
-    // sum(w * v) over a column span, channel `ch` of m_sums.
-    std::uint64_t sumColumns(const Span& span, int ch) const {
-        const std::uint32_t* sums = m_sums.data();
-        const int base = m_firstColumn;
-        auto at = [&](int x) { return std::uint64_t{sums[(x - base) * m_channels + ch]}; };
-        std::uint64_t value = at(span.first) * span.firstWeight;
-        if (span.last == span.first) return value;
-        std::uint64_t interior = 0;
-        for (int x = span.first + 1; x < span.last; ++x) interior += at(x);
-        return value + interior * static_cast<std::uint64_t>(m_width) + at(span.last) * span.lastWeight;
+    // sum(w * v) over a column span, for each of the m_channels channels of m_sums.
+    template <int Channels>
+    void sumColumns(const Span& span, std::uint64_t (&out)[Channels]) const {
+        const std::uint32_t* at = m_sums.data() + std::size_t(span.first - m_firstColumn) * Channels;
+        for (int ch = 0; ch < Channels; ++ch) out[ch] = std::uint64_t{at[ch]} * span.firstWeight;
+        if (span.last == span.first) return;
+        std::uint64_t interior[Channels] = {};
+        for (int x = span.first + 1; x < span.last; ++x) {
+            at += Channels;
+            for (int ch = 0; ch < Channels; ++ch) interior[ch] += at[ch];
+        }
+        at += Channels;
+        for (int ch = 0; ch < Channels; ++ch)
+            out[ch] +=
+                interior[ch] * static_cast<std::uint64_t>(m_width) + std::uint64_t{at[ch]} * span.lastWeight;
     }
 
-    void averageColumns(std::uint8_t* to, std::uint64_t total) const {
-        for (int x = 0; x < m_part.width; ++x) {
-            for (int ch = 0; ch < 3; ++ch)
-                to[x * 3 + ch] =
-                    static_cast<std::uint8_t>((sumColumns(m_columns[x], ch) + total / 2) / total);
+    void averageColumns(std::uint8_t* to) const {
+        std::uint64_t sums[3];
+        for (int x = 0; x < m_part.width; ++x, to += 3) {
+            sumColumns(m_columns[x], sums);
+            for (int ch = 0; ch < 3; ++ch) to[ch] = static_cast<std::uint8_t>(m_divideByTotal(sums[ch]));
         }
     }
 
-    void averageColumnsWithCoverage(std::uint8_t* to, std::uint8_t* toCoverage, std::uint64_t total) const {
-        for (int x = 0; x < m_part.width; ++x) {
-            // Both sums carry one factor 255 from the coverage scale; it cancels in the colour.
-            const std::uint64_t weight = sumColumns(m_columns[x], 3);
-            toCoverage[x] = static_cast<std::uint8_t>((weight / 255 + total / 2) / total);
-            for (int ch = 0; ch < 3; ++ch) {
-                const std::uint64_t colour = sumColumns(m_columns[x], ch) * 255;
-                to[x * 3 + ch] = weight == 0 ? 0 : static_cast<std::uint8_t>((colour + weight / 2) / weight);
-            }
+    void averageColumnsWithCoverage(std::uint8_t* to, std::uint8_t* toCoverage) const {
+        std::uint64_t sums[4];
+        for (int x = 0; x < m_part.width; ++x, to += 3) {
+            sumColumns(m_columns[x], sums);
+            // sum(w * c): the coverage over the sum of all weights, the divisor of the colours.
+            const std::uint64_t weight = sums[3];
+            toCoverage[x] = static_cast<std::uint8_t>(m_divideByTotal(weight));
+            for (int ch = 0; ch < 3; ++ch)
+                to[ch] = weight == 0 ? 0 : static_cast<std::uint8_t>((sums[ch] + weight / 2) / weight);
         }
     }
 
@@ -176,6 +229,7 @@ private:
     int m_width;
     int m_height;
     Rect m_part;
+    RoundingDivider m_divideByTotal;  // by Sx * Sy, the sum of all weights of one destination pixel
     int m_channels = 3;
     int m_firstColumn = 0;
     std::vector<Span> m_columns;

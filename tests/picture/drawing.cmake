@@ -6,3 +6,11 @@ vantrel_add_test(picture_drawing_tests
     drawing/CanvasTest.cpp
   LIBS vantrel_picture
   LABELS picture)
+
+# The same files read back by Qt's image reader, where Qt is built.
+if(TARGET Qt6::Gui)
+  vantrel_add_test(picture_drawing_qt_tests
+    SOURCES drawing/QtReaderTest.cpp
+    LIBS vantrel_picture Qt6::Gui
+    LABELS picture)
+endif()

@@ -136,6 +136,60 @@ TEST(Scale, CoverageWeightsColourSoTransparentPixelsDoNotDarkenEdges) {
     EXPECT_EQ(rgbAt(*nearest, 1, 0), (Rgb{255, 0, 0}));
 }
 
+// The area average written out directly: every source pixel against every destination
+// pixel, the shared length in units of 1 / (S * D) per axis, one plain division per value.
+Image directAreaAverage(const Image& source, int width, int height) {
+    const std::int64_t sw = source.width(), sh = source.height();
+    auto overlap = [](std::int64_t i, std::int64_t j, std::int64_t s, std::int64_t d) {
+        const std::int64_t begin = std::max(i * s, j * d), end = std::min((i + 1) * s, (j + 1) * d);
+        return std::max<std::int64_t>(0, end - begin);
+    };
+    Image out = *Image::create(width, height, source.hasCoverage() ? Coverage::Present : Coverage::None);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint64_t colour[3] = {}, weight = 0;
+            for (int sy = 0; sy < sh; ++sy)
+                for (int sx = 0; sx < sw; ++sx) {
+                    const auto w = std::uint64_t(overlap(x, sx, sw, width) * overlap(y, sy, sh, height));
+                    const std::uint64_t c = source.hasCoverage() ? source.coverageRow(sy)[sx] : 1;
+                    for (int ch = 0; ch < 3; ++ch) colour[ch] += w * c * source.pixel(sx, sy)[ch];
+                    weight += w * c;
+                }
+            const std::uint64_t total = std::uint64_t(sw * sh);
+            for (int ch = 0; ch < 3; ++ch)
+                out.pixel(x, y)[ch] =
+                    static_cast<std::uint8_t>(weight ? (colour[ch] + weight / 2) / weight : 0);
+            if (source.hasCoverage())
+                out.coverageRow(y)[x] = static_cast<std::uint8_t>((weight + total / 2) / total);
+        }
+    return out;
+}
+
+TEST(Scale, HalftoneEqualsTheDirectAreaAverage) {
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    // Large and small sums of weights (300 x 200 -> 7 x 5, a 1 x 1 source), odd ratios both ways.
+    const Case cases[] = {{300, 200, 7, 5}, {1, 1, 3, 2}, {13, 7, 5, 11}, {3, 17, 19, 4}, {64, 48, 29, 31}};
+    for (const Coverage coverage : {Coverage::None, Coverage::Present}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.sourceWidth) + " x " + std::to_string(c.sourceHeight) + " -> " +
+                         std::to_string(c.width) + " x " + std::to_string(c.height));
+            Image source = patternImage(c.sourceWidth, c.sourceHeight, 11);
+            if (coverage == Coverage::Present) {
+                ASSERT_TRUE(source.addCoverage());
+                for (int y = 0; y < source.height(); ++y)
+                    for (int x = 0; x < source.width(); ++x)
+                        source.coverageRow(y)[x] =
+                            static_cast<std::uint8_t>((x * 37 + y * 91) % 3 ? x * y * 5 : 0);
+            }
+            const auto scaled = scaleImage(source, c.width, c.height, ScaleFilter::Halftone);
+            ASSERT_TRUE(scaled);
+            EXPECT_EQ(*scaled, directAreaAverage(source, c.width, c.height));
+        }
+    }
+}
+
 TEST(Scale, PartIsTheSameAsCuttingItOutOfTheWhole) {
     Image source = patternImage(37, 23);
     ASSERT_TRUE(source.addCoverage());
