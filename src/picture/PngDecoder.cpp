@@ -1,9 +1,211 @@
 #include "picture/PngDecoder.h"
 
+#include <png.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
 namespace vantrel::picture {
 
-std::optional<Image> decodePng(ByteView) {
-    return std::nullopt;  // not written yet
+namespace {
+
+// Ancillary chunks (ICC profiles, compressed text) are held in memory while libpng reads
+// them; none that we could use is anywhere near this. The image data is streamed.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+// Text, sPLT and unknown chunks kept at once; a file made of tiny chunks stops here.
+constexpr png_uint_32 kMaxCachedChunks = 128;
+
+// libpng reports a fatal error by calling the error function, which must not return;
+// png_longjmp goes back to the setjmp of whichever function below made the call. Those
+// functions hold no object with a destructor, so the jump skips nothing; the C++ objects
+// live in decodePng's frame, which a jump never crosses.
+struct Session {
+    png_structp png;
+    png_infop info;
+    const std::uint8_t* bytes;
+    std::size_t size;
+    std::size_t position;
+    int passes;
+    // After the transformations: 3 (blue, green, red), 4 (and alpha) or 1 (a palette
+    // index; we look the colours up ourselves, so that an index past the palette is
+    // caught rather than read as black).
+    int channels;
+    int paletteEntries;
+    std::uint8_t palette[256 * 3];  // blue, green, red
+    std::uint8_t paletteAlpha[256];
+    bool paletteTransparent;  // some entry has alpha below 255
+};
+
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void onWarning(png_structp, png_const_charp) {}
+
+void readFromMemory(png_structp png, png_bytep target, png_size_t count) {
+    auto* session = static_cast<Session*>(png_get_io_ptr(png));
+    if (count > session->size - session->position) png_error(png, "file cut short");
+    std::memcpy(target, session->bytes + session->position, count);
+    session->position += count;
+}
+
+// The colour table and its transparency (entries past the tRNS list are opaque).
+bool readPalette(Session& session) {
+    png_colorp colours = nullptr;
+    int entries = 0;
+    if (!png_get_PLTE(session.png, session.info, &colours, &entries) || entries < 1 || entries > 256)
+        return false;
+    session.paletteEntries = entries;
+    for (int i = 0; i < entries; ++i) {
+        session.palette[i * 3 + 0] = colours[i].blue;
+        session.palette[i * 3 + 1] = colours[i].green;
+        session.palette[i * 3 + 2] = colours[i].red;
+        session.paletteAlpha[i] = 255;
+    }
+    png_bytep alpha = nullptr;
+    int alphaEntries = 0;
+    if (png_get_tRNS(session.png, session.info, &alpha, &alphaEntries, nullptr)) {
+        for (int i = 0; i < alphaEntries && i < entries; ++i) {
+            session.paletteAlpha[i] = alpha[i];
+            if (alpha[i] != 255) session.paletteTransparent = true;
+        }
+    }
+    return true;
+}
+
+// Reads up to the image data and sets the transformations that give 8-bit blue, green,
+// red and, when the file has any transparency, alpha; palette pictures give one index
+// per byte.
+bool readHeader(Session& session) {
+    png_structp png = session.png;
+    png_infop info = session.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    png_set_read_fn(png, &session, readFromMemory);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_read_info(png, info);
+
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        if (!readPalette(session)) return false;
+        png_set_packing(png);
+    } else {
+        if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+        if (bitDepth == 16) png_set_scale_16(png);
+        if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+    }
+    session.passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    session.channels = png_get_channels(png, info);
+    int expected = 3;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        expected = 1;
+    } else if ((colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) {
+        expected = 4;
+    }
+    if (session.channels != expected || png_get_bit_depth(png, info) != 8) return false;
+    return png_get_rowbytes(png, info) ==
+           static_cast<std::size_t>(png_get_image_width(png, info)) * session.channels;
+}
+
+// One row in libpng's layout to ours. False for a palette index past the colour table.
+bool convertRow(const Session& session, const std::uint8_t* row, int width, std::uint8_t* target,
+                std::uint8_t* coverage) {
+    if (session.channels == 4) {
+        for (int x = 0; x < width; ++x) {
+            target[x * 3 + 0] = row[x * 4 + 0];
+            target[x * 3 + 1] = row[x * 4 + 1];
+            target[x * 3 + 2] = row[x * 4 + 2];
+            coverage[x] = row[x * 4 + 3];
+        }
+        return true;
+    }
+    for (int x = 0; x < width; ++x) {
+        const int index = row[x];
+        if (index >= session.paletteEntries) return false;
+        target[x * 3 + 0] = session.palette[index * 3 + 0];
+        target[x * 3 + 1] = session.palette[index * 3 + 1];
+        target[x * 3 + 2] = session.palette[index * 3 + 2];
+        if (coverage) coverage[x] = session.paletteAlpha[index];
+    }
+    return true;
+}
+
+// Reads every pass. Three channels go straight into `pixels` (rows of width * 3 bytes,
+// like PNG's own); the others go through `buffer` (one row, or every row when
+// interlaced, as each pass adds to the rows of the passes before) into `pixels` and
+// `coverage` (null when the picture has none).
+bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std::uint8_t* coverage,
+              std::uint8_t* buffer) {
+    png_structp png = session.png;
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * session.channels;
+    for (int pass = 0; pass < session.passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* target = pixels + static_cast<std::size_t>(y) * width * 3;
+            if (session.channels == 3) {
+                png_read_row(png, target, nullptr);
+                continue;
+            }
+            std::uint8_t* row = buffer + (session.passes > 1 ? static_cast<std::size_t>(y) * rowBytes : 0);
+            png_read_row(png, row, nullptr);
+            if (pass + 1 < session.passes) continue;
+            std::uint8_t* alpha = coverage ? coverage + static_cast<std::size_t>(y) * width : nullptr;
+            if (!convertRow(session, row, width, target, alpha)) return false;
+        }
+    }
+    // The chunks after the image data are not needed.
+    return true;
+}
+
+std::optional<Image> decode(Session& session) {
+    if (!readHeader(session)) return std::nullopt;
+    const png_uint_32 width = png_get_image_width(session.png, session.info);
+    const png_uint_32 height = png_get_image_height(session.png, session.info);
+    if (!withinLimits(width, height)) return std::nullopt;
+
+    const bool alpha = session.channels == 4 || session.paletteTransparent;
+    auto image = Image::create(static_cast<int>(width), static_cast<int>(height),
+                               alpha ? Coverage::Present : Coverage::None);
+    if (!image) return std::nullopt;
+    std::vector<std::uint8_t> buffer;
+    try {
+        if (session.channels != 3) {
+            buffer.resize(static_cast<std::size_t>(width) * session.channels *
+                          (session.passes > 1 ? height : 1));
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    if (!readRows(session, image->width(), image->height(), image->data(),
+                  alpha ? image->coverage() : nullptr, buffer.data())) {
+        return std::nullopt;
+    }
+    // A plane of nothing but opaque pixels tells the drawing nothing.
+    if (alpha && !image->hasTransparency()) image->dropCoverage();
+    return image;
+}
+
+}  // namespace
+
+std::optional<Image> decodePng(ByteView bytes) {
+    Session session{};
+    session.bytes = bytes.data();
+    session.size = bytes.size();
+    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (!session.png) return std::nullopt;
+    session.info = png_create_info_struct(session.png);
+    std::optional<Image> image;
+    if (session.info) image = decode(session);
+    png_destroy_read_struct(&session.png, session.info ? &session.info : nullptr, nullptr);
+    return image;
 }
 
 }  // namespace vantrel::picture

@@ -4,5 +4,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/SniffTest.cpp
     decoders/BmpDecoderTest.cpp
     decoders/JpegDecoderTest.cpp
-  LIBS vantrel_picture JPEG::JPEG
+    decoders/PngDecoderTest.cpp
+  LIBS vantrel_picture JPEG::JPEG PNG::PNG
   LABELS picture)
