@@ -1,0 +1,66 @@
+#include "app/Program.h"
+
+#include "app/MainWindow.h"
+#include "avatar/Commands.h"
+#include "platform/Commands.h"
+
+namespace vantrel::embedded {
+extern const std::uint8_t kMainWindowForm[];
+extern const std::size_t kMainWindowForm_size;
+extern const std::uint8_t kPreviewPicture[];
+extern const std::size_t kPreviewPicture_size;
+extern const std::uint8_t kDefaultIcon[];
+extern const std::size_t kDefaultIcon_size;
+}  // namespace vantrel::embedded
+
+namespace vantrel::app {
+
+namespace {
+
+// The program's init hook, exit hook and start-up routine: the platform calls them at
+// fixed points; this program has nothing to do in them.
+void initHook() {}
+void exitHook() {}
+void startUpWork() {}
+int startUpRoutine() {
+    startUpWork();
+    return 0;
+}
+
+}  // namespace
+
+std::string_view mainWindowForm() {
+    return {reinterpret_cast<const char*>(embedded::kMainWindowForm), embedded::kMainWindowForm_size};
+}
+
+platform::ProgramTables programTables() {
+    platform::ProgramTables tables;
+    tables.handlers = {
+        {"OnWindowCreated", &OnWindowCreated},
+        {"OnOpenClicked", &avatar::OnOpenClicked},
+        {"OnSaveClicked", &avatar::OnSaveClicked},
+    };
+    tables.resources = {
+        {"PREVIEW_PICTURE", ByteView(embedded::kPreviewPicture, embedded::kPreviewPicture_size)},
+        {"DEFAULT_ICON", ByteView(embedded::kDefaultIcon, embedded::kDefaultIcon_size)},
+    };
+    return tables;
+}
+
+void OnWindowCreated() {
+    // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
+    const Bytes frame = platform::ReadFileBytes(platform::RunDirectory() + "/img/v1.bmp");
+    画板1.SetBackgroundPicture(frame);
+}
+
+int entryRoutine() {
+    platform::setUpPlatform(mainWindowForm(), programTables());
+    initHook();
+    platform::setExitHook(&exitHook);
+    startUpRoutine();  // its result is not used
+    platform::loadStartupWindow();
+    platform::runMessageLoop();
+    return 0;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/Runtime.h"
+
+// The program: its entry routine, the form and tables it hands the platform, and the
+// handler of the main window's created event.
+namespace vantrel::app {
+
+// The main window's form as embedded in the program.
+std::string_view mainWindowForm();
+// The handlers the form binds and the embedded files it names.
+platform::ProgramTables programTables();
+
+// Event 0 of the main window: gives 画板1 its first background frame.
+void OnWindowCreated();
+
+// Set-up, hooks, the start-up window, the message loop; returns 0 when the last window is
+// gone. Needs a QApplication.
+int entryRoutine();
+
+}  // namespace vantrel::app

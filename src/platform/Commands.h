@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "picture/Bytes.h"
+
+// The platform commands that the program's handlers call: pictures, whole files, texts,
+// the program folder, message processing, the delay and the message box. None shows a
+// message or stops the program on bad input: failure is in the result.
+//
+// Texts are UTF-8 std::string; byte sets are vantrel::Bytes, owned by the caller.
+namespace vantrel::platform {
+
+// A picture loaded by LoadPicture; 0 names none.
+using PictureNumber = int;
+
+// Decodes a picture file (by path) or its contents. 0, silently, for an empty path or byte
+// set, a file that cannot be read, fewer than 6 bytes, an unknown signature or a failed
+// decoding. The picture lives until the handler that loaded it returns.
+PictureNumber LoadPicture(std::string_view path);
+PictureNumber LoadPicture(ByteView bytes);
+
+// The whole file; an empty byte set for an empty path or a file that cannot be opened or
+// read (folders, devices and pipes included).
+Bytes ReadFileBytes(std::string_view path);
+
+// Creates the file, or truncates an existing one, and writes the parts in order (an empty
+// part adds nothing). False when the path is empty or the file cannot be created or
+// written, for example when its folder does not exist.
+bool writeFileParts(std::string_view path, std::span<const ByteView> parts);
+template <typename... Parts>
+bool WriteFileBytes(std::string_view path, const Parts&... parts) {
+    static_assert(sizeof...(Parts) > 0, "WriteFileBytes takes one or more byte sets");
+    const ByteView views[] = {ByteView(parts)...};
+    return writeFileParts(path, views);
+}
+
+// Decimal digits, a minus sign for negative numbers, no leading zeros or blanks.
+std::string ToText(std::int64_t number);
+
+// The folder that holds the program file (the resolved folder of /proc/self/exe), never
+// ending in "/". The program builds every path of its own from it.
+std::string RunDirectory();
+// Makes RunDirectory() the current directory; part of the platform's set-up.
+void setCurrentDirectoryToRunDirectory();
+
+// Dispatches pending window messages, repaints included, until none is left.
+void PumpMessages();
+
+// Returns at once for 0 or less; otherwise processes messages (in a nested event loop, no
+// busy waiting) until at least `milliseconds` have passed.
+void Delay(int milliseconds);
+
+// ShowMessage styles: the buttons (low digit), the icon and the default button, added up.
+inline constexpr int kMessageOk = 0;
+inline constexpr int kMessageOkCancel = 1;
+inline constexpr int kMessageAbortRetryIgnore = 2;
+inline constexpr int kMessageYesNoCancel = 3;
+inline constexpr int kMessageYesNo = 4;
+inline constexpr int kMessageRetryCancel = 5;
+inline constexpr int kMessageIconError = 16;
+inline constexpr int kMessageIconQuestion = 32;
+inline constexpr int kMessageIconWarning = 48;
+inline constexpr int kMessageIconInformation = 64;
+inline constexpr int kMessageDefaultSecond = 256;
+inline constexpr int kMessageDefaultThird = 512;
+
+// What ShowMessage returns: the button pressed.
+enum class MessageButton { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
+
+// The caption of a message box whose caption is omitted.
+inline constexpr std::string_view kDefaultMessageCaption = "信息：";
+
+// A message box with no owner that blocks input to every window of the program while it
+// shows (application-modal). Style 0: one OK button and no icon.
+MessageButton ShowMessage(std::string_view text, int style = kMessageOk,
+                          std::optional<std::string_view> caption = std::nullopt);
+
+}  // namespace vantrel::platform

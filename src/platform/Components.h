@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "picture/Bytes.h"
+#include "picture/Colour.h"
+#include "platform/Commands.h"
+
+// The program's view of its window components: small references that name a window and a
+// component and find them afresh at every operation. An operation on a component whose
+// window is gone (closed while a command was still running) is a run-time error:
+// "指定窗口尚未载入" for a property, "指定窗口或窗口组件不存在或尚未载入" for a method.
+//
+// The references are cheap constants; the program declares one per component of its form.
+namespace vantrel::platform {
+
+class WindowRef {
+public:
+    constexpr explicit WindowRef(std::string_view window) : m_window(window) {}
+
+    // The window's handle, an integer of the platform that maps back to the window.
+    std::int32_t WindowHandle() const;
+
+private:
+    std::string_view m_window;
+};
+
+class ComponentRef {
+public:
+    constexpr ComponentRef(std::string_view window, std::string_view component)
+        : m_window(window), m_component(component) {}
+
+    std::string_view windowName() const { return m_window; }
+    std::string_view componentName() const { return m_component; }
+
+protected:
+    std::string_view m_window;
+    std::string_view m_component;
+};
+
+// A picture box.
+class PicBoxRef : public ComponentRef {
+public:
+    using ComponentRef::ComponentRef;
+
+    // The stored colour value, unchanged: the marker 0xFF000000 reads back as it is.
+    picture::ColourValue BackColor() const;
+};
+
+// A drawing panel over a persistent surface (picture::Canvas).
+class DrawPanelRef : public ComponentRef {
+public:
+    using ComponentRef::ComponentRef;
+
+    // Properties. Setting BackgroundPicture keeps a copy of the bytes and at once rebuilds
+    // the surface from the background alone; bytes that do not decode are dropped.
+    Bytes BackgroundPicture() const;
+    void SetBackgroundPicture(ByteView bytes) const;
+
+    // Methods. Omitted left and top are 0, an omitted width or height reaches the edge.
+    void Erase(std::optional<int> left = {}, std::optional<int> top = {}, std::optional<int> width = {},
+               std::optional<int> height = {}) const;
+    // Copy mode 1 (and an omitted mode) copies; 2 the inverted source; 3, 4, 5 XOR, OR and
+    // AND with what is there; any other number draws nothing. A picture number that names
+    // no loaded picture, 0 included, draws nothing.
+    void DrawPicture(PictureNumber picture, int left, int top, std::optional<int> width = {},
+                     std::optional<int> height = {}, std::optional<int> copyMode = {}) const;
+    // A 24-bit bottom-up BMP file of the surface (62,262 bytes for 144 x 144 without
+    // arguments); see picture::Canvas::snapshot for the sizes.
+    Bytes Snapshot(std::optional<int> width = {}, std::optional<int> height = {}) const;
+};
+
+// A push button; the program only binds its click.
+class ButtonRef : public ComponentRef {
+public:
+    using ComponentRef::ComponentRef;
+};
+
+// The open-file and save-file dialog.
+inline constexpr int kDialogOpen = 0;
+inline constexpr int kDialogSave = 1;
+
+class CommonDlgRef : public ComponentRef {
+public:
+    using ComponentRef::ComponentRef;
+
+    // 0 makes Show an open-file dialog, 1 a save-file dialog; other numbers are kept but
+    // Show then shows nothing and gives false.
+    int DialogType() const;
+    void SetDialogType(int type) const;
+    // The name the dialog proposes; after a confirmed Show the chosen file's full path.
+    std::string FileName() const;
+    void SetFileName(std::string_view name) const;
+    // Shows the dialog modally; true when the user confirmed, false on cancel (FileName is
+    // then unchanged).
+    bool Show() const;
+};
+
+}  // namespace vantrel::platform
