@@ -30,10 +30,24 @@ Bytes fixtureFrame(int which) {
             return makeBmp24(7, 5, [](int x, int y) {
                 return Rgb{static_cast<std::uint8_t>(x * 36), static_cast<std::uint8_t>(y * 60), 90};
             });
-        default:
+        case 2:
             return makeBmp24(7, 5, [](int x, int) { return x < 4 ? Rgb{250, 250, 250} : Rgb{0, 0, 0}; });
+        default:
+            // Noise over thousands of colour keys: its compressed pixels run well past the
+            // 32 and 64 KiB marks where output buffers tend to fill and flush.
+            return makeBmp24(320, 240, [](int x, int y) {
+                std::uint32_t h =
+                    static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+                h ^= h >> 13;
+                h *= 0x5BD1E995u;
+                h ^= h >> 15;
+                return Rgb{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8),
+                           static_cast<std::uint8_t>(h >> 16)};
+            });
     }
 }
+
+constexpr int kLargeNoise = 3;
 
 constexpr int kMissing = -1;    // a path with no file behind it
 constexpr int kNoPicture = -2;  // a file that holds no picture
@@ -183,15 +197,24 @@ TEST_F(AssembleTest, MissingFrameErrorIsTheSystemsDescription) {
     EXPECT_NE(run.err.find(paths[1] + ": No such file or directory"), std::string::npos) << run.err;
 }
 
-TEST_F(AssembleTest, StandardOutputGetsTheSameBytes) {
-    const std::vector<std::string> paths = frames({0, 1, 2});
+TEST_F(AssembleTest, FileAndStandardOutputGetTheSameBytes) {
+    const std::vector<std::string> paths = frames({0, kLargeNoise, 1});
+    const Bytes expected = assembledBySaveCommand(paths);
+    ASSERT_GT(expected.size(), 100'000u);
     const RunResult toFile = runCli(args({"assemble"}, paths, {"-o", out()}));
-    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(readFile(out()) == expected) << "the file differs from the composer's stream";
     const RunResult toStdout = runCli(args({"assemble", "-o", "-"}, paths, {}));
     EXPECT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.err, "");
-    EXPECT_TRUE(toStdout.out == readFile(out()));
+    EXPECT_TRUE(toStdout.out == expected) << "standard output differs from the composer's stream";
     EXPECT_EQ(dirListing().size(), 4u) << "no file named '-' or other stray file";
+
+    const DecodedGif decoded = decodeGif(readFile(out()));
+    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    ASSERT_EQ(decoded.frameCount(), 3);
+    EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.Width, 320);
+    EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.Height, 240);
 }
 
 // ---- options reach the file
