@@ -41,25 +41,22 @@ trap 'rm -rf "$work"' EXIT
 
 # ---- timing
 
-# Wall clock in microseconds, from bash's own clock (no process started to read it).
-now_us() {
-  local t=$EPOCHREALTIME
-  echo $((10#${t//[.,]/}))
-}
+# Microseconds of a "seconds.micros" reading of bash's own clock; read as $EPOCHREALTIME
+# right around the command, so no process is started to read the clock.
+to_us() { echo $((10#${1//[.,]/})); }
 
-# run_timed NAME CMD...: one run; appends its time (us) to $work/NAME.times.
+# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times.
 run_timed() {
   local name=$1
   shift
-  local start end
-  start=$(now_us)
+  local start=$EPOCHREALTIME
   if ! "$@" >/dev/null 2>"$work/$name.err"; then
     echo "compare: $name failed:" >&2
     cat "$work/$name.err" >&2
     exit 1
   fi
-  end=$(now_us)
-  echo $((end - start)) >>"$work/$name.times"
+  local end=$EPOCHREALTIME
+  echo $(($(to_us "$end") - $(to_us "$start"))) >>"$work/$name.times"
 }
 
 # peak_kb CMD...: the largest peak resident set (KiB) over three runs.
@@ -106,8 +103,8 @@ measure() {
       verdict = ratio >= g ? "met" : "missed"
       if (c ~ /^b/ && ok > tk) verdict = verdict ", memory missed"
       else if (c ~ /^b/) verdict = verdict ", memory met"
-      printf "%-26s %11.2f %11.2f %8.2fx %6.1fx  %-20s %9.1f %9.1f %9d %9d  %s\n",
-        c " (" shape ")", o / 1000, t / 1000, ratio, g, verdict, ok / 1024, tk / 1024, os, ts, ""
+      printf "%-26s %11.2f %11.2f %8.2fx %6.1fx  %-20s %9.1f %9.1f %9d %9d\n",
+        c " (" shape ")", o / 1000, t / 1000, ratio, g, verdict, ok / 1024, tk / 1024, os, ts
     }'
 }
 

@@ -15,13 +15,13 @@
 
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,12 +52,23 @@ std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
 bool readBmp(const std::string& path, Planes& out, std::string& error) {
     std::vector<std::uint8_t> file;
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot open";
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) {
+            error = std::strerror(errno);
             return false;
         }
-        file.assign(std::istreambuf_iterator<char>(in), {});
+        long size = -1;
+        if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
+        bool ok = size >= 0 && std::fseek(in, 0, SEEK_SET) == 0;
+        if (ok) {
+            file.resize(static_cast<std::size_t>(size));
+            ok = std::fread(file.data(), 1, file.size(), in) == file.size();
+        }
+        std::fclose(in);
+        if (!ok) {
+            error = "cannot read";
+            return false;
+        }
     }
     if (file.size() < kBmpFileHeaderSize + kBmpInfoHeaderSize || le16(file, 0) != kBmpMagic) {
         error = "not a BMP file";
