@@ -4,7 +4,8 @@
 //       the same job with giflib alone: each 24-bit BMP frame is read whole, quantized to
 //       256 colours with GifQuantizeBuffer and written with EGifPutLine into an endlessly
 //       looping GIF89a, delay 10 on every frame but the last and 0 on the last, each frame
-//       with its own colour table (the first one also global), as Vantrel writes it.
+//       with its own colour table (the first one also global), as Vantrel writes it; a
+//       single frame alone is written bare, with the global table only.
 //   vantrel-compare-peer generate DIR
 //       writes the benchmark's frames: DIR/small/f01.bmp..f30.bmp, thirty 144 x 144 cuts
 //       of one photo-like picture, and DIR/large/frame.bmp, one 2560 x 1600 picture.
@@ -153,16 +154,24 @@ bool putLoopExtension(GifFileType* gif) {
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-bool putFrame(GifFileType* gif, const Quantized& frame, int delay) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-    gcb.DelayTime = delay;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&gcb, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK)
-        return false;
-    if (EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, frame.colours) != GIF_OK) return false;
+enum class Form { Animated, Single };
+
+// An animation's frame has its control block and its own colour table; a single frame is
+// written bare and uses the global table, as Vantrel writes it.
+bool putFrame(GifFileType* gif, const Quantized& frame, int delay, Form form) {
+    if (form == Form::Animated) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+        gcb.DelayTime = delay;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        const std::size_t length = EGifGCBToExtension(&gcb, extension);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) {
+            return false;
+        }
+    }
+    ColorMapObject* local = form == Form::Animated ? frame.colours : nullptr;
+    if (EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, local) != GIF_OK) return false;
     for (int y = 0; y < frame.height; ++y) {
         auto* row =
             const_cast<GifByteType*>(frame.indices.data() + static_cast<std::size_t>(y) * frame.width);
@@ -202,7 +211,8 @@ int assemble(const std::string& output, const std::vector<std::string>& paths) {
     bool ok = EGifPutScreenDesc(gif, frames[0].width, frames[0].height, 8, 0, frames[0].colours) == GIF_OK;
     if (ok && frames.size() > 1) ok = putLoopExtension(gif);
     for (std::size_t i = 0; ok && i < frames.size(); ++i) {
-        ok = putFrame(gif, frames[i], i + 1 == frames.size() ? 0 : kFrameDelay);
+        ok = putFrame(gif, frames[i], i + 1 == frames.size() ? 0 : kFrameDelay,
+                      frames.size() > 1 ? Form::Animated : Form::Single);
     }
     if (!ok) std::fprintf(stderr, "peer: %s: %s\n", output.c_str(), GifErrorString(gif->Error));
     if (EGifCloseFile(gif, &error) != GIF_OK && ok) {
