@@ -74,7 +74,8 @@ public:
 
     int width() const { return m_surface.width(); }
     int height() const { return m_surface.height(); }
-    // The persistent surface (no coverage plane). Valid until the next call that draws.
+    // The persistent surface (no coverage plane). The reference lives as long as the canvas;
+    // pointers into its pixels only until the next call that draws.
     const Image& surface() const { return m_surface; }
 
     // The part of the surface changed since the last call (the union of everything drawn),
