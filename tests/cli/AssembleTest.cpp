@@ -500,6 +500,7 @@ TEST_F(AssembleTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(AssembleTest, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    if (!terminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
     const std::vector<std::string> paths = frames({0, 1, 2});
     const RunResult shown = runCli(args({"assemble"}, paths, {"-o", out()}), StderrTo::Terminal);
     EXPECT_EQ(shown.status, 0);

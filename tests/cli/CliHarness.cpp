@@ -89,6 +89,13 @@ Bytes readFile(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
+bool terminalsAvailable() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    close(master);
+    return true;
+}
+
 RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("vantrel-cli-run-" + std::to_string(getpid()));

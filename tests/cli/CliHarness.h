@@ -33,6 +33,9 @@ struct RunResult {
     std::string err;  // standard error
 };
 
+// Whether this machine can hand out a pseudo-terminal (StderrTo::Terminal needs one).
+bool terminalsAvailable();
+
 // Runs vantrel-cli with `args` (standard input empty). With StderrTo::Terminal standard
 // error is a pseudo-terminal, as when a person runs the command.
 RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo = StderrTo::File);
