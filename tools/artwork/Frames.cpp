@@ -1,10 +1,11 @@
 // The thirty background frames.
 //
 // Round an avatar only the outer ring of pixels shows (row 0, row 143, column 0, column
-// 143), so the ring carries the animation: a colour wave of two cycles turning half way
-// round the frame in thirty steps, and two lights running once round it, faster than the
-// wave. Both come back to where they started, so frame 30 leads into frame 1. Frame 1 as a whole is also the
-// empty drawing panel at start, so the inside is a quiet invitation to add a picture, lit by the ring.
+// 143), so the ring carries the animation: a colour wave of two cycles, moving on by one
+// cycle (half way round) in thirty steps, and two lights running once round it, faster than
+// the wave. Both come back to where they started, so frame 30 leads into frame 1.
+// Frame 1 as a whole is also the empty drawing panel at start, so the inside is a quiet
+// invitation to add a picture, lit by the ring.
 
 #include <array>
 #include <cmath>

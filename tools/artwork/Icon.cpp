@@ -62,7 +62,7 @@ Raster drawIcon(int size) {
     const double px = 1.0 / size;
 
     const Shape tile = roundedRect(0.02, 0.02, 0.98, 0.98, 0.22);
-    raster.fill(tile, linear({0.1, 0.05}, {0.9, 0.95}, kViolet, kCoral));
+    raster.fill(tile, linear({0.1, 0.05}, {0.9, 0.95}, kViolet, kMagenta, kCoral));
     raster.fill(intersect(tile, circle({0.2, 0.15}, 0.45)), Colour{1, 1, 1, 0.10f});
 
     if (size <= kSmallIcon) {

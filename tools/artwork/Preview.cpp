@@ -52,7 +52,8 @@ Paint ringPaint(Point centre) {
 }
 
 void drawBanner(Raster& raster) {
-    raster.fill(rect(0, 0, kWidth, kBannerBottom), linear({0, 0}, {kWidth, kBannerBottom}, kViolet, kCoral));
+    raster.fill(rect(0, 0, kWidth, kBannerBottom),
+                linear({0, 0}, {kWidth, kBannerBottom}, kViolet, kMagenta, kCoral));
     // Soft light circles, as on a photo banner.
     raster.fill(circle({18, 8}, 22), Colour{1, 1, 1, 0.10f});
     raster.fill(circle({128, 38}, 26), Colour{1, 1, 1, 0.12f});

@@ -100,6 +100,18 @@ inline Paint linear(Point from, Point to, Colour first, Colour last) {
     };
 }
 
+// Like linear, through three colours evenly spaced; the middle one keeps a blend of two
+// far-apart hues from going grey.
+inline Paint linear(Point from, Point to, Colour first, Colour middle, Colour last) {
+    return [=](Point p) {
+        const double dx = to.x - from.x;
+        const double dy = to.y - from.y;
+        const double t =
+            std::clamp(((p.x - from.x) * dx + (p.y - from.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return t < 0.5 ? mix(first, middle, t * 2) : mix(middle, last, t * 2 - 1);
+    };
+}
+
 // Colour by distance from centre: inner at the centre, outer at radius and beyond.
 inline Paint radial(Point centre, double radius, Colour inner, Colour outer) {
     return [=](Point p) {
