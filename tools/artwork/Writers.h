@@ -32,7 +32,8 @@ struct IconImage {
 // 16-entry palette and AND mask.
 Bytes encodeIco(const std::vector<IconImage>& images);
 
-// Writes the bytes to the file, replacing it; false on any failure.
+// Writes the bytes to the file, replacing it; false on any failure. An empty byte set is an
+// encoder that failed, so it is a failure too.
 bool writeFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace vantrel::artwork
