@@ -5,5 +5,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/BmpDecoderTest.cpp
     decoders/JpegDecoderTest.cpp
     decoders/PngDecoderTest.cpp
-  LIBS vantrel_picture JPEG::JPEG PNG::PNG
+    decoders/GifDecoderTest.cpp
+  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF
   LABELS picture)
