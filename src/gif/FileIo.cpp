@@ -60,8 +60,10 @@ public:
 
     bool write(ByteView bytes) override {
         if (m_failed) return false;
-        if (m_used + bytes.size() > m_buffer.size() && !flush()) return false;
-        if (bytes.size() >= m_buffer.size() / 2) return writeAll(bytes);
+        // Whatever is buffered goes first: large pieces are written past the buffer.
+        const bool large = bytes.size() >= m_buffer.size() / 2;
+        if ((large || m_used + bytes.size() > m_buffer.size()) && !flush()) return false;
+        if (large) return writeAll(bytes);
         std::memcpy(m_buffer.data() + m_used, bytes.data(), bytes.size());
         m_used += bytes.size();
         return true;

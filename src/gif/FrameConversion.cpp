@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -54,44 +55,63 @@ std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
     return image;
 }
 
-// The key list sorted as the classic exchange sort leaves it: pass i swaps entry i with
-// every later entry whose count is strictly greater than entry i's at that moment. After
-// pass i, entry i is final, and the order of the entries past the palette is never looked
-// at, so only the first 256 passes run. A pass only needs the later entries above the
-// running count, so blocks of 16 with none above it are skipped whole.
+// The key list in the order the classic exchange sort leaves its first 256 entries. The
+// sort: for i from 0, for every j after i, entries i and j change places when count[j]
+// is strictly greater than count[i] at that moment. After pass i entry i is final, and
+// the entries past the palette are only looked at as a set, so 256 passes are enough.
+//
+// A pass moves only the chain of entries that each exceed the one before, starting at
+// entry i. Call an entry big when its count is at least T, the 256th largest count.
+// Every chain reaches the big entries through the first big one after i, and from there
+// on holds big entries only, so the small entries never change the order of the big
+// ones, and each pass takes a big one. So the passes run on the big entries alone (in
+// key order, usually little more than 256 of them); the small ones follow them.
 struct KeyList {
-    std::array<std::uint32_t, kKeyCount> counts{};
+    std::array<std::int32_t, kKeyCount> counts{};  // fits: at most 2^26 pixels
     std::array<std::uint16_t, kKeyCount> keys{};
     int size = 0;
 };
 
-void sortForPalette(KeyList& list) {
-    constexpr int kBlock = 16;
-    const int n = list.size;
-    const int passes = std::min(n - 1, kPaletteSize);
-    std::uint32_t* counts = list.counts.data();
-    std::uint16_t* keys = list.keys.data();
+void exchangeSortPasses(std::int32_t* counts, std::uint16_t* keys, int n, int passes) {
     for (int i = 0; i < passes; ++i) {
-        int j = i + 1;
-        while (j < n) {
-            const std::uint32_t current = counts[i];
-            if (j + kBlock <= n) {
-                bool above = false;
-                for (int b = 0; b < kBlock; ++b) above |= counts[j + b] > current;
-                if (!above) {
-                    j += kBlock;
-                    continue;
-                }
-            }
-            const int end = std::min(j + kBlock, n);
-            for (; j < end; ++j) {
-                if (counts[j] > counts[i]) {
-                    std::swap(counts[i], counts[j]);
-                    std::swap(keys[i], keys[j]);
-                }
-            }
+        // Entry i stays in registers during its pass; a swap leaves the old entry i at j.
+        std::int32_t count = counts[i];
+        std::uint16_t key = keys[i];
+        for (int j = i + 1; j < n; ++j) {
+            const std::int32_t other = counts[j];
+            const std::uint16_t otherKey = keys[j];
+            const bool above = other > count;
+            counts[j] = above ? count : other;
+            keys[j] = above ? key : otherKey;
+            count = above ? other : count;
+            key = above ? otherKey : key;
         }
+        counts[i] = count;
+        keys[i] = key;
     }
+}
+
+void sortForPalette(KeyList& list) {
+    const int n = list.size;
+    if (n <= kPaletteSize) {
+        exchangeSortPasses(list.counts.data(), list.keys.data(), n, n - 1);
+        return;
+    }
+    std::array<std::int32_t, kKeyCount> sorted = list.counts;
+    std::nth_element(sorted.begin(), sorted.begin() + (kPaletteSize - 1), sorted.begin() + n, std::greater<>());
+    const std::int32_t threshold = sorted[kPaletteSize - 1];
+
+    KeyList partitioned;
+    int big = 0;
+    int small = n;
+    for (int i = 0; i < n; ++i) {
+        const int at = list.counts[i] >= threshold ? big++ : --small;
+        partitioned.counts[at] = list.counts[i];
+        partitioned.keys[at] = list.keys[i];
+    }
+    exchangeSortPasses(partitioned.counts.data(), partitioned.keys.data(), big, std::min(big - 1, kPaletteSize));
+    partitioned.size = n;
+    list = partitioned;
 }
 
 // Palette colour of a key: each channel's four bits as the top of a byte.
@@ -171,7 +191,7 @@ std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
     });
     for (int key = 0; key < kKeyCount; ++key) {
         if (histogram[key] == 0) continue;
-        list.counts[list.size] = histogram[key];
+        list.counts[list.size] = static_cast<std::int32_t>(histogram[key]);
         list.keys[list.size] = static_cast<std::uint16_t>(key);
         ++list.size;
     }

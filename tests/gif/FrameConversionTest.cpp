@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GifTestSupport.h"
@@ -129,6 +130,28 @@ TEST(PopularColours, MatchesTheReferenceWithThousandsOfKeys) {
         EXPECT_EQ(image.colours, expected.colours) << width;
         EXPECT_EQ(image.indices, expected.indices) << width;
     }
+}
+
+// Every key present with counts of 1 to 3 in random order: ties everywhere, at the
+// 256th count too.
+TEST(PopularColours, MatchesTheReferenceWhenCountsTie) {
+    std::mt19937 random(4);
+    std::vector<Rgb> pixels;
+    for (int key = 0; key < 4096; ++key) {
+        const Rgb c{static_cast<std::uint8_t>((key & 0xF) << 4 | (random() & 0xF)),
+                    static_cast<std::uint8_t>(((key >> 4) & 0xF) << 4),
+                    static_cast<std::uint8_t>((key >> 8) << 4)};
+        pixels.insert(pixels.end(), 1 + random() % 3, c);
+    }
+    std::shuffle(pixels.begin(), pixels.end(), random);
+    const int width = 97;
+    const int height = static_cast<int>(pixels.size()) / width;
+    const picture::Image picture = makeImage(
+        width, height, [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; });
+    const PaletteImage image = popular(picture);
+    const PaletteImage expected = referencePopular(picture);
+    EXPECT_EQ(image.colours, expected.colours);
+    EXPECT_EQ(image.indices, expected.indices);
 }
 
 TEST(PopularColours, EqualCountsKeepTheExchangeSortOrder) {

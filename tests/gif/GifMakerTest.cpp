@@ -454,6 +454,24 @@ TEST_F(GifMakerTest, SaveReplacesAnOldFileAndKeepsItsPermissions) {
     EXPECT_EQ(status.st_mode & 0777, 0640u) << "a new file gets 0666 less the umask";
 }
 
+// A frame whose compressed pixels pass the write buffers: the file holds the whole
+// stream, in order.
+TEST_F(GifMakerTest, ALargeFrameIsSavedWholeAndInOrder) {
+    GifMaker maker;
+    ASSERT_TRUE(maker.Create(AnimationInfo{}));
+    ASSERT_TRUE(maker.AddFrame(FrameInfo{}, std::nullopt, makeBmp24(manyColours(640, 400))));
+    ASSERT_TRUE(maker.AddFrame(FrameInfo{}, std::nullopt, m_bmp));
+    const fs::path target = m_dir / "large.gif";
+    ASSERT_TRUE(maker.SaveGif(target.string())) << maker.GetError();
+    MemorySink sink;
+    ASSERT_TRUE(maker.WriteGif(sink));
+    ASSERT_GT(sink.bytes().size(), std::size_t{100000});
+    EXPECT_TRUE(readFile(target) == sink.bytes());
+    DecodedGif gif(readFile(target));
+    ASSERT_TRUE(gif.ok());
+    EXPECT_EQ(gif->ImageCount, 2);
+}
+
 // A save that fails half-way (here the file size limit) leaves the old file as it was and
 // no temporary file behind.
 TEST_F(GifMakerTest, AFailedSaveLeavesTheOldFile) {
