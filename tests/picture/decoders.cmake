@@ -6,5 +6,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/JpegDecoderTest.cpp
     decoders/PngDecoderTest.cpp
     decoders/GifDecoderTest.cpp
+    decoders/PcxDecoderTest.cpp
   LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF
   LABELS picture)
