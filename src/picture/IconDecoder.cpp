@@ -1,9 +1,155 @@
 #include "picture/IconDecoder.h"
 
+#include <algorithm>
+#include <array>
+
+#include "picture/ByteReader.h"
+#include "picture/Dib.h"
+#include "picture/PngDecoder.h"
+
 namespace vantrel::picture {
 
-std::optional<Image> decodeIcon(ByteView) {
-    return std::nullopt;  // not written yet
+namespace {
+
+// ICONDIR: a reserved word (0), the resource type (1 icon, 2 cursor), the image count;
+// then one 16-byte ICONDIRENTRY per image, whose last two fields are the image's size
+// and offset in the file. The directory's own width, height and depth are hints that
+// writers get wrong; the image's header says what it holds.
+constexpr std::uint16_t kIconType = 1;
+constexpr std::uint16_t kCursorType = 2;
+constexpr std::uint64_t kDirectoryHeaderSize = 6;
+constexpr std::uint64_t kEntrySize = 16;
+constexpr std::uint64_t kEntryBytesField = 8;
+constexpr std::uint64_t kEntryOffsetField = 12;
+
+// Images may be whole PNG files; their IHDR follows the signature: width and height
+// (big-endian) at 16 and 20, bit depth at 24, colour type at 25.
+constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::size_t kPngHeaderEnd = 26;
+
+enum class Storage { Bitmap, Png };
+
+struct Candidate {
+    ByteView bytes;
+    Storage storage = Storage::Bitmap;
+    std::int64_t area = 0;
+    int bitsPerPixel = 0;
+};
+
+std::uint32_t bigEndian32(ByteView bytes, std::size_t offset) {
+    return (static_cast<std::uint32_t>(bytes[offset]) << 24) |
+           (static_cast<std::uint32_t>(bytes[offset + 1]) << 16) |
+           (static_cast<std::uint32_t>(bytes[offset + 2]) << 8) | bytes[offset + 3];
+}
+
+// What an entry's image holds, from its own header; nothing when the header cannot be
+// read (such an entry is passed over).
+std::optional<Candidate> inspect(ByteView image) {
+    Candidate candidate{image};
+    if (image.size() >= kPngSignature.size() &&
+        std::equal(kPngSignature.begin(), kPngSignature.end(), image.begin())) {
+        if (image.size() < kPngHeaderEnd) return std::nullopt;
+        const std::int64_t width = bigEndian32(image, 16);
+        const std::int64_t height = bigEndian32(image, 20);
+        if (!withinLimits(width, height)) return std::nullopt;
+        // Channels by colour type: grey 1, RGB 3, palette 1, grey and alpha 2, RGBA 4.
+        constexpr std::array<int, 7> kChannels{1, 0, 3, 1, 2, 0, 4};
+        const int colourType = image[25];
+        if (colourType >= static_cast<int>(kChannels.size()) || kChannels[colourType] == 0)
+            return std::nullopt;
+        candidate.storage = Storage::Png;
+        candidate.area = width * height;
+        candidate.bitsPerPixel = image[24] * kChannels[colourType];
+        return candidate;
+    }
+    const auto layout = dib::readHeader(image, dib::Container::IconImage);
+    if (!layout) return std::nullopt;
+    candidate.area = std::int64_t{layout->width} * layout->height;
+    candidate.bitsPerPixel = layout->bitsPerPixel;
+    return candidate;
+}
+
+// Reads the directory and picks the image to show: the largest, then the deepest, the
+// first of equals. Entries whose bytes lie outside the file or whose header does not
+// read are passed over.
+std::optional<Candidate> chooseImage(ByteView bytes) {
+    ByteReader reader(bytes);
+    const std::uint16_t reserved = reader.u16(0);
+    const std::uint16_t type = reader.u16(2);
+    const std::uint16_t count = reader.u16(4);
+    if (reader.failed() || reserved != 0 || (type != kIconType && type != kCursorType) || count == 0) {
+        return std::nullopt;
+    }
+    if (!reader.contains(kDirectoryHeaderSize, count * kEntrySize)) return std::nullopt;
+
+    std::optional<Candidate> best;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = kDirectoryHeaderSize + i * kEntrySize;
+        const std::uint64_t size = reader.u32(entry + kEntryBytesField);
+        const std::uint64_t offset = reader.u32(entry + kEntryOffsetField);
+        if (!reader.contains(offset, size)) continue;  // 64-bit: a wrapping offset lands outside too
+        const auto candidate = inspect(reader.view(offset, size));
+        if (!candidate) continue;
+        if (!best || candidate->area > best->area ||
+            (candidate->area == best->area && candidate->bitsPerPixel > best->bitsPerPixel)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+// The colour image and the AND mask below it (one bit per pixel, set = transparent, rows
+// bottom-up and padded to 4 bytes). A 32-bit image whose fourth bytes are not all zero
+// carries its own alpha, which is used instead of the mask.
+std::optional<Image> decodeBitmap(ByteView bytes) {
+    const auto layout = dib::readHeader(bytes, dib::Container::IconImage);
+    if (!layout) return std::nullopt;
+    const dib::Layout mask{.width = layout->width,
+                           .height = layout->height,
+                           .bitsPerPixel = 1,
+                           .stride = (static_cast<std::uint64_t>(layout->width) + 31) / 32 * 4};
+    ByteReader reader(bytes);
+    const ByteView colourRows = reader.view(layout->headerBytes, layout->pixelBytes());
+    const ByteView maskRows = reader.view(layout->headerBytes + layout->pixelBytes(), mask.pixelBytes());
+    if (reader.failed()) return std::nullopt;  // colours or mask cut short
+
+    auto image = Image::create(layout->width, layout->height, Coverage::Present);
+    if (!image || !dib::readRows(colourRows, *layout, *image)) return std::nullopt;
+
+    bool useAlpha = false;
+    if (layout->bitsPerPixel == 32) {
+        for (int y = 0; y < layout->height && !useAlpha; ++y) {
+            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(*layout, y);
+            for (int x = 0; x < layout->width; ++x) {
+                if (row[x * 4 + 3] != 0) {
+                    useAlpha = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (int y = 0; y < layout->height; ++y) {
+        std::uint8_t* coverage = image->coverageRow(y);
+        if (useAlpha) {
+            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(*layout, y);
+            for (int x = 0; x < layout->width; ++x) coverage[x] = row[x * 4 + 3];
+        } else {
+            const std::uint8_t* row = maskRows.data() + dib::storedRowOffset(mask, y);
+            for (int x = 0; x < layout->width; ++x) coverage[x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+        }
+    }
+    if (!image->hasTransparency()) image->dropCoverage();
+    return image;
+}
+
+}  // namespace
+
+std::optional<Image> decodeIcon(ByteView bytes) {
+    const auto chosen = chooseImage(bytes);
+    if (!chosen) return std::nullopt;
+    // The chosen image decodes or the file gives no picture; the others are not tried.
+    if (chosen->storage == Storage::Png) return decodePng(chosen->bytes);
+    return decodeBitmap(chosen->bytes);
 }
 
 }  // namespace vantrel::picture

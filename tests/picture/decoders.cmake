@@ -7,5 +7,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/PngDecoderTest.cpp
     decoders/GifDecoderTest.cpp
     decoders/PcxDecoderTest.cpp
+    decoders/IconDecoderTest.cpp
   LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF
   LABELS picture)
