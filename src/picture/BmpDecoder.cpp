@@ -27,7 +27,7 @@ std::optional<Image> decodeBmp(ByteView bytes) {
     // Some writers leave the offset 0; the pixels then follow the colour table. An offset
     // into the file header or the info header is inconsistent.
     if (pixelOffset == 0) pixelOffset = kFileHeaderSize + layout->headerBytes;
-    if (pixelOffset < kFileHeaderSize + ByteReader(dibBytes).u32(0)) return std::nullopt;
+    if (pixelOffset < kFileHeaderSize + layout->infoHeaderSize) return std::nullopt;
     // Truncated pixels make no picture rather than a partial one.
     const ByteView rows = reader.view(pixelOffset, layout->pixelBytes());
     if (reader.failed()) return std::nullopt;

@@ -84,6 +84,7 @@ std::optional<Layout> readHeader(ByteView bytes, Container container) {
     std::uint32_t compression = kCompressionNone;
     std::uint32_t coloursUsed = 0;
     Layout layout;
+    layout.infoHeaderSize = headerSize;
     if (headerSize == kCoreHeaderSize) {
         width = reader.u16(4);
         height = reader.u16(6);

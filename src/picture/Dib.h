@@ -23,6 +23,7 @@ struct Layout {
     int bitsPerPixel = 0;                         // 1, 4, 8, 24 or 32
     int colourCount = 0;                          // entries of `palette` in use (bits per pixel 8 or less)
     std::array<std::uint8_t, 256 * 3> palette{};  // blue, green, red per entry
+    std::uint64_t infoHeaderSize = 0;             // the info header alone: 12, 40, 52, 56, 108 or 124
     std::uint64_t stride = 0;                     // bytes per stored row, a multiple of 4
     std::uint64_t headerBytes = 0;                // info header, masks and colour table: where the rows start
     std::uint64_t pixelBytes() const { return stride * static_cast<std::uint64_t>(height); }

@@ -7,9 +7,13 @@
 
 namespace vantrel::picture {
 
-// Icon and cursor files: one image of the directory with its AND mask as coverage
-// (entries stored as PNG are taken too). Which entry: the largest, then the deepest.
-// No picture (std::nullopt) on any failure; never throws.
+// Icon and cursor files: one image of the directory with its AND mask as coverage (mask
+// bit set = coverage 0; where the mask would invert the screen the picture is just
+// transparent). A 32-bit image with a non-zero alpha byte uses its alpha instead.
+// Entries stored as PNG are taken too, with their alpha. Which entry: the largest by
+// its own header, then the deepest, the first of equals; entries outside the file or
+// with an unreadable header are passed over. No picture (std::nullopt) when no entry
+// is left or the chosen one fails (a mask cut short, say). Never throws.
 std::optional<Image> decodeIcon(ByteView bytes);
 
 }  // namespace vantrel::picture

@@ -7,8 +7,11 @@
 
 namespace vantrel::picture {
 
-// JPEG through libjpeg: baseline and progressive, greyscale, YCbCr, RGB and (Adobe) CMYK.
-// No picture (std::nullopt) on any failure; never throws.
+// JPEG through libjpeg: baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK
+// (inverted, as Adobe writes it, when the file has an Adobe marker). Opaque.
+// No picture (std::nullopt) on any failure: a file cut short (no partial picture),
+// more than 100 scans, a picture beyond the limits of Image.h (refused before libjpeg
+// allocates for it). Never throws.
 std::optional<Image> decodeJpeg(ByteView bytes);
 
 }  // namespace vantrel::picture
