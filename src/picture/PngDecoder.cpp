@@ -16,6 +16,11 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // Text, sPLT and unknown chunks kept at once; a file made of tiny chunks stops here.
 constexpr png_uint_32 kMaxCachedChunks = 128;
 
+// Deflate gives at most 1032 bytes for one byte of compressed data (258-byte matches at a
+// bit or two each). A picture that needs more than its remaining bytes can give is cut
+// short, and is refused before anything is allocated for it.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
 // libpng reports a fatal error by calling the error function, which must not return;
 // png_longjmp goes back to the setjmp of whichever function below made the call. Those
 // functions hold no object with a destructor, so the jump skips nothing; the C++ objects
@@ -31,6 +36,7 @@ struct Session {
     // index; we look the colours up ourselves, so that an index past the palette is
     // caught rather than read as black).
     int channels;
+    std::uint64_t filteredBytes;  // the image data once inflated (at least; interlacing adds some)
     int paletteEntries;
     std::uint8_t palette[256 * 3];  // blue, green, red
     std::uint8_t paletteAlpha[256];
@@ -89,6 +95,9 @@ bool readHeader(Session& session) {
 
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
+    const std::uint64_t bitsPerPixel = static_cast<std::uint64_t>(bitDepth) * png_get_channels(png, info);
+    session.filteredBytes = std::uint64_t{png_get_image_height(png, info)} *
+                            (1 + (bitsPerPixel * png_get_image_width(png, info) + 7) / 8);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         if (!readPalette(session)) return false;
         png_set_packing(png);
@@ -170,6 +179,7 @@ std::optional<Image> decode(Session& session) {
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
     if (!withinLimits(width, height)) return std::nullopt;
+    if (session.filteredBytes > (session.size - session.position) * kMaxInflateRatio) return std::nullopt;
 
     const bool alpha = session.channels == 4 || session.paletteTransparent;
     auto image = Image::create(static_cast<int>(width), static_cast<int>(height),
