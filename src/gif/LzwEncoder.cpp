@@ -17,9 +17,10 @@ constexpr int kStartWidth = LzwEncoder::kMinCodeSize + 1;
 
 // The dictionary maps (prefix code, pixel) to a code. A slot packs the 20-bit key
 // (prefix << 8 | pixel) above the 12-bit code; every entered code is at least 258, so a
-// slot of 0 is empty. With at most 3838 entries between two clear codes, 8192 slots stay
-// under half full and the table (32 KiB) stays in the first-level cache.
-constexpr int kHashBits = 13;
+// slot of 0 is empty. Every pixel waits for its look-up, so the table is kept sparse
+// (at most 3838 entries between two clear codes in 32768 slots, 128 KiB): a probe past
+// the first slot is rare, which costs less than the misses of a smaller, fuller table.
+constexpr int kHashBits = 15;
 constexpr std::size_t kHashSlots = std::size_t{1} << kHashBits;
 constexpr std::uint32_t kHashMask = kHashSlots - 1;
 
