@@ -359,6 +359,7 @@ DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const 
     m_canvas.setBackColor(description.backColor);
     if (const auto mode = picture::backgroundModeFromNumber(description.backgroundMode))
         m_canvas.setBackgroundMode(*mode);
+    m_canvas.erase();  // the surface was painted before it knew its back colour
     m_canvas.takeChangedArea();
     m_shown = toQImage(m_canvas.surface());
 }
