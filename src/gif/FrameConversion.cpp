@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace vantrel::gif {
 
@@ -42,6 +43,38 @@ inline int colourKey(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return ((blue >> 4) << 8) | ((green >> 4) << 4) | (red >> 4);
 }
 
+std::size_t pixelCount(const picture::Image& picture) {
+    return static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+}
+
+// A count per key over all pixels (fewer than 2^32 within the limits). An opaque picture
+// is counted into four tables in turn, so that neighbours of one colour, common in
+// photographs, do not each wait for the other's count to be stored.
+void countKeys(const picture::Image& picture, std::array<std::uint32_t, kKeyCount>& histogram) {
+    if (picture.hasCoverage()) {
+        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+            ++histogram[colourKey(b, g, r)];
+        });
+        return;
+    }
+    constexpr int kTables = 4;
+    std::vector<std::uint32_t> tables(kTables * kKeyCount);  // 64 KiB, too large for the stack
+    std::uint32_t* const t = tables.data();
+    const std::uint8_t* p = picture.data();
+    const std::size_t n = pixelCount(picture);
+    std::size_t i = 0;
+    for (; i + kTables <= n; i += kTables, p += 3 * kTables) {
+        ++t[colourKey(p[0], p[1], p[2])];
+        ++t[kKeyCount + colourKey(p[3], p[4], p[5])];
+        ++t[2 * kKeyCount + colourKey(p[6], p[7], p[8])];
+        ++t[3 * kKeyCount + colourKey(p[9], p[10], p[11])];
+    }
+    for (; i < n; ++i, p += 3) ++t[colourKey(p[0], p[1], p[2])];
+    for (int key = 0; key < kKeyCount; ++key) {
+        histogram[key] = t[key] + t[kKeyCount + key] + t[2 * kKeyCount + key] + t[3 * kKeyCount + key];
+    }
+}
+
 std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
     PaletteImage image;
     image.width = picture.width();
@@ -73,21 +106,24 @@ struct KeyList {
 };
 
 void exchangeSortPasses(std::int32_t* counts, std::uint16_t* keys, int n, int passes) {
+    // Count and key in one word, the count on top: `other` has the greater count exactly
+    // when it is above `entry | 0xFFFF`. One compare and two selects per step, no branch.
+    std::array<std::uint64_t, kKeyCount> entries;
+    for (int j = 0; j < n; ++j) entries[j] = (static_cast<std::uint64_t>(counts[j]) << 16) | keys[j];
     for (int i = 0; i < passes; ++i) {
-        // Entry i stays in registers during its pass; a swap leaves the old entry i at j.
-        std::int32_t count = counts[i];
-        std::uint16_t key = keys[i];
+        // Entry i stays in a register during its pass; a swap leaves the old entry i at j.
+        std::uint64_t entry = entries[i];
         for (int j = i + 1; j < n; ++j) {
-            const std::int32_t other = counts[j];
-            const std::uint16_t otherKey = keys[j];
-            const bool above = other > count;
-            counts[j] = above ? count : other;
-            keys[j] = above ? key : otherKey;
-            count = above ? other : count;
-            key = above ? otherKey : key;
+            const std::uint64_t other = entries[j];
+            const bool above = other > (entry | 0xFFFF);
+            entries[j] = above ? entry : other;
+            entry = above ? other : entry;
         }
-        counts[i] = count;
-        keys[i] = key;
+        entries[i] = entry;
+    }
+    for (int j = 0; j < n; ++j) {
+        counts[j] = static_cast<std::int32_t>(entries[j] >> 16);
+        keys[j] = static_cast<std::uint16_t>(entries[j] & 0xFFFF);
     }
 }
 
@@ -98,7 +134,8 @@ void sortForPalette(KeyList& list) {
         return;
     }
     std::array<std::int32_t, kKeyCount> sorted = list.counts;
-    std::nth_element(sorted.begin(), sorted.begin() + (kPaletteSize - 1), sorted.begin() + n, std::greater<>());
+    std::nth_element(sorted.begin(), sorted.begin() + (kPaletteSize - 1), sorted.begin() + n,
+                     std::greater<>());
     const std::int32_t threshold = sorted[kPaletteSize - 1];
 
     KeyList partitioned;
@@ -109,7 +146,8 @@ void sortForPalette(KeyList& list) {
         partitioned.counts[at] = list.counts[i];
         partitioned.keys[at] = list.keys[i];
     }
-    exchangeSortPasses(partitioned.counts.data(), partitioned.keys.data(), big, std::min(big - 1, kPaletteSize));
+    exchangeSortPasses(partitioned.counts.data(), partitioned.keys.data(), big,
+                       std::min(big - 1, kPaletteSize));
     partitioned.size = n;
     list = partitioned;
 }
@@ -123,25 +161,29 @@ PaletteColour keyColour(int key) {
 
 // Index of the palette entry nearest to `key` by squared distance; the first of equal
 // distances wins. Distances are taken in steps of 16 (every channel is a multiple of 16),
-// which orders them as the full values do.
+// which orders them as the full values do and fits them in 16 bits; both passes below
+// are plain minimum searches, which compilers turn into vector code.
 std::uint8_t nearestEntry(int key, const std::array<std::int16_t, kPaletteSize>& reds,
                           const std::array<std::int16_t, kPaletteSize>& greens,
                           const std::array<std::int16_t, kPaletteSize>& blues) {
-    const std::int16_t red = static_cast<std::int16_t>(key & 0xF);
-    const std::int16_t green = static_cast<std::int16_t>((key >> 4) & 0xF);
-    const std::int16_t blue = static_cast<std::int16_t>((key >> 8) & 0xF);
+    const auto red = static_cast<std::int16_t>(key & 0xF);
+    const auto green = static_cast<std::int16_t>((key >> 4) & 0xF);
+    const auto blue = static_cast<std::int16_t>((key >> 8) & 0xF);
     std::array<std::int16_t, kPaletteSize> distances;
-    for (int p = 0; p < kPaletteSize; ++p) {
-        const std::int16_t dr = static_cast<std::int16_t>(red - reds[p]);
-        const std::int16_t dg = static_cast<std::int16_t>(green - greens[p]);
-        const std::int16_t db = static_cast<std::int16_t>(blue - blues[p]);
-        distances[p] = static_cast<std::int16_t>(dr * dr + dg * dg + db * db);
-    }
     std::int16_t best = std::numeric_limits<std::int16_t>::max();
-    for (int p = 0; p < kPaletteSize; ++p) best = std::min(best, distances[p]);
-    int index = 0;
-    while (distances[index] != best) ++index;
-    return static_cast<std::uint8_t>(index);
+    for (int p = 0; p < kPaletteSize; ++p) {
+        const auto dr = static_cast<std::int16_t>(red - reds[p]);
+        const auto dg = static_cast<std::int16_t>(green - greens[p]);
+        const auto db = static_cast<std::int16_t>(blue - blues[p]);
+        distances[p] = static_cast<std::int16_t>(dr * dr + dg * dg + db * db);
+        best = std::min(best, distances[p]);
+    }
+    std::int16_t first = kPaletteSize;
+    for (int p = 0; p < kPaletteSize; ++p) {
+        first =
+            std::min(first, distances[p] == best ? static_cast<std::int16_t>(p) : std::int16_t{kPaletteSize});
+    }
+    return static_cast<std::uint8_t>(first);
 }
 
 // The 8 x 8 ordered-dither thresholds, 0 to 63.
@@ -183,12 +225,9 @@ std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
     std::optional<PaletteImage> image = makePaletteImage(picture);
     if (!image) return std::nullopt;
 
-    // Histogram per key; a picture within the limits has fewer than 2^32 pixels.
     KeyList list;
     std::array<std::uint32_t, kKeyCount> histogram{};
-    forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-        ++histogram[colourKey(b, g, r)];
-    });
+    countKeys(picture, histogram);
     for (int key = 0; key < kKeyCount; ++key) {
         if (histogram[key] == 0) continue;
         list.counts[list.size] = static_cast<std::int32_t>(histogram[key]);
@@ -215,9 +254,16 @@ std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
     }
 
     std::uint8_t* out = image->indices.data();
-    forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-        *out++ = indexOfKey[colourKey(b, g, r)];
-    });
+    if (picture.hasCoverage()) {
+        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+            *out++ = indexOfKey[colourKey(b, g, r)];
+        });
+    } else {
+        const std::uint8_t* pixel = picture.data();
+        for (std::size_t i = 0, n = pixelCount(picture); i < n; ++i, pixel += 3) {
+            out[i] = indexOfKey[colourKey(pixel[0], pixel[1], pixel[2])];
+        }
+    }
     return image;
 }
 
