@@ -25,6 +25,9 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // Death tests run in a fresh copy of the test program, never in a fork of one with
+        // Qt already running. Set here, after every flag has its default.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         static int argc = 1;
         static char name[] = "vantrel-tests";
         static char* argv[] = {name, nullptr};
