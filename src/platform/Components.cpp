@@ -227,6 +227,13 @@ void showWindow(LoadedWindow& window) {
     window.widget->activateWindow();
 }
 
+bool setFrameLook(std::int32_t windowHandle, const FrameLook& look) {
+    LoadedWindow* window = findWindowByHandle(windowHandle);
+    if (!window || !window->widget) return false;
+    window->widget->setFrameLook(look);
+    return true;
+}
+
 std::int32_t WindowRef::WindowHandle() const {
     LoadedWindow* window = findWindow(m_window);
     if (!window) raiseRuntimeError(0, kComponentNotLoaded);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <cstdint>
 
 // The look of the window frame that the platform draws round a window's client area: the
 // caption bar (icon, caption text, close box) and the border. The window is frameless for
@@ -33,5 +34,9 @@ struct FrameLook {
     // The single-line border of components that have one (a picture box).
     QColor componentBorder{0x8a, 0x92, 0xa0};
 };
+
+// Gives a loaded window's frame a new look (the outer size stays; the client area follows
+// the metrics) and repaints it. False when the handle names no loaded window.
+bool setFrameLook(std::int32_t windowHandle, const FrameLook& look);
 
 }  // namespace vantrel::platform

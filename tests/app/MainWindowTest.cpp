@@ -112,6 +112,15 @@ TEST_F(MainWindowTest, WindowIsCentredWithItsOuterSizeCaptionAndFixedFrame) {
                                           209 - look.captionHeight - look.borderWidth));
     EXPECT_EQ(client()->size(), QSize(482, 180));
 
+    // A skin may change the frame's metrics: the outer size stays, the client area follows.
+    platform::FrameLook skinned = look;
+    skinned.captionHeight = 30;
+    skinned.borderWidth = 2;
+    ASSERT_TRUE(platform::setFrameLook(启动窗口.WindowHandle(), skinned));
+    EXPECT_EQ(window()->size(), QSize(488, 209));
+    EXPECT_EQ(client()->geometry(), QRect(2, 30, 484, 177));
+    EXPECT_FALSE(platform::setFrameLook(0, skinned));
+
     const QList<QSize> sizes = window()->windowIcon().availableSizes();
     for (const int side : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }
