@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace vantrel::gif {
 
@@ -39,117 +39,9 @@ void forEachPixel(const picture::Image& picture, Visit&& visit) {
     }
 }
 
+// Key of a colour: the top four bits of blue, green and red, in that order from the top.
 inline int colourKey(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return ((blue >> 4) << 8) | ((green >> 4) << 4) | (red >> 4);
-}
-
-std::size_t pixelCount(const picture::Image& picture) {
-    return static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-}
-
-// A count per key over all pixels (fewer than 2^32 within the limits). An opaque picture
-// is counted into four tables in turn, so that neighbours of one colour, common in
-// photographs, do not each wait for the other's count to be stored.
-void countKeys(const picture::Image& picture, std::array<std::uint32_t, kKeyCount>& histogram) {
-    if (picture.hasCoverage()) {
-        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-            ++histogram[colourKey(b, g, r)];
-        });
-        return;
-    }
-    constexpr int kTables = 4;
-    std::vector<std::uint32_t> tables(kTables * kKeyCount);  // 64 KiB, too large for the stack
-    std::uint32_t* const t = tables.data();
-    const std::uint8_t* p = picture.data();
-    const std::size_t n = pixelCount(picture);
-    std::size_t i = 0;
-    for (; i + kTables <= n; i += kTables, p += 3 * kTables) {
-        ++t[colourKey(p[0], p[1], p[2])];
-        ++t[kKeyCount + colourKey(p[3], p[4], p[5])];
-        ++t[2 * kKeyCount + colourKey(p[6], p[7], p[8])];
-        ++t[3 * kKeyCount + colourKey(p[9], p[10], p[11])];
-    }
-    for (; i < n; ++i, p += 3) ++t[colourKey(p[0], p[1], p[2])];
-    for (int key = 0; key < kKeyCount; ++key) {
-        histogram[key] = t[key] + t[kKeyCount + key] + t[2 * kKeyCount + key] + t[3 * kKeyCount + key];
-    }
-}
-
-std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
-    PaletteImage image;
-    image.width = picture.width();
-    image.height = picture.height();
-    try {
-        image.indices.resize(static_cast<std::size_t>(picture.width()) *
-                             static_cast<std::size_t>(picture.height()));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    return image;
-}
-
-// The key list in the order the classic exchange sort leaves its first 256 entries. The
-// sort: for i from 0, for every j after i, entries i and j change places when count[j]
-// is strictly greater than count[i] at that moment. After pass i entry i is final, and
-// the entries past the palette are only looked at as a set, so 256 passes are enough.
-//
-// A pass moves only the chain of entries that each exceed the one before, starting at
-// entry i. Call an entry big when its count is at least T, the 256th largest count.
-// Every chain reaches the big entries through the first big one after i, and from there
-// on holds big entries only, so the small entries never change the order of the big
-// ones, and each pass takes a big one. So the passes run on the big entries alone (in
-// key order, usually little more than 256 of them); the small ones follow them.
-struct KeyList {
-    std::array<std::int32_t, kKeyCount> counts{};  // fits: at most 2^26 pixels
-    std::array<std::uint16_t, kKeyCount> keys{};
-    int size = 0;
-};
-
-void exchangeSortPasses(std::int32_t* counts, std::uint16_t* keys, int n, int passes) {
-    // Count and key in one word, the count on top: `other` has the greater count exactly
-    // when it is above `entry | 0xFFFF`. One compare and two selects per step, no branch.
-    std::array<std::uint64_t, kKeyCount> entries;
-    for (int j = 0; j < n; ++j) entries[j] = (static_cast<std::uint64_t>(counts[j]) << 16) | keys[j];
-    for (int i = 0; i < passes; ++i) {
-        // Entry i stays in a register during its pass; a swap leaves the old entry i at j.
-        std::uint64_t entry = entries[i];
-        for (int j = i + 1; j < n; ++j) {
-            const std::uint64_t other = entries[j];
-            const bool above = other > (entry | 0xFFFF);
-            entries[j] = above ? entry : other;
-            entry = above ? other : entry;
-        }
-        entries[i] = entry;
-    }
-    for (int j = 0; j < n; ++j) {
-        counts[j] = static_cast<std::int32_t>(entries[j] >> 16);
-        keys[j] = static_cast<std::uint16_t>(entries[j] & 0xFFFF);
-    }
-}
-
-void sortForPalette(KeyList& list) {
-    const int n = list.size;
-    if (n <= kPaletteSize) {
-        exchangeSortPasses(list.counts.data(), list.keys.data(), n, n - 1);
-        return;
-    }
-    std::array<std::int32_t, kKeyCount> sorted = list.counts;
-    std::nth_element(sorted.begin(), sorted.begin() + (kPaletteSize - 1), sorted.begin() + n,
-                     std::greater<>());
-    const std::int32_t threshold = sorted[kPaletteSize - 1];
-
-    KeyList partitioned;
-    int big = 0;
-    int small = n;
-    for (int i = 0; i < n; ++i) {
-        const int at = list.counts[i] >= threshold ? big++ : --small;
-        partitioned.counts[at] = list.counts[i];
-        partitioned.keys[at] = list.keys[i];
-    }
-    exchangeSortPasses(partitioned.counts.data(), partitioned.keys.data(), big,
-                       std::min(big - 1, kPaletteSize));
-    partitioned.size = n;
-    list = partitioned;
 }
 
 // Palette colour of a key: each channel's four bits as the top of a byte.
@@ -157,6 +49,146 @@ PaletteColour keyColour(int key) {
     return PaletteColour{static_cast<std::uint8_t>((key & 0xF) << 4),
                          static_cast<std::uint8_t>(((key >> 4) & 0xF) << 4),
                          static_cast<std::uint8_t>(((key >> 8) & 0xF) << 4)};
+}
+
+std::size_t pixelCount(const picture::Image& picture) {
+    return static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+}
+
+std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
+    PaletteImage image;
+    image.width = picture.width();
+    image.height = picture.height();
+    try {
+        image.indices.resize(pixelCount(picture));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+// Everything the popular-colour reduction works in, about 140 KiB, taken from the heap
+// in one piece rather than from the caller's stack.
+struct PopularWork {
+    // A count per key. An opaque picture is counted into four tables in turn, so that
+    // neighbours of one colour, common in photographs, do not each wait for the other's
+    // count to be stored. Fewer than 2^32 pixels within the limits.
+    std::array<std::array<std::uint32_t, kKeyCount>, 4> histograms{};
+    // The keys seen, with their counts (at most 2^26, so they fit in 31 bits).
+    std::array<std::int32_t, kKeyCount> counts{};
+    std::array<std::uint16_t, kKeyCount> keys{};
+    int size = 0;
+    std::array<std::int32_t, kKeyCount> scratch{};
+    std::array<std::uint64_t, kKeyCount> entries{};
+    std::array<std::uint8_t, kKeyCount> indexOfKey{};
+};
+
+void countKeys(const picture::Image& picture, PopularWork& work) {
+    auto& tables = work.histograms;
+    if (picture.hasCoverage()) {
+        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+            ++tables[0][colourKey(b, g, r)];
+        });
+    } else {
+        const std::uint8_t* p = picture.data();
+        const std::size_t n = pixelCount(picture);
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+            ++tables[0][colourKey(p[0], p[1], p[2])];
+            ++tables[1][colourKey(p[3], p[4], p[5])];
+            ++tables[2][colourKey(p[6], p[7], p[8])];
+            ++tables[3][colourKey(p[9], p[10], p[11])];
+        }
+        for (; i < n; ++i, p += 3) ++tables[0][colourKey(p[0], p[1], p[2])];
+    }
+    for (int key = 0; key < kKeyCount; ++key) {
+        const std::uint32_t count = tables[0][key] + tables[1][key] + tables[2][key] + tables[3][key];
+        if (count == 0) continue;
+        work.counts[work.size] = static_cast<std::int32_t>(count);
+        work.keys[work.size] = static_cast<std::uint16_t>(key);
+        ++work.size;
+    }
+}
+
+// One step of a pass: when `other` is above `entry | 0xFFFF`, the two change places.
+// About one step in five swaps, at no pattern a branch predictor could learn, so the
+// swap is done with conditional moves (which compilers will not always choose).
+inline void takeIfAbove(std::uint64_t& entry, std::uint64_t& other) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const std::uint64_t bar = entry | 0xFFFF;
+    const std::uint64_t held = entry;
+    asm("cmpq %[bar], %[other]\n\t"
+        "cmovaq %[other], %[entry]\n\t"
+        "cmovaq %[held], %[other]"
+        : [entry] "+&r"(entry), [other] "+&r"(other)
+        : [bar] "r"(bar), [held] "r"(held)
+        : "cc");
+#else
+    if (other > (entry | 0xFFFF)) std::swap(entry, other);
+#endif
+}
+
+// Runs `passes` passes of the exchange sort on the first n entries: pass i swaps entry i
+// with every later entry whose count is strictly greater than entry i's at that moment.
+void exchangeSortPasses(PopularWork& work, int n, int passes) {
+    // Count and key in one word, the count on top: `other` has the greater count exactly
+    // when it is above `entry | 0xFFFF`.
+    std::uint64_t* const entries = work.entries.data();
+    for (int j = 0; j < n; ++j)
+        entries[j] = (static_cast<std::uint64_t>(work.counts[j]) << 16) | work.keys[j];
+    for (int i = 0; i < passes; ++i) {
+        // Entry i stays in a register during its pass; a swap leaves the old entry i at j.
+        std::uint64_t entry = entries[i];
+        for (int j = i + 1; j < n; ++j) {
+            std::uint64_t stays = entries[j];
+            takeIfAbove(entry, stays);
+            entries[j] = stays;
+        }
+        entries[i] = entry;
+    }
+    for (int j = 0; j < n; ++j) {
+        work.counts[j] = static_cast<std::int32_t>(entries[j] >> 16);
+        work.keys[j] = static_cast<std::uint16_t>(entries[j] & 0xFFFF);
+    }
+}
+
+// Puts the key list in the order that the classic exchange sort leaves its first 256
+// entries in. After pass i of that sort entry i is final, and the entries past the
+// palette are only looked at as a set, so 256 passes are enough.
+//
+// A pass moves only the chain of entries that each exceed the one before, starting at
+// entry i. Call an entry big when its count is at least T, the 256th largest count.
+// Every chain reaches the big entries through the first big one after i, and from there
+// on holds big entries only, so the small entries never change the order of the big
+// ones, and each pass takes a big one. So the passes run on the big entries alone (in
+// key order, usually little more than 256 of them); the small ones follow them.
+void sortForPalette(PopularWork& work) {
+    const int n = work.size;
+    if (n <= kPaletteSize) {
+        exchangeSortPasses(work, n, n - 1);
+        return;
+    }
+    std::copy_n(work.counts.begin(), n, work.scratch.begin());
+    std::nth_element(work.scratch.begin(), work.scratch.begin() + (kPaletteSize - 1),
+                     work.scratch.begin() + n, std::greater<>());
+    const std::int32_t threshold = work.scratch[kPaletteSize - 1];
+
+    // Big entries to the front in key order, small ones behind them (in any order); the
+    // entries array serves as the staging place for the keys.
+    int big = 0;
+    for (int i = 0; i < n; ++i) {
+        if (work.counts[i] >= threshold) ++big;
+    }
+    int front = 0;
+    int back = big;
+    for (int i = 0; i < n; ++i) {
+        const int at = work.counts[i] >= threshold ? front++ : back++;
+        work.scratch[at] = work.counts[i];
+        work.entries[at] = work.keys[i];
+    }
+    std::copy_n(work.scratch.begin(), n, work.counts.begin());
+    for (int i = 0; i < n; ++i) work.keys[i] = static_cast<std::uint16_t>(work.entries[i]);
+    exchangeSortPasses(work, big, std::min(big - 1, kPaletteSize));
 }
 
 // Index of the palette entry nearest to `key` by squared distance; the first of equal
@@ -223,34 +255,27 @@ constexpr auto kDitherSteps = [] {
 std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
     if (picture.empty()) return std::nullopt;
     std::optional<PaletteImage> image = makePaletteImage(picture);
-    if (!image) return std::nullopt;
+    std::unique_ptr<PopularWork> work(image ? new (std::nothrow) PopularWork() : nullptr);
+    if (!work) return std::nullopt;
 
-    KeyList list;
-    std::array<std::uint32_t, kKeyCount> histogram{};
-    countKeys(picture, histogram);
-    for (int key = 0; key < kKeyCount; ++key) {
-        if (histogram[key] == 0) continue;
-        list.counts[list.size] = static_cast<std::int32_t>(histogram[key]);
-        list.keys[list.size] = static_cast<std::uint16_t>(key);
-        ++list.size;
-    }
-    sortForPalette(list);
+    countKeys(picture, *work);
+    sortForPalette(*work);
 
     // Entries 0 to 255 are the palette (black past the end of a short list); every key
     // further down the list takes its nearest palette colour.
-    std::array<std::uint8_t, kKeyCount> indexOfKey{};
-    const int paletteEntries = std::min(list.size, kPaletteSize);
+    std::uint8_t* const indexOfKey = work->indexOfKey.data();
+    const int paletteEntries = std::min(work->size, kPaletteSize);
     std::array<std::int16_t, kPaletteSize> reds{}, greens{}, blues{};
     for (int i = 0; i < paletteEntries; ++i) {
-        const int key = list.keys[i];
+        const int key = work->keys[i];
         image->colours[i] = keyColour(key);
         indexOfKey[key] = static_cast<std::uint8_t>(i);
         reds[i] = static_cast<std::int16_t>(key & 0xF);
         greens[i] = static_cast<std::int16_t>((key >> 4) & 0xF);
         blues[i] = static_cast<std::int16_t>((key >> 8) & 0xF);
     }
-    for (int i = paletteEntries; i < list.size; ++i) {
-        indexOfKey[list.keys[i]] = nearestEntry(list.keys[i], reds, greens, blues);
+    for (int i = paletteEntries; i < work->size; ++i) {
+        indexOfKey[work->keys[i]] = nearestEntry(work->keys[i], reds, greens, blues);
     }
 
     std::uint8_t* out = image->indices.data();
