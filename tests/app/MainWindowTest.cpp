@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "platform/FrameLook.h"
 #include "platform/QtImage.h"
 #include "platform/Testing.h"
+#include "platform/Widgets.h"
 
 namespace vantrel::app {
 namespace {
@@ -229,6 +231,20 @@ TEST_F(MainWindowTest, EnterDoesNothingAndEachButtonRunsItsOwnCommand) {
     EXPECT_EQ(gSaveClicks, 0);
     QTest::mouseClick(widget("按钮_保存"), Qt::LeftButton);
     EXPECT_EQ(gSaveClicks, 1);
+}
+
+TEST_F(MainWindowTest, RightClickOnTheCaptionOpensTheSystemMenu) {
+    auto* frame = dynamic_cast<platform::WindowWidget*>(window());
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 10));
+    ASSERT_TRUE(frame->systemMenu()->isVisible());
+    QStringList texts;
+    for (const QAction* action : frame->systemMenu()->actions())
+        if (!action->isSeparator()) texts.push_back(action->text());
+    EXPECT_EQ(texts, (QStringList{"移动(&M)", "关闭(&C)"}));
+    frame->systemMenu()->hide();
+    QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 100));  // the client area: no menu
+    EXPECT_FALSE(frame->systemMenu()->isVisible());
 }
 
 // The whole program in a child process, ended the three ways a user ends it.
