@@ -181,7 +181,11 @@ bool GifMaker::SaveGif(std::string_view path) {
 }
 
 std::string GifMaker::GetError() const {
-    return m_state ? m_state->lastError : std::string(kNotCreated);
+    try {
+        return m_state ? m_state->lastError : std::string(kNotCreated);
+    } catch (const std::bad_alloc&) {
+        return {};  // no memory even for a copy of the text
+    }
 }
 
 bool GifMaker::WriteGif(OutputSink& sink) {
