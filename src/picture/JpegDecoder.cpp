@@ -30,6 +30,11 @@ constexpr unsigned kFull = 255;
 // back into the function that made the call (see Session). A cut file only gets a
 // warning from libjpeg, which then pads the picture with grey; a truncated picture is a
 // failure for us, so those warnings end the decoding the same way.
+//
+// Some writers leave out the end marker of an otherwise complete file. libjpeg's bit
+// reader looks a few bytes ahead, so without the marker it warns even though no pixel is
+// missing; such files are fed with the marker appended (see withEndMarker), and only data
+// that really runs short still gets the warning.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -170,9 +175,33 @@ bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE
     return true;
 }
 
+constexpr std::uint8_t kMarkerPrefix = 0xFF;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+
+// The bytes libjpeg reads: the file itself, or a copy with the end marker added when the
+// file does not end with one. `copy` holds the copy; false when memory fails.
+bool withEndMarker(ByteView bytes, std::vector<std::uint8_t>& copy, ByteView& source) {
+    source = bytes;
+    const std::size_t size = bytes.size();
+    if (size >= 2 && bytes[size - 2] == kMarkerPrefix && bytes[size - 1] == kEndOfImage) return true;
+    try {
+        copy.reserve(size + 2);
+        copy.assign(bytes.begin(), bytes.end());
+        copy.push_back(kMarkerPrefix);
+        copy.push_back(kEndOfImage);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    source = copy;
+    return true;
+}
+
 }  // namespace
 
-std::optional<Image> decodeJpeg(ByteView bytes) {
+std::optional<Image> decodeJpeg(ByteView file) {
+    std::vector<std::uint8_t> completed;
+    ByteView bytes;
+    if (!withEndMarker(file, completed, bytes)) return std::nullopt;
     Session session{};
     std::optional<Image> image;
     Samples samples = Samples::Bgr;

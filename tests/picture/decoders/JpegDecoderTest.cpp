@@ -91,6 +91,20 @@ TEST(JpegDecoder, RefusesDamagedAndHostileFiles) {
     }
 }
 
+TEST(JpegDecoder, TakesACompleteFileWithoutItsEndMarker) {
+    for (const JpegCoding coding : {JpegCoding::Baseline, JpegCoding::Progressive}) {
+        Bytes file = writeJpeg({.coding = coding});
+        ASSERT_EQ(file[file.size() - 2], 0xFF);
+        ASSERT_EQ(file[file.size() - 1], 0xD9);
+        const auto whole = decodePicture(file);
+        file.resize(file.size() - 2);
+        const auto withoutMarker = decodePicture(file);
+        ASSERT_TRUE(whole.has_value());
+        ASSERT_TRUE(withoutMarker.has_value());
+        EXPECT_TRUE(*whole == *withoutMarker);
+    }
+}
+
 TEST(JpegDecoder, ManyScansFixtureIsItselfAValidFile) {
     // The scan limit refuses it, not damage in the fixture: libjpeg alone reads all of it.
     const Bytes file = writeJpeg({.coding = JpegCoding::ManyScans});
