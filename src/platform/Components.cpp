@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "picture/Decode.h"
+#include "platform/FileDrop.h"
 #include "platform/IconSet.h"
 #include "platform/PlatformState.h"
 #include "platform/QtImage.h"
@@ -168,6 +169,7 @@ std::unique_ptr<LoadedWindow> buildWindow(const WindowDescription& description, 
     widget->move(screenArea.x() + (screenArea.width() - description.width) / 2,
                  screenArea.y() + (screenArea.height() - description.height) / 2);
     widget->setIcons(windowIcon(description, tables));
+    acceptFileDrops(widget, tables.fileDropped);
 
     // 2. The components, hidden, as children of the client area; then those with a parent
     // component move into it, keeping their numbers.

@@ -232,6 +232,12 @@ void dispatchHandler(Handler handler) {
     handler();
 }
 
+void dispatchFileDrop(FileDropHandler handler, std::string_view path) {
+    if (!handler || !dispatchAllowed()) return;
+    PictureScope scope;
+    handler(path);
+}
+
 void fireEvent(std::string_view window, std::string_view component, int eventNumber) {
     if (!dispatchAllowed()) return;
     LoadedWindow* loaded = findWindow(window);

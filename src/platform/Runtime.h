@@ -18,12 +18,16 @@ namespace vantrel::platform {
 
 // An event handler of the program: no arguments, no result.
 using Handler = void (*)();
+// The program's handler of a local file dropped on one of its windows: the file's path.
+using FileDropHandler = void (*)(std::string_view path);
 
 // What the program hands the platform along with its form: the handlers the form may bind
 // and the embedded files (preview picture, icon) the form may name.
 struct ProgramTables {
     std::map<std::string, Handler, std::less<>> handlers;
     std::map<std::string, ByteView, std::less<>> resources;
+    // When set, the windows accept a dropped local file and hand it to this handler.
+    FileDropHandler fileDropped = nullptr;
 };
 
 // Run-time error codes that the program's own code raises.
@@ -77,5 +81,7 @@ int endProgram(int status);
 bool dispatchAllowed();
 // Runs `handler` under the dispatch rules, with its own scope of loaded pictures.
 void dispatchHandler(Handler handler);
+// The same for the handler of a dropped file.
+void dispatchFileDrop(FileDropHandler handler, std::string_view path);
 
 }  // namespace vantrel::platform
