@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "picture/Colour.h"
+#include "picture/Scale.h"
+
+// The thirty frames of an avatar animation: what goes where, in which order, and the files
+// the artwork and the frames live in. Plain C++: the window's save command and
+// `vantrel-cli make` both run this script, the one on its drawing panel, the other on a
+// picture::Canvas, so they draw the same pixels.
+namespace vantrel::avatar {
+
+// The drawing panel: 144 x 144 pixels, tiled background, back colour at its default
+// (the button face), as the main window's form sets 画板1.
+inline constexpr int kPanelSize = 144;
+inline constexpr picture::ColourValue kPanelBackColor = picture::kSystemColourMarker;
+
+// The avatar is stretched into pixels 1..142 both ways, so a one-pixel ring of the
+// background frame shows round it; the badge sits over its upper right corner.
+inline constexpr picture::Rect kAvatarPlace{1, 1, 142, 142};
+inline constexpr picture::Rect kBadgePlace{111, 9, 27, 15};
+// DrawPicture's copy mode for both: the source replaces what is there.
+inline constexpr int kCopyModeCopy = 1;
+
+inline constexpr int kFrameCount = 30;
+inline constexpr int kBadgeCount = 14;
+// The window pauses this long after every frame, so the user sees each one.
+inline constexpr int kFramePauseMilliseconds = 100;
+
+// The files, under the folder that holds the program (never ending in "/"); numbers in
+// decimal without leading zeros.
+std::string backgroundFramePath(std::string_view programFolder, int frame);  // img/v<frame>.bmp
+std::string badgePath(std::string_view programFolder, int badge);            // img/u<badge>.bmp
+std::string frameFileName(int frame);                                        // <frame>.bmp
+std::string frameFilePath(std::string_view programFolder, int frame);        // r/<frame>.bmp
+
+// One drawing surface's way of doing the steps of a frame. Frame and badge numbers count
+// from 1; the rectangles are the constants above.
+class FrameSteps {
+public:
+    virtual ~FrameSteps() = default;
+
+    // Repaints the whole surface from the background that is set (the previous frame's).
+    virtual void erase() = 0;
+    // Makes background frame `frame` the background: the surface is rebuilt from it alone.
+    virtual void setBackgroundFrame(int frame) = 0;
+    virtual void drawAvatar(const picture::Rect& place) = 0;
+    virtual void drawBadge(int badge, const picture::Rect& place) = 0;
+    // The surface is frame `frame` now: keep its snapshot.
+    virtual void keepFrame(int frame) = 0;
+
+    // After each drawing step (the window lets the panel show it) and after each frame
+    // (the window's pause). Nothing by default.
+    virtual void afterStep() {}
+    virtual void afterFrame() {}
+};
+
+// Frames 1 to 30, each: erase, background frame i, the avatar, badge ((i - 1) mod 14) + 1,
+// then the frame is kept. afterStep follows each of the four drawing steps, afterFrame
+// each kept frame.
+void renderFrames(FrameSteps& steps);
+
+}  // namespace vantrel::avatar
