@@ -44,6 +44,7 @@ platform::ProgramTables programTables() {
         {"PREVIEW_PICTURE", ByteView(embedded::kPreviewPicture, embedded::kPreviewPicture_size)},
         {"DEFAULT_ICON", ByteView(embedded::kDefaultIcon, embedded::kDefaultIcon_size)},
     };
+    tables.fileDropped = &avatar::OnFileDropped;
     return tables;
 }
 
