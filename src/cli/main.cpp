@@ -8,6 +8,7 @@
 
 #include "cli/Assemble.h"
 #include "cli/Console.h"
+#include "cli/Make.h"
 #include "cli/Subcommand.h"
 #include "vantrel/Version.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 using vantrel::cli::Subcommand;
 
-constexpr std::array<const Subcommand*, 1> kSubcommands{&vantrel::cli::kAssembleCommand};
+constexpr std::array<const Subcommand*, 2> kSubcommands{&vantrel::cli::kAssembleCommand,
+                                                        &vantrel::cli::kMakeCommand};
 
 void printOverview(std::FILE* to) {
     std::string text =
