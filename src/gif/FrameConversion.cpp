@@ -6,9 +6,16 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
+
+#include "gif/Parallel.h"
 
 namespace vantrel::gif {
+
+using picture::PixelView;
 
 namespace {
 
@@ -21,11 +28,11 @@ inline std::uint8_t overBlack(std::uint8_t value, std::uint8_t coverage) {
     return static_cast<std::uint8_t>((value * coverage + 127) / 255);
 }
 
-// Calls visit(x, y, blue, green, red) for every pixel as rendered, rows top-down.
+// Calls visit(x, y, blue, green, red) for every pixel of rows [fromY, toY) as rendered.
 template <typename Visit>
-void forEachPixel(const picture::Image& picture, Visit&& visit) {
-    const int width = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
+void forEachPixel(const PixelView& picture, int fromY, int toY, Visit&& visit) {
+    const int width = picture.width;
+    for (int y = fromY; y < toY; ++y) {
         const std::uint8_t* pixel = picture.row(y);
         if (picture.hasCoverage()) {
             const std::uint8_t* coverage = picture.coverageRow(y);
@@ -51,56 +58,85 @@ PaletteColour keyColour(int key) {
                          static_cast<std::uint8_t>(((key >> 8) & 0xF) << 4)};
 }
 
-std::size_t pixelCount(const picture::Image& picture) {
-    return static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+// Frames from this many pixels on have their rows split among threads: below it the
+// threads cost more to start than they save.
+constexpr std::size_t kPixelsPerThread = std::size_t{1} << 18;
+
+// The rows [first, end) of band `band` out of `bands`.
+std::pair<int, int> bandRows(int height, std::size_t band, std::size_t bands) {
+    const auto rows = static_cast<std::size_t>(height);
+    return {static_cast<int>(rows * band / bands), static_cast<int>(rows * (band + 1) / bands)};
 }
 
-std::optional<PaletteImage> makePaletteImage(const picture::Image& picture) {
-    PaletteImage image;
-    image.width = picture.width();
-    image.height = picture.height();
-    try {
-        image.indices.resize(pixelCount(picture));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    return image;
-}
+// A count per key. An opaque picture is counted into four tables in turn, so that
+// neighbours of one colour, common in photographs, do not each wait for the other's
+// count to be stored. Fewer than 2^32 pixels within the limits.
+using Histograms = std::array<std::array<std::uint32_t, kKeyCount>, 4>;
 
-// Everything the popular-colour reduction works in, about 140 KiB, taken from the heap
-// in one piece rather than from the caller's stack.
-struct PopularWork {
-    // A count per key. An opaque picture is counted into four tables in turn, so that
-    // neighbours of one colour, common in photographs, do not each wait for the other's
-    // count to be stored. Fewer than 2^32 pixels within the limits.
-    std::array<std::array<std::uint32_t, kKeyCount>, 4> histograms{};
-    // The keys seen, with their counts (at most 2^26, so they fit in 31 bits).
-    std::array<std::int32_t, kKeyCount> counts{};
-    std::array<std::uint16_t, kKeyCount> keys{};
-    int size = 0;
-    std::array<std::int32_t, kKeyCount> scratch{};
-    std::array<std::uint64_t, kKeyCount> entries{};
-    std::array<std::uint8_t, kKeyCount> indexOfKey{};
-};
-
-void countKeys(const picture::Image& picture, PopularWork& work) {
-    auto& tables = work.histograms;
+void countBand(const PixelView& picture, int fromY, int toY, Histograms& tables) {
     if (picture.hasCoverage()) {
-        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        forEachPixel(picture, fromY, toY, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
             ++tables[0][colourKey(b, g, r)];
         });
-    } else {
-        const std::uint8_t* p = picture.data();
-        const std::size_t n = pixelCount(picture);
+        return;
+    }
+    // Rows that lie back to back are one run; otherwise each row is one.
+    const bool oneRun = picture.contiguous();
+    const int runs = oneRun ? (fromY < toY ? 1 : 0) : toY - fromY;
+    const std::size_t runPixels = oneRun ? static_cast<std::size_t>(toY - fromY) * picture.width
+                                         : static_cast<std::size_t>(picture.width);
+    for (int run = 0; run < runs; ++run) {
+        const std::uint8_t* p = picture.row(fromY + run);
         std::size_t i = 0;
-        for (; i + 4 <= n; i += 4, p += 12) {
+        for (; i + 4 <= runPixels; i += 4, p += 12) {
             ++tables[0][colourKey(p[0], p[1], p[2])];
             ++tables[1][colourKey(p[3], p[4], p[5])];
             ++tables[2][colourKey(p[6], p[7], p[8])];
             ++tables[3][colourKey(p[9], p[10], p[11])];
         }
-        for (; i < n; ++i, p += 3) ++tables[0][colourKey(p[0], p[1], p[2])];
+        for (; i < runPixels; ++i, p += 3) ++tables[0][colourKey(p[0], p[1], p[2])];
     }
+}
+
+}  // namespace
+
+// Everything the popular-colour reduction works in, about 140 KiB, taken from the heap
+// in one piece rather than from the caller's stack. Only the histograms need clearing
+// before a run; every other table is written before it is read.
+struct PreparedConversion::PopularWork {
+    Histograms histograms;
+    // The keys seen, with their counts (at most 2^26, so they fit in 31 bits).
+    std::array<std::int32_t, kKeyCount> counts;
+    std::array<std::uint16_t, kKeyCount> keys;
+    int size = 0;
+    std::array<std::int32_t, kKeyCount> scratch;
+    std::array<std::uint64_t, kKeyCount> entries;
+    std::array<std::uint8_t, kKeyCount> indexOfKey;
+};
+
+namespace {
+
+using PopularWork = PreparedConversion::PopularWork;
+
+void countKeys(const PixelView& picture, int threads, PopularWork& work) {
+    Histograms& tables = work.histograms;
+    for (auto& table : tables) table.fill(0);
+    if (threads <= 1) {
+        countBand(picture, 0, picture.height, tables);
+    } else {
+        // Each band counts into tables of its own, then adds them to the shared ones;
+        // sums do not depend on the order of the adding.
+        std::mutex merging;
+        runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+            Histograms own{};
+            const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
+            countBand(picture, fromY, toY, own);
+            for (int key = 0; key < kKeyCount; ++key) own[0][key] += own[1][key] + own[2][key] + own[3][key];
+            const std::lock_guard lock(merging);
+            for (int key = 0; key < kKeyCount; ++key) tables[0][key] += own[0][key];
+        });
+    }
+    work.size = 0;
     for (int key = 0; key < kKeyCount; ++key) {
         const std::uint32_t count = tables[0][key] + tables[1][key] + tables[2][key] + tables[3][key];
         if (count == 0) continue;
@@ -250,72 +286,123 @@ constexpr auto kDitherSteps = [] {
     return steps;
 }();
 
-}  // namespace
+void mapBand(const PixelView& picture, int fromY, int toY, const std::uint8_t* indexOfKey,
+             std::uint8_t* indices) {
+    const auto width = static_cast<std::size_t>(picture.width);
+    std::uint8_t* out = indices + static_cast<std::size_t>(fromY) * width;
+    if (picture.hasCoverage()) {
+        forEachPixel(picture, fromY, toY, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+            *out++ = indexOfKey[colourKey(b, g, r)];
+        });
+        return;
+    }
+    for (int y = fromY; y < toY; ++y, out += width) {
+        const std::uint8_t* pixel = picture.row(y);
+        for (std::size_t x = 0; x < width; ++x, pixel += 3) {
+            out[x] = indexOfKey[colourKey(pixel[0], pixel[1], pixel[2])];
+        }
+    }
+}
 
-std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
-    if (picture.empty()) return std::nullopt;
-    std::optional<PaletteImage> image = makePaletteImage(picture);
-    std::unique_ptr<PopularWork> work(image ? new (std::nothrow) PopularWork() : nullptr);
-    if (!work) return std::nullopt;
-
-    countKeys(picture, *work);
-    sortForPalette(*work);
+void reducePopular(const PixelView& picture, int threads, PopularWork& work, PaletteImage& image) {
+    countKeys(picture, threads, work);
+    sortForPalette(work);
 
     // Entries 0 to 255 are the palette (black past the end of a short list); every key
     // further down the list takes its nearest palette colour.
-    std::uint8_t* const indexOfKey = work->indexOfKey.data();
-    const int paletteEntries = std::min(work->size, kPaletteSize);
+    std::uint8_t* const indexOfKey = work.indexOfKey.data();
+    const int paletteEntries = std::min(work.size, kPaletteSize);
     std::array<std::int16_t, kPaletteSize> reds{}, greens{}, blues{};
+    image.colours.fill(PaletteColour{});
     for (int i = 0; i < paletteEntries; ++i) {
-        const int key = work->keys[i];
-        image->colours[i] = keyColour(key);
+        const int key = work.keys[i];
+        image.colours[i] = keyColour(key);
         indexOfKey[key] = static_cast<std::uint8_t>(i);
         reds[i] = static_cast<std::int16_t>(key & 0xF);
         greens[i] = static_cast<std::int16_t>((key >> 4) & 0xF);
         blues[i] = static_cast<std::int16_t>((key >> 8) & 0xF);
     }
-    for (int i = paletteEntries; i < work->size; ++i) {
-        indexOfKey[work->keys[i]] = nearestEntry(work->keys[i], reds, greens, blues);
+    for (int i = paletteEntries; i < work.size; ++i) {
+        indexOfKey[work.keys[i]] = nearestEntry(work.keys[i], reds, greens, blues);
     }
 
-    std::uint8_t* out = image->indices.data();
-    if (picture.hasCoverage()) {
-        forEachPixel(picture, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-            *out++ = indexOfKey[colourKey(b, g, r)];
-        });
-    } else {
-        const std::uint8_t* pixel = picture.data();
-        for (std::size_t i = 0, n = pixelCount(picture); i < n; ++i, pixel += 3) {
-            out[i] = indexOfKey[colourKey(pixel[0], pixel[1], pixel[2])];
-        }
-    }
-    return image;
+    runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+        const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
+        mapBand(picture, fromY, toY, indexOfKey, image.indices.data());
+    });
 }
 
-std::optional<PaletteImage> convertDithered(const picture::Image& picture) {
-    if (picture.empty()) return std::nullopt;
-    std::optional<PaletteImage> image = makePaletteImage(picture);
-    if (!image) return std::nullopt;
-
-    for (int r = 0; r < kDitherLevels; ++r) {
-        for (int g = 0; g < kDitherLevels; ++g) {
-            for (int b = 0; b < kDitherLevels; ++b) {
-                image->colours[36 * r + 6 * g + b] = PaletteColour{static_cast<std::uint8_t>(64 + 32 * r),
-                                                                   static_cast<std::uint8_t>(64 + 32 * g),
-                                                                   static_cast<std::uint8_t>(64 + 32 * b)};
-            }
-        }
-    }
-
+void ditherBand(const PixelView& picture, int fromY, int toY, std::uint8_t* indices) {
     // Matrix rows are counted from the bottom row of the picture.
-    const int height = picture.height();
-    std::uint8_t* out = image->indices.data();
-    forEachPixel(picture, [&](int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    const int height = picture.height;
+    std::uint8_t* out = indices + static_cast<std::size_t>(fromY) * static_cast<std::size_t>(picture.width);
+    forEachPixel(picture, fromY, toY, [&](int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
         const int t = kThresholds[(height - 1 - y) % 8][x % 8];
         const auto& steps = kDitherSteps[t];
         *out++ = static_cast<std::uint8_t>(36 * steps[r] + 6 * steps[g] + steps[b]);
     });
-    return image;
+}
+
+void reduceDithered(const PixelView& picture, int threads, PaletteImage& image) {
+    image.colours.fill(PaletteColour{});
+    for (int r = 0; r < kDitherLevels; ++r) {
+        for (int g = 0; g < kDitherLevels; ++g) {
+            for (int b = 0; b < kDitherLevels; ++b) {
+                image.colours[36 * r + 6 * g + b] = PaletteColour{static_cast<std::uint8_t>(64 + 32 * r),
+                                                                  static_cast<std::uint8_t>(64 + 32 * g),
+                                                                  static_cast<std::uint8_t>(64 + 32 * b)};
+            }
+        }
+    }
+    runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+        const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
+        ditherBand(picture, fromY, toY, image.indices.data());
+    });
+}
+
+}  // namespace
+
+PreparedConversion::PreparedConversion(PaletteImage image, Reduction reduction,
+                                       std::unique_ptr<PopularWork> work)
+    : m_image(std::move(image)), m_reduction(reduction), m_work(std::move(work)) {}
+PreparedConversion::PreparedConversion(PreparedConversion&&) noexcept = default;
+PreparedConversion& PreparedConversion::operator=(PreparedConversion&&) noexcept = default;
+PreparedConversion::~PreparedConversion() = default;
+
+std::optional<PreparedConversion> PreparedConversion::prepare(int width, int height, Reduction reduction) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    PaletteImage image;
+    image.width = width;
+    image.height = height;
+    std::unique_ptr<PopularWork> work;
+    try {
+        image.indices =
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (reduction == Reduction::PopularColours) work.reset(new PopularWork);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return PreparedConversion(std::move(image), reduction, std::move(work));
+}
+
+void PreparedConversion::run(const PixelView& pixels) {
+    const int threads = threadsFor(static_cast<std::size_t>(pixels.height),
+                                   static_cast<std::size_t>(pixels.width), kPixelsPerThread);
+    if (m_reduction == Reduction::PopularColours) {
+        reducePopular(pixels, threads, *m_work, m_image);
+        m_work.reset();
+    } else {
+        reduceDithered(pixels, threads, m_image);
+    }
+}
+
+std::optional<PaletteImage> convertFrame(const PixelView& pixels, Reduction reduction) {
+    if (pixels.empty()) return std::nullopt;
+    std::optional<PreparedConversion> conversion =
+        PreparedConversion::prepare(pixels.width, pixels.height, reduction);
+    if (!conversion) return std::nullopt;
+    conversion->run(pixels);
+    return conversion->take();
 }
 
 }  // namespace vantrel::gif

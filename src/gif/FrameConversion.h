@@ -1,22 +1,66 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "gif/PaletteImage.h"
 #include "picture/Image.h"
+#include "picture/PixelView.h"
 
 namespace vantrel::gif {
 
+// The two reductions of a frame to 256 colours.
+//
 // Popular colours: each channel cut to its top four bits; the 256 most frequent of these
 // colours, in the order of the classic exchange sort, become the palette; any further
 // colour takes its nearest palette entry (lowest index among equal distances).
-std::optional<PaletteImage> convertPopular(const picture::Image& picture);
-
+//
 // Ordered dithering to the fixed 6 x 6 x 6 palette (levels 64, 96, ..., 224) with the
 // 8 x 8 threshold matrix, its rows counted from the bottom row of the picture.
-std::optional<PaletteImage> convertDithered(const picture::Image& picture);
-
+//
 // Parts of a picture with coverage below 255 are rendered over black before either
-// conversion, as on a freshly made bitmap. Nothing when memory cannot be had.
+// reduction, as on a freshly made bitmap.
+enum class Reduction { PopularColours, OrderedDithering };
+
+// A conversion whose memory is already taken (the palette image and the workspace), so
+// that the colour work itself cannot fail and may run later, on another thread:
+//
+//     auto conversion = PreparedConversion::prepare(width, height, reduction);
+//     if (!conversion) ...                   // no memory for the palette image
+//     conversion->run(pixels);               // pixels of exactly width x height
+//     PaletteImage image = conversion->take();
+//
+// A large frame is worked on by several threads inside run(); the result is the same.
+class PreparedConversion {
+public:
+    // Nothing for an empty size or when memory cannot be had.
+    static std::optional<PreparedConversion> prepare(int width, int height, Reduction reduction);
+
+    PreparedConversion(PreparedConversion&&) noexcept;
+    PreparedConversion& operator=(PreparedConversion&&) noexcept;
+    ~PreparedConversion();
+
+    void run(const picture::PixelView& pixels);
+    PaletteImage take() { return std::move(m_image); }
+
+    struct PopularWork;
+
+private:
+    PreparedConversion(PaletteImage image, Reduction reduction, std::unique_ptr<PopularWork> work);
+
+    PaletteImage m_image;
+    Reduction m_reduction;
+    std::unique_ptr<PopularWork> m_work;  // popular colours only
+};
+
+// prepare() and run() in one; nothing when memory cannot be had or the picture is empty.
+std::optional<PaletteImage> convertFrame(const picture::PixelView& pixels, Reduction reduction);
+
+inline std::optional<PaletteImage> convertPopular(const picture::Image& picture) {
+    return convertFrame(picture::viewOf(picture), Reduction::PopularColours);
+}
+inline std::optional<PaletteImage> convertDithered(const picture::Image& picture) {
+    return convertFrame(picture::viewOf(picture), Reduction::OrderedDithering);
+}
 
 }  // namespace vantrel::gif

@@ -8,7 +8,9 @@
 #include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
 #include "gif/StreamWriter.h"
+#include "picture/BmpView.h"
 #include "picture/Decode.h"
+#include "picture/Sniff.h"
 
 namespace vantrel::gif {
 
@@ -47,28 +49,36 @@ FrameRecord makeRecord(const FrameInfo& info) {
 
 // Decodes and converts one frame; on failure `error` says why. `stage` names what a lack
 // of memory would mean at each step.
-std::optional<PaletteImage> convertFrame(const FrameInfo& info, std::optional<std::string_view> path,
-                                         ByteView data, std::string& error, const char*& stage) {
-    std::optional<picture::Image> picture;
+std::optional<PaletteImage> loadFrame(const FrameInfo& info, std::optional<std::string_view> path,
+                                      ByteView data, std::string& error, const char*& stage) {
+    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
+    FileContents contents;
+    ByteView bytes = data;
     if (path) {
         stage = kReadMemoryError;
-        FileContents contents;
         if (!readPictureFile(*path, contents, error)) return std::nullopt;
-        stage = kNotAPicture;
-        picture = picture::decodePicture(contents.bytes());
-        contents.release();  // before the palette image takes its memory
+        bytes = contents.bytes();
+    }
+    stage = kNotAPicture;
+    std::optional<PaletteImage> image;
+    if (const auto view = picture::viewBmp24(bytes);
+        view && picture::sniffFormat(bytes) == picture::PictureFormat::Bmp) {
+        // The usual frame file, an uncompressed 24-bit BMP, is converted where its pixels
+        // lie: the file's bytes are all the picture memory this frame takes.
+        stage = kBitmapMemoryError;
+        image = convertFrame(*view, reduction);
     } else {
-        stage = kNotAPicture;
-        picture = picture::decodePicture(data);
+        const std::optional<picture::Image> picture = picture::decodePicture(bytes);
+        contents.release();  // before the palette image takes its memory
+        if (!picture || picture->empty()) {
+            error = kNotAPicture;
+            return std::nullopt;
+        }
+        stage = kBitmapMemoryError;
+        image = convertFrame(picture::viewOf(*picture), reduction);
     }
-    if (!picture || picture->empty()) {
-        error = kNotAPicture;
-        return std::nullopt;
-    }
-    stage = kBitmapMemoryError;
-    std::optional<PaletteImage> image = info.Dithering ? convertDithered(*picture) : convertPopular(*picture);
     if (!image) error = kBitmapMemoryError;
-    return image;  // the picture goes here, before the frame list may grow
+    return image;  // the picture and the file go here, before the frame list may grow
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     const char* stage = kUnknownError;
     try {
         std::string error;
-        std::optional<PaletteImage> image = convertFrame(info, path, data.value_or(ByteView{}), error, stage);
+        std::optional<PaletteImage> image = loadFrame(info, path, data.value_or(ByteView{}), error, stage);
         if (!image) {
             state.lastError = std::move(error);
             return false;

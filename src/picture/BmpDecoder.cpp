@@ -1,5 +1,6 @@
 #include "picture/BmpDecoder.h"
 
+#include "picture/BmpView.h"
 #include "picture/ByteReader.h"
 #include "picture/Dib.h"
 
@@ -12,16 +13,20 @@ constexpr std::uint16_t kBmpSignature = 0x4D42;  // "BM" read as a little-endian
 constexpr std::uint64_t kFileHeaderSize = 14;
 constexpr std::uint64_t kPixelOffsetField = 10;
 
-}  // namespace
+struct StoredPixels {
+    dib::Layout layout;
+    ByteView rows;  // exactly layout.pixelBytes()
+};
 
-std::optional<Image> decodeBmp(ByteView bytes) {
+// The file header and the info header, checked; where the stored rows lie.
+std::optional<StoredPixels> locatePixels(ByteView bytes) {
     ByteReader reader(bytes);
     if (reader.u16(0) != kBmpSignature) return std::nullopt;
     std::uint64_t pixelOffset = reader.u32(kPixelOffsetField);
     if (reader.failed() || bytes.size() <= kFileHeaderSize) return std::nullopt;
 
     const ByteView dibBytes = bytes.subspan(kFileHeaderSize);
-    const auto layout = dib::readHeader(dibBytes, dib::Container::BmpFile);
+    auto layout = dib::readHeader(dibBytes, dib::Container::BmpFile);
     if (!layout) return std::nullopt;
 
     // Some writers leave the offset 0; the pixels then follow the colour table. An offset
@@ -31,10 +36,31 @@ std::optional<Image> decodeBmp(ByteView bytes) {
     // Truncated pixels make no picture rather than a partial one.
     const ByteView rows = reader.view(pixelOffset, layout->pixelBytes());
     if (reader.failed()) return std::nullopt;
+    return StoredPixels{*layout, rows};
+}
 
-    auto image = Image::create(layout->width, layout->height);
-    if (!image || !dib::readRows(rows, *layout, *image)) return std::nullopt;
+}  // namespace
+
+std::optional<Image> decodeBmp(ByteView bytes) {
+    const auto stored = locatePixels(bytes);
+    if (!stored) return std::nullopt;
+    auto image = Image::create(stored->layout.width, stored->layout.height);
+    if (!image || !dib::readRows(stored->rows, stored->layout, *image)) return std::nullopt;
     return image;
+}
+
+std::optional<PixelView> viewBmp24(ByteView bytes) {
+    const auto stored = locatePixels(bytes);
+    if (!stored || stored->layout.bitsPerPixel != 24) return std::nullopt;
+    // 24-bit rows hold blue, green, red per pixel, as an Image does; readRows() could not
+    // refuse them, as no pixel names a colour table entry.
+    PixelView view;
+    view.pixels = stored->rows.data();
+    view.stride = static_cast<std::size_t>(stored->layout.stride);
+    view.order = stored->layout.topDown ? RowOrder::TopDown : RowOrder::BottomUp;
+    view.width = stored->layout.width;
+    view.height = stored->layout.height;
+    return view;
 }
 
 }  // namespace vantrel::picture
