@@ -1,6 +1,7 @@
 #include "platform/Widgets.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "picture/Scale.h"
 #include "platform/PlatformState.h"
@@ -26,6 +29,45 @@ QColor toQColor(picture::ColourValue value) {
 
 // Keyboard moving through the system menu goes in steps of this many pixels.
 constexpr int kKeyboardMoveStep = 8;
+
+// The caption effect's steps, as fractions of full opacity.
+constexpr double kSheenStep = 0.07;
+constexpr double kFrostStep = 0.06;
+constexpr double kGlowStep = 0.10;
+// Blurred strokes of thin letters keep little of their coverage; this brings a glow of full
+// strength back to a clearly visible halo.
+constexpr int kGlowGain = 3;
+constexpr double kTextShadowOpacity = 0.35;
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return colour;
+}
+
+// One pass of a box blur of `radius` over a plane of w x h values, along rows (step 1) or
+// columns (step w).
+void boxBlurPass(std::vector<int>& plane, int w, int h, int radius, bool alongRows) {
+    const int length = alongRows ? w : h;
+    const int lines = alongRows ? h : w;
+    const int step = alongRows ? 1 : w;
+    const int window = 2 * radius + 1;
+    std::vector<int> line(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        const int start = alongRows ? l * w : l;
+        for (int i = 0; i < length; ++i)
+            line[static_cast<std::size_t>(i)] = plane[static_cast<std::size_t>(start + i * step)];
+        // Values outside the line count as 0: the glow fades out at the image's edge.
+        int sum = 0;
+        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += line[static_cast<std::size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            plane[static_cast<std::size_t>(start + i * step)] = sum / window;
+            const int enter = i + radius + 1;
+            const int leave = i - radius;
+            if (enter < length) sum += line[static_cast<std::size_t>(enter)];
+            if (leave >= 0) sum -= line[static_cast<std::size_t>(leave)];
+        }
+    }
+}
 
 }  // namespace
 
@@ -49,7 +91,8 @@ void CloseBox::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), m_look.closeHover);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_look.closeGlyph, 1.4);
+    const bool active = !window() || window()->isActiveWindow() || isDown() || m_hovered;
+    QPen pen(active ? m_look.closeGlyph : m_look.inactiveCloseGlyph, 1.4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const QPointF centre = QRectF(rect()).center();
@@ -116,8 +159,21 @@ WindowWidget::~WindowWidget() = default;
 void WindowWidget::setFrameLook(const FrameLook& look) {
     m_look = look;
     if (m_closeBox) m_closeBox->setLook(look);
+    // The widgets carry no meta-object of their own, so they are told apart by their type.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* box = dynamic_cast<PicBoxWidget*>(child)) box->setLook(look);
+        if (auto* panel = dynamic_cast<DrawPanelWidget*>(child)) panel->setLook(look);
+        if (auto* button = dynamic_cast<PushButton*>(child)) button->setLook(look);
+    }
+    m_glowKey.clear();
     layOutFrame();
     update();
+}
+
+void WindowWidget::setCaptionEffect(const std::optional<CaptionEffect>& effect) {
+    m_effect = effect;
+    m_glowKey.clear();
+    update(captionRect());
 }
 
 void WindowWidget::setIcons(const QIcon& icon) {
@@ -202,19 +258,45 @@ void WindowWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool active = isActiveWindow();
     const int border = m_look.borderWidth;
-    const QColor frame = active ? m_look.border : m_look.inactiveBorder;
+    const QRect caption = captionRect();
 
-    QLinearGradient caption(0, 0, 0, m_look.captionHeight);
-    caption.setColorAt(0, active ? m_look.captionTop : m_look.inactiveCaptionTop);
-    caption.setColorAt(1, active ? m_look.captionBottom : m_look.inactiveCaptionBottom);
-    painter.fillRect(captionRect(), caption);
-    painter.fillRect(0, m_look.captionHeight, border, height() - m_look.captionHeight, frame);
-    painter.fillRect(width() - border, m_look.captionHeight, border, height() - m_look.captionHeight, frame);
-    painter.fillRect(0, height() - border, width(), border, frame);
+    QLinearGradient gradient = m_look.captionGradient == CaptionGradient::Horizontal
+                                   ? QLinearGradient(0, 0, width(), 0)
+                                   : QLinearGradient(0, 0, 0, m_look.captionHeight);
+    gradient.setColorAt(0, active ? m_look.captionStart : m_look.inactiveCaptionStart);
+    gradient.setColorAt(0.5, active ? m_look.captionMiddle : m_look.inactiveCaptionMiddle);
+    gradient.setColorAt(1, active ? m_look.captionEnd : m_look.inactiveCaptionEnd);
+    painter.fillRect(caption, gradient);
+    if (m_effect && m_effect->frost > 0)
+        painter.fillRect(caption, withAlpha(Qt::white, m_effect->frost * kFrostStep));
+    if (m_effect && m_effect->sheen > 0) {
+        // Glass: light on the upper half of the bar, fading out before its middle, and a
+        // brighter line along the very top.
+        const double strength = m_effect->sheen * kSheenStep;
+        QLinearGradient sheen(0, 0, 0, m_look.captionHeight);
+        sheen.setColorAt(0, withAlpha(m_effect->sheenColour, strength));
+        sheen.setColorAt(0.55, withAlpha(m_effect->sheenColour, strength * 0.25));
+        sheen.setColorAt(0.56, withAlpha(m_effect->sheenColour, 0));
+        sheen.setColorAt(1, withAlpha(m_effect->sheenColour, 0));
+        painter.fillRect(caption, sheen);
+        painter.fillRect(QRect(0, 0, width(), 1), withAlpha(m_effect->sheenColour, strength * 1.5));
+    }
+
+    // The border round the client area, its innermost line in the inner colour.
+    const QColor outer = active ? m_look.border : m_look.inactiveBorder;
+    const QColor inner = active ? m_look.borderInner : m_look.inactiveBorderInner;
+    const int sideHeight = height() - m_look.captionHeight;
+    for (int line = 0; line < border; ++line) {
+        const QColor colour = (border >= 2 && line == border - 1) ? inner : outer;
+        const int top = m_look.captionHeight;
+        painter.fillRect(line, top, 1, sideHeight - line, colour);
+        painter.fillRect(width() - 1 - line, top, 1, sideHeight - line, colour);
+        painter.fillRect(line, height() - 1 - line, width() - 2 * line, 1, colour);
+    }
 
     const int captionMiddle = (border + m_look.captionHeight) / 2;
     int textLeft = m_look.iconLeft;
-    if (!m_icon.isNull()) {
+    if (!m_icon.isNull() && m_look.iconSize > 0) {
         const QRect iconRect(m_look.iconLeft, captionMiddle - m_look.iconSize / 2, m_look.iconSize,
                              m_look.iconSize);
         m_icon.paint(&painter, iconRect);
@@ -222,10 +304,125 @@ void WindowWidget::paintEvent(QPaintEvent*) {
     }
     const int textRight = width() - border - (m_closeBox ? m_look.closeBoxWidth : 0) - m_look.textGap;
     const QRect textRect(textLeft, border, std::max(0, textRight - textLeft), m_look.captionHeight - border);
-    painter.setPen(active ? m_look.captionText : m_look.inactiveCaptionText);
-    painter.setFont(font());
+    QFont captionFont = font();
+    captionFont.setBold(m_look.captionBold);
+    painter.setFont(captionFont);
     const QString shown = painter.fontMetrics().elidedText(m_caption, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    paintCaptionText(painter, textRect, shown, active);
+}
+
+void WindowWidget::paintCaptionText(QPainter& painter, const QRect& textRect, const QString& shown,
+                                    bool active) {
+    constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    if (m_effect && active && m_effect->glowRadius > 0 && m_effect->glowStrength > 0 && !shown.isEmpty()) {
+        const QImage& glow = glowImage(shown, painter.font(), textRect.size());
+        painter.save();
+        painter.setClipRect(captionRect());
+        painter.drawImage(textRect.topLeft() - QPoint(m_effect->glowRadius, m_effect->glowRadius), glow);
+        painter.restore();
+    }
+    if (m_effect && m_effect->textShadow > 0) {
+        painter.setPen(withAlpha(Qt::black, kTextShadowOpacity));
+        painter.drawText(textRect.translated(0, m_effect->textShadow), kTextFlags, shown);
+    }
+    painter.setPen(active ? m_look.captionText : m_look.inactiveCaptionText);
+    painter.drawText(textRect, kTextFlags, shown);
+}
+
+const QImage& WindowWidget::glowImage(const QString& shown, const QFont& font, const QSize& textSize) {
+    const CaptionEffect& effect = *m_effect;
+    const QString key = shown + u'\n' + font.key() + u'\n' + QString::number(textSize.width()) + u'x' +
+                        QString::number(textSize.height()) + u'\n' + QString::number(effect.glowRadius) +
+                        u'/' + QString::number(effect.glowStrength) + u'/' + effect.glowColour.name();
+    if (key == m_glowKey) return m_glow;
+
+    const int radius = effect.glowRadius;
+    const int w = textSize.width() + 2 * radius;
+    const int h = textSize.height() + 2 * radius;
+    QImage letters(w, h, QImage::Format_ARGB32_Premultiplied);
+    letters.fill(Qt::transparent);
+    {
+        QPainter p(&letters);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(QPoint(radius, radius), textSize),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+    // Three box blurs of a third of the radius come close to a Gaussian of that reach.
+    std::vector<int> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(letters.constScanLine(y));
+        for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(row[x]);
+    }
+    const int pass = std::max(1, radius / 3);
+    for (int i = 0; i < 3; ++i) {
+        boxBlurPass(alpha, w, h, pass, true);
+        boxBlurPass(alpha, w, h, pass, false);
+    }
+    const double opacity = std::min(1.0, effect.glowStrength * kGlowStep);
+    QImage glow(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QColor colour = effect.glowColour;
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = std::min(
+                255, static_cast<int>(alpha[static_cast<std::size_t>(y) * w + x] * kGlowGain * opacity));
+            row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+        }
+    }
+    m_glow = std::move(glow);
+    m_glowKey = key;
+    return m_glow;
+}
+
+void WindowWidget::setExtendedStyle(std::uint32_t style) {
+    const bool wasLayered = m_extendedStyle & kLayeredStyle;
+    m_extendedStyle = style;
+    if (wasLayered && !(style & kLayeredStyle)) {
+        // A window that stops being layered loses its layered attributes.
+        m_colourKey.reset();
+        setWindowOpacity(1.0);
+        updateShape();
+    }
+}
+
+bool WindowWidget::setLayeredAttributes(std::uint32_t key, std::uint8_t alpha, std::uint32_t flags) {
+    if (!(m_extendedStyle & kLayeredStyle)) return false;
+    m_colourKey.reset();
+    // A key whose top byte is not 0 is no colour of the window's, so it matches no pixel.
+    if ((flags & kLayeredColourKey) && (key >> 24) == 0)
+        m_colourKey = qRgb(static_cast<int>(key & 0xFF), static_cast<int>((key >> 8) & 0xFF),
+                           static_cast<int>((key >> 16) & 0xFF));
+    setWindowOpacity((flags & kLayeredAlpha) ? alpha / 255.0 : 1.0);
+    updateShape();
+    return true;
+}
+
+void WindowWidget::updateShape() {
+    QRegion shape;
+    if (m_colourKey) {
+        QImage shown(size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        shape = QRegion(QBitmap::fromImage(shown.createMaskFromColor(*m_colourKey, Qt::MaskOutColor)));
+        // A window whose every pixel is the key keeps a shape of nothing, which a system
+        // would read as "no shape"; one pixel of it stays so the window is still there.
+        if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
+    }
+    if (shape == m_shape) return;
+    m_shape = shape;
+    if (shape.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(shape);
+    }
+}
+
+bool WindowWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The window's pixels were just painted: the see-through part follows them.
+    if (event->type() == QEvent::UpdateRequest && m_colourKey) updateShape();
+    return handled;
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
@@ -320,6 +517,11 @@ PicBoxWidget::PicBoxWidget(const ComponentDescription& description, std::optiona
     }
 }
 
+void PicBoxWidget::setLook(const FrameLook& look) {
+    m_border = look.componentBorder;
+    update();
+}
+
 QRect PicBoxWidget::clientRect() const {
     const int inset = m_description.border == BorderStyle::Single ? 1 : 0;
     return QRect(inset, inset, std::max(0, m_description.width - 2 * inset),
@@ -364,6 +566,11 @@ DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const 
     m_shown = toQImage(m_canvas.surface());
 }
 
+void DrawPanelWidget::setLook(const FrameLook& look) {
+    m_border = look.componentBorder;
+    update();
+}
+
 QRect DrawPanelWidget::clientRect() const {
     return QRect(m_inset, m_inset, m_canvas.width(), m_canvas.height());
 }
@@ -387,6 +594,61 @@ void DrawPanelWidget::paintEvent(QPaintEvent* event) {
         painter.setPen(m_border);
         painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
     }
+}
+
+// ---- PushButton ----
+
+PushButton::PushButton(const QString& caption, const FrameLook& look, QWidget* parent)
+    : QPushButton(caption, parent), m_look(look.buttons) {
+    // Hover changes the skinned face, so the button repaints when the pointer comes and goes.
+    setAttribute(Qt::WA_Hover);
+}
+
+void PushButton::setLook(const FrameLook& look) {
+    m_look = look.buttons;
+    update();
+}
+
+void PushButton::paintEvent(QPaintEvent* event) {
+    if (!m_look) return QPushButton::paintEvent(event);
+    const ButtonLook& look = *m_look;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = look.cornerRadius;
+    const bool enabled = isEnabled();
+    const bool hovered = enabled && underMouse();
+
+    QBrush fill;
+    QColor border = look.border;
+    QColor text = look.text;
+    if (!enabled) {
+        fill = look.disabledFace;
+        text = look.disabledText;
+    } else if (isDown()) {
+        fill = look.pressedFace;
+        border = look.hoverBorder;
+    } else {
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, hovered ? look.hoverFaceTop : look.faceTop);
+        gradient.setColorAt(1, hovered ? look.hoverFaceBottom : look.faceBottom);
+        fill = gradient;
+        if (hovered) border = look.hoverBorder;
+    }
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(face, radius, radius);
+    if (hasFocus()) {
+        // The keyboard focus: a ring just inside the border.
+        painter.setPen(QPen(look.focusRing, 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(face.adjusted(2, 2, -2, -2), std::max<qreal>(0, radius - 2),
+                                std::max<qreal>(0, radius - 2));
+    }
+    painter.setPen(text);
+    painter.setFont(font());
+    const QRect label = rect().translated(0, isDown() ? 1 : 0);
+    painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
 }
 
 }  // namespace vantrel::platform

@@ -6,7 +6,10 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
+#include <QPushButton>
+#include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
 #include "picture/Canvas.h"
@@ -50,7 +53,23 @@ public:
     // The menu a right click on the caption opens (Move, Close).
     QMenu* systemMenu() const { return m_systemMenu; }
 
+    // The caption effect of the skin component; none by default.
+    const std::optional<CaptionEffect>& captionEffect() const { return m_effect; }
+    void setCaptionEffect(const std::optional<CaptionEffect>& effect);
+
+    // The window's extended style bits as the system's window functions see them (0 at
+    // first). The layered bit (kLayeredStyle) lets the layered attributes apply; taking it
+    // away drops them.
+    std::uint32_t extendedStyle() const { return m_extendedStyle; }
+    void setExtendedStyle(std::uint32_t style);
+    // Layered attributes: with kLayeredColourKey the pixels of `key` (0x00BBGGRR; a key
+    // with a non-zero top byte matches no pixel) are left out of the window's shape, kept
+    // up to date as the window repaints; with kLayeredAlpha the whole window shows at
+    // alpha / 255. False, and nothing changes, while the window lacks the layered bit.
+    bool setLayeredAttributes(std::uint32_t key, std::uint8_t alpha, std::uint32_t flags);
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +89,9 @@ private:
     void startMove(const QPoint& globalPosition);
     void startKeyboardMove();
     void endMove();
+    void paintCaptionText(QPainter& painter, const QRect& textRect, const QString& shown, bool active);
+    const QImage& glowImage(const QString& shown, const QFont& font, const QSize& textSize);
+    void updateShape();
 
     QString m_caption;
     bool m_escapeCloses = true;
@@ -82,6 +104,30 @@ private:
     MoveMode m_moveMode = MoveMode::None;
     QPoint m_moveOffset;     // from the window's position to the pointer
     QPoint m_moveStartedAt;  // the window's position when a keyboard move began
+    std::optional<CaptionEffect> m_effect;
+    QImage m_glow;  // the caption text's glow, made once per text, font and effect
+    QString m_glowKey;
+    std::uint32_t m_extendedStyle = 0;
+    std::optional<QRgb> m_colourKey;  // the colour left out of the shape
+    QRegion m_shape;                  // what the shape was last set to
+};
+
+// The extended style bit of a layered window, and the flags of its attributes.
+inline constexpr std::uint32_t kLayeredStyle = 0x80000;
+inline constexpr std::uint32_t kLayeredColourKey = 1;
+inline constexpr std::uint32_t kLayeredAlpha = 2;
+
+// A push button: the widget style's own until a skin gives buttons a face.
+class PushButton : public QPushButton {
+public:
+    PushButton(const QString& caption, const FrameLook& look, QWidget* parent);
+    void setLook(const FrameLook& look);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<ButtonLook> m_look;
 };
 
 // A picture box: its back colour, then its picture by display mode, inside an optional
@@ -92,6 +138,7 @@ public:
                  const FrameLook& look, QWidget* parent);
     // The part inside the border.
     QRect clientRect() const;
+    void setLook(const FrameLook& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +159,7 @@ public:
     // screen image and schedules its repaint.
     void surfaceChanged();
     QRect clientRect() const;
+    void setLook(const FrameLook& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,212 @@
+// The host side of the skin component: the table the program exports for it, the look every
+// window is built in, and the caption effects of single windows.
+#include "skin/SkinHost.h"
+
+#include <QApplication>
+
+#include "platform/FrameLook.h"
+#include "platform/PlatformState.h"
+#include "platform/Testing.h"
+#include "platform/Widgets.h"
+
+namespace vantrel::platform {
+
+namespace {
+
+FrameLook& programLook() {
+    static FrameLook look;
+    return look;
+}
+
+QColor colour(std::uint32_t rgb) {
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+bool within(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return value >= low && value <= high;
+}
+
+bool isColour(std::uint32_t value) {
+    return value <= 0x00FFFFFFu;
+}
+
+// The library is outside code: its look is checked here again, so that no skin can leave
+// a window without a client area or the widgets with sizes they cannot draw.
+std::optional<FrameLook> frameLookFromSkin(const VantrelSkinLook& skin) {
+    const bool metricsFit =
+        within(skin.captionHeight, VANTREL_SKIN_CAPTION_HEIGHT_MIN, VANTREL_SKIN_CAPTION_HEIGHT_MAX) &&
+        within(skin.iconSize, 0, VANTREL_SKIN_ICON_SIZE_MAX) &&
+        within(skin.iconLeft, 0, VANTREL_SKIN_ICON_LEFT_MAX) &&
+        within(skin.textGap, 0, VANTREL_SKIN_TEXT_GAP_MAX) &&
+        within(skin.captionGradient, VANTREL_SKIN_GRADIENT_VERTICAL, VANTREL_SKIN_GRADIENT_HORIZONTAL) &&
+        within(skin.captionBold, 0, 1) &&
+        within(skin.borderWidth, VANTREL_SKIN_BORDER_WIDTH_MIN, VANTREL_SKIN_BORDER_WIDTH_MAX) &&
+        within(skin.closeBoxWidth, VANTREL_SKIN_CLOSE_WIDTH_MIN, VANTREL_SKIN_CLOSE_WIDTH_MAX) &&
+        within(skin.closeGlyphSize, VANTREL_SKIN_CLOSE_GLYPH_MIN, VANTREL_SKIN_CLOSE_GLYPH_MAX) &&
+        within(skin.buttonRadius, 0, VANTREL_SKIN_BUTTON_RADIUS_MAX);
+    if (!metricsFit) return std::nullopt;
+    const std::uint32_t colours[] = {
+        skin.captionStart,
+        skin.captionMiddle,
+        skin.captionEnd,
+        skin.captionText,
+        skin.inactiveCaptionStart,
+        skin.inactiveCaptionMiddle,
+        skin.inactiveCaptionEnd,
+        skin.inactiveCaptionText,
+        skin.border,
+        skin.borderInner,
+        skin.inactiveBorder,
+        skin.inactiveBorderInner,
+        skin.closeHover,
+        skin.closePressed,
+        skin.closeGlyph,
+        skin.inactiveCloseGlyph,
+        skin.buttonFaceTop,
+        skin.buttonFaceBottom,
+        skin.buttonBorder,
+        skin.buttonText,
+        skin.buttonHoverFaceTop,
+        skin.buttonHoverFaceBottom,
+        skin.buttonHoverBorder,
+        skin.buttonPressedFace,
+        skin.buttonFocusRing,
+        skin.buttonDisabledFace,
+        skin.buttonDisabledText,
+        skin.pictureFrame,
+        skin.glow,
+        skin.sheen,
+    };
+    for (const std::uint32_t value : colours)
+        if (!isColour(value)) return std::nullopt;
+
+    FrameLook look;
+    look.captionHeight = skin.captionHeight;
+    look.borderWidth = skin.borderWidth;
+    look.iconSize = skin.iconSize;
+    look.iconLeft = skin.iconLeft;
+    look.textGap = skin.textGap;
+    look.closeBoxWidth = skin.closeBoxWidth;
+    look.closeGlyphSize = skin.closeGlyphSize;
+    look.captionGradient = skin.captionGradient == VANTREL_SKIN_GRADIENT_HORIZONTAL
+                               ? CaptionGradient::Horizontal
+                               : CaptionGradient::Vertical;
+    look.captionBold = skin.captionBold != 0;
+    look.captionStart = colour(skin.captionStart);
+    look.captionMiddle = colour(skin.captionMiddle);
+    look.captionEnd = colour(skin.captionEnd);
+    look.captionText = colour(skin.captionText);
+    look.inactiveCaptionStart = colour(skin.inactiveCaptionStart);
+    look.inactiveCaptionMiddle = colour(skin.inactiveCaptionMiddle);
+    look.inactiveCaptionEnd = colour(skin.inactiveCaptionEnd);
+    look.inactiveCaptionText = colour(skin.inactiveCaptionText);
+    look.border = colour(skin.border);
+    look.borderInner = colour(skin.borderInner);
+    look.inactiveBorder = colour(skin.inactiveBorder);
+    look.inactiveBorderInner = colour(skin.inactiveBorderInner);
+    look.closeHover = colour(skin.closeHover);
+    look.closePressed = colour(skin.closePressed);
+    look.closeGlyph = colour(skin.closeGlyph);
+    look.inactiveCloseGlyph = colour(skin.inactiveCloseGlyph);
+    ButtonLook buttons;
+    buttons.cornerRadius = skin.buttonRadius;
+    buttons.faceTop = colour(skin.buttonFaceTop);
+    buttons.faceBottom = colour(skin.buttonFaceBottom);
+    buttons.border = colour(skin.buttonBorder);
+    buttons.text = colour(skin.buttonText);
+    buttons.hoverFaceTop = colour(skin.buttonHoverFaceTop);
+    buttons.hoverFaceBottom = colour(skin.buttonHoverFaceBottom);
+    buttons.hoverBorder = colour(skin.buttonHoverBorder);
+    buttons.pressedFace = colour(skin.buttonPressedFace);
+    buttons.focusRing = colour(skin.buttonFocusRing);
+    buttons.disabledFace = colour(skin.buttonDisabledFace);
+    buttons.disabledText = colour(skin.buttonDisabledText);
+    look.buttons = buttons;
+    look.componentBorder = colour(skin.pictureFrame);
+    return look;
+}
+
+std::optional<CaptionEffect> captionEffectFromSkin(const VantrelCaptionEffect& skin) {
+    const bool fits = within(skin.sheen, 0, VANTREL_SKIN_STRENGTH_MAX) &&
+                      within(skin.frost, 0, VANTREL_SKIN_STRENGTH_MAX) &&
+                      within(skin.glowRadius, 0, VANTREL_SKIN_GLOW_RADIUS_MAX) &&
+                      within(skin.glowStrength, 0, VANTREL_SKIN_STRENGTH_MAX) &&
+                      within(skin.textShadow, 0, VANTREL_SKIN_TEXT_SHADOW_MAX) && isColour(skin.glowColour) &&
+                      isColour(skin.sheenColour);
+    if (!fits) return std::nullopt;
+    CaptionEffect effect;
+    effect.sheen = skin.sheen;
+    effect.frost = skin.frost;
+    effect.glowRadius = skin.glowRadius;
+    effect.glowStrength = skin.glowStrength;
+    effect.glowColour = colour(skin.glowColour);
+    effect.sheenColour = colour(skin.sheenColour);
+    effect.textShadow = skin.textShadow;
+    return effect;
+}
+
+constexpr std::int32_t kAccepted = 0;
+constexpr std::int32_t kRefused = -1;
+
+std::int32_t hostSetLook(const VantrelSkinLook* skin) {
+    try {
+        if (!skin || skin->size < sizeof(VantrelSkinLook)) return kRefused;
+        const std::optional<FrameLook> look = frameLookFromSkin(*skin);
+        if (!look) return kRefused;
+        setProgramFrameLook(*look);
+        return kAccepted;
+    } catch (...) {
+        return kRefused;
+    }
+}
+
+std::int32_t hostSetCaptionEffect(std::int32_t window, const VantrelCaptionEffect* skin) {
+    try {
+        if (!skin) return setCaptionEffect(window, std::nullopt) ? kAccepted : kRefused;
+        if (skin->size < sizeof(VantrelCaptionEffect)) return kRefused;
+        const std::optional<CaptionEffect> effect = captionEffectFromSkin(*skin);
+        if (!effect) return kRefused;
+        return setCaptionEffect(window, effect) ? kAccepted : kRefused;
+    } catch (...) {
+        return kRefused;
+    }
+}
+
+const VantrelSkinHostV1 kHostV1{
+    VANTREL_SKIN_HOST_VERSION,
+    sizeof(VantrelSkinHostV1),
+    &hostSetLook,
+    &hostSetCaptionEffect,
+};
+
+}  // namespace
+
+const FrameLook& programFrameLook() {
+    return programLook();
+}
+
+void setProgramFrameLook(const FrameLook& look) {
+    programLook() = look;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<WindowWidget*>(widget)) window->setFrameLook(look);
+}
+
+bool setCaptionEffect(std::int32_t windowHandle, const std::optional<CaptionEffect>& effect) {
+    LoadedWindow* window = findWindowByHandle(windowHandle);
+    if (!window || !window->widget) return false;
+    window->widget->setCaptionEffect(effect);
+    return true;
+}
+
+void resetSkinForTesting() {
+    programLook() = FrameLook{};
+}
+
+}  // namespace vantrel::platform
+
+// What the skin component looks up with dlsym(RTLD_DEFAULT, ...); the program exports this
+// one symbol and no other (SkinHost.dynlist).
+extern "C" __attribute__((visibility("default"))) const void* vantrel_skin_host(std::uint32_t version) {
+    return version == VANTREL_SKIN_HOST_VERSION ? &vantrel::platform::kHostV1 : nullptr;
+}
