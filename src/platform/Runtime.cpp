@@ -309,6 +309,8 @@ void resetPlatformForTesting() {
     State& s = state();
     releaseWindows(s);
     s = State{};
+    resetOutsideCallsForTesting();
+    resetSkinForTesting();
 }
 
 QWidget* windowWidgetForTesting(std::string_view window) {
