@@ -133,7 +133,7 @@ QWidget* makeWidget(LoadedWindow& window, LoadedComponent& component, const Prog
             return panel;
         }
         case ComponentType::Button: {
-            auto* button = new QPushButton(fromUtf8(description.caption), parent);
+            auto* button = new PushButton(fromUtf8(description.caption), look, parent);
             // Enter clicks no button: none is a default button.
             button->setAutoDefault(false);
             button->setDefault(false);
@@ -163,7 +163,7 @@ std::unique_ptr<LoadedWindow> buildWindow(const WindowDescription& description, 
     window->handle = handle;
 
     // 1. The window, hidden, centred on the primary screen's full area (not its work area).
-    auto* widget = new WindowWidget(description);
+    auto* widget = new WindowWidget(description, programFrameLook());
     window->widget = widget;
     const QRect screenArea = screen->geometry();
     widget->move(screenArea.x() + (screenArea.width() - description.width) / 2,
