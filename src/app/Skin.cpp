@@ -1,0 +1,54 @@
+#include "app/Skin.h"
+
+#include "platform/Commands.h"
+#include "platform/OutsideCalls.h"
+
+namespace vantrel::embedded {
+extern const std::uint8_t kSkinData[];
+extern const std::size_t kSkinData_size;
+extern const std::uint8_t kSkinLibrary[];
+extern const std::size_t kSkinLibrary_size;
+}  // namespace vantrel::embedded
+
+namespace vantrel::app {
+
+namespace {
+
+// The program's outside functions; an empty library name means a system module.
+constexpr platform::OutsideFunction SkinH_Attach{"SkinH_EL.dll", "SkinH_Attach"};
+constexpr platform::OutsideFunction SkinH_SetAero{"SkinH_EL.dll", "SkinH_SetAero"};
+constexpr platform::OutsideFunction SkinH_AdjustAero{"SkinH_EL.dll", "SkinH_AdjustAero"};
+constexpr platform::OutsideFunction GetWindowLongA{"", "GetWindowLongA"};
+constexpr platform::OutsideFunction SetWindowLongA{"", "SetWindowLongA"};
+constexpr platform::OutsideFunction SetLayeredWindowAttributes{"", "SetLayeredWindowAttributes"};
+
+// The extended window style, and its layered bit.
+constexpr std::int32_t kExtendedStyleIndex = -20;
+constexpr std::int32_t kLayeredStyle = 0x80000;
+
+}  // namespace
+
+ByteView skinData() {
+    return ByteView(embedded::kSkinData, embedded::kSkinData_size);
+}
+
+ByteView skinLibrary() {
+    return ByteView(embedded::kSkinLibrary, embedded::kSkinLibrary_size);
+}
+
+void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::int32_t flags) {
+    // Both files are written before the library is called, so the library and its skin are
+    // this program's even where an older copy of either was left in the folder. A folder
+    // that cannot be written keeps what it holds, and the calls use that.
+    platform::WriteFileBytes(platform::RunDirectory() + "/SkinH.She", skinData());
+    platform::WriteFileBytes(platform::RunDirectory() + "/SkinH_EL.dll", skinLibrary());
+    SkinH_Attach();
+    SkinH_SetAero(window);
+    SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);
+    std::int32_t style = GetWindowLongA(window, kExtendedStyleIndex);
+    style |= kLayeredStyle;
+    SetWindowLongA(window, kExtendedStyleIndex, style);
+    SetLayeredWindowAttributes(window, key, alpha, flags);
+}
+
+}  // namespace vantrel::app
