@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/MainWindow.h"
+#include "app/Skin.h"
 #include "avatar/Commands.h"
 #include "platform/Commands.h"
 
@@ -49,6 +50,11 @@ platform::ProgramTables programTables() {
 }
 
 void OnWindowCreated() {
+    const std::int32_t window = 启动窗口.WindowHandle();
+    // The stored value as it is: the button-face marker 0xFF000000 in this form, which as a
+    // colour key matches no pixel.
+    const auto key = static_cast<std::int32_t>(图片框1.BackColor());
+    ApplySkin(window, key, kSkinAlpha, kSkinLayeredFlags);
     // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
     const Bytes frame = platform::ReadFileBytes(platform::RunDirectory() + "/img/v1.bmp");
     画板1.SetBackgroundPicture(frame);

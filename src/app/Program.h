@@ -13,7 +13,8 @@ std::string_view mainWindowForm();
 // The handlers the form binds and the embedded files it names.
 platform::ProgramTables programTables();
 
-// Event 0 of the main window: gives 画板1 its first background frame.
+// Event 0 of the main window: applies the skin (Skin.h) with the window's handle and the
+// back colour of 图片框1 as the colour key, then gives 画板1 its first background frame.
 void OnWindowCreated();
 
 // Set-up, hooks, the start-up window, the message loop; returns 0 when the last window is
