@@ -1,0 +1,70 @@
+#pragma once
+
+// Shared by the window's avatar tests: a portable folder with the real artwork and a
+// driver that answers the file dialogs and message boxes the commands open.
+
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "avatar/FrameExpectations.h"
+#include "picture/Image.h"
+
+namespace vantrel::avatartest {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary folder laid out as the program's own: img/ copied from the build's
+// output folder and an empty r/. RunDirectory() points at it while it lives.
+class PortableFolder {
+public:
+    PortableFolder();
+    ~PortableFolder();
+    PortableFolder(const PortableFolder&) = delete;
+    PortableFolder& operator=(const PortableFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    std::string operator/(std::string_view name) const { return (m_path / name).string(); }
+    // The frame file r/<frame>.bmp.
+    fs::path frameFile(int frame) const;
+
+private:
+    fs::path m_path;
+};
+
+// Answers, from a timer, whatever modal dialog the code under test has open: file dialogs
+// from a queue of names (an empty name cancels), message boxes with OK (recorded), and
+// the overwrite question of a save dialog with Yes. A file dialog with no answer left is
+// cancelled and recorded all the same.
+class DialogDriver {
+public:
+    struct FileDialogSeen {
+        bool save = false;
+        std::string proposed;  // the path the dialog proposed when it opened
+    };
+
+    DialogDriver();
+    ~DialogDriver();
+
+    void answer(std::string name) { m_answers.push_back(std::move(name)); }
+    std::size_t answersLeft() const { return m_answers.size(); }
+    const std::vector<FileDialogSeen>& fileDialogs() const { return m_fileDialogs; }
+    // "caption|text" of every message box, in order.
+    const std::vector<std::string>& messages() const { return m_messages; }
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    std::deque<std::string> m_answers;
+    std::vector<FileDialogSeen> m_fileDialogs;
+    std::vector<std::string> m_messages;
+};
+
+// Reads a picture file with Qt's reader, as a 24-bit Image; nothing when Qt cannot read it.
+std::optional<picture::Image> readWithQt(const fs::path& path);
+
+}  // namespace vantrel::avatartest

@@ -1,0 +1,267 @@
+// The open and save commands in the real main window on Qt's offscreen platform, driven
+// through the real dialogs, with the real artwork in a portable folder of their own.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <set>
+
+#include "AvatarTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "cli/CliHarness.h"
+#include "picture/BmpEncoder.h"
+#include "picture/Decode.h"
+#include "platform/Commands.h"
+#include "platform/QtImage.h"
+#include "platform/Testing.h"
+
+namespace vantrel::avatartest {
+namespace {
+
+using app::画板1;
+using app::通用对话框1;
+
+constexpr std::size_t kFrameFileBytes = 62'262;  // 54-byte header, 144 rows of 432 bytes
+const std::string kSaved = "信息：|生成成功!";
+const std::string kNotSaved = "信息：|生成失败!";
+
+QWidget* widget(std::string_view name) {
+    return platform::componentWidgetForTesting(app::kMainWindowName, name);
+}
+
+picture::Image panelSurface() {
+    return *picture::decodePicture(画板1.Snapshot());
+}
+
+// Offers `urls` to the window as a drag, and drops them when the window takes the drag.
+bool dropOnWindow(const QList<QUrl>& urls) {
+    QWidget* window = platform::windowWidgetForTesting(app::kMainWindowName);
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+class AvatarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::resetPlatformForTesting();
+        platform::setUpPlatform(app::mainWindowForm(), app::programTables());
+        platform::loadStartupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::windowWidgetForTesting(app::kMainWindowName)));
+        ASSERT_TRUE(platform::WriteFileBytes(m_avatarPath, picture::encodeBmp24(m_avatar)));
+    }
+    void TearDown() override { platform::resetPlatformForTesting(); }
+
+    void click(std::string_view button) { QTest::mouseClick(widget(button), Qt::LeftButton); }
+    void open(const std::string& answer) {
+        m_driver.answer(answer);
+        click("按钮_打开图片");
+    }
+    void save(const std::string& answer) {
+        m_driver.answer(answer);
+        click("按钮_保存");
+    }
+
+    std::optional<picture::Image> artwork(std::string_view name) const {
+        return readPicture(m_folder.path() / "img" / name);
+    }
+    // What frame `frame` of a save holds: background frame i, the avatar, badge
+    // ((i - 1) mod 14) + 1, each taken from the folder's artwork as it is now.
+    picture::Image expectedFrame(int frame, const std::optional<picture::Image>& avatar) const {
+        return composedFrame(artwork("v" + std::to_string(frame) + ".bmp"), avatar,
+                             artwork("u" + std::to_string((frame - 1) % 14 + 1) + ".bmp"));
+    }
+    // Every frame file: 62,262 bytes, read by Qt's own BMP reader as the expected frame.
+    void expectFrameFiles(const std::optional<picture::Image>& avatar) const {
+        for (int frame = 1; frame <= 30; ++frame) {
+            const fs::path file = m_folder.frameFile(frame);
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(fs::file_size(file), kFrameFileBytes) << file;
+            const std::optional<picture::Image> read = readWithQt(file);
+            ASSERT_TRUE(read) << file;
+            EXPECT_TRUE(*read == expectedFrame(frame, avatar)) << "frame " << frame;
+        }
+    }
+
+    PortableFolder m_folder;
+    DialogDriver m_driver;
+    // Wider than tall, so the stretch to 142 x 142 shows.
+    const picture::Image m_avatar = markedPicture(200, 100);
+    const std::string m_avatarPath = m_folder / "avatar.bmp";
+};
+
+// giflib's reading of a save's animation: thirty 144 x 144 frames at (0, 0), a tenth of
+// a second each but none on the last, looping endlessly.
+void expectAvatarAnimation(const fs::path& path) {
+    const clitest::DecodedGif decoded = clitest::decodeGif(readBytes(path));
+    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    EXPECT_EQ(decoded.gif->SWidth, 144);
+    EXPECT_EQ(decoded.gif->SHeight, 144);
+    ASSERT_EQ(decoded.frameCount(), 30);
+    EXPECT_EQ(decoded.loopCount(), 0);
+    for (int i = 0; i < 30; ++i) {
+        const GifImageDesc& image = decoded.gif->SavedImages[i].ImageDesc;
+        EXPECT_EQ(image.Left, 0);
+        EXPECT_EQ(image.Top, 0);
+        EXPECT_EQ(image.Width, 144);
+        EXPECT_EQ(image.Height, 144);
+        EXPECT_EQ(decoded.control(i).DelayTime, i < 29 ? 10 : 0) << "frame " << i + 1;
+    }
+}
+
+TEST_F(AvatarWindowTest, OpenThenSaveWritesThirtyFramesAndTheAnimationThatMakeWrites) {
+    open(m_avatarPath);
+    EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogOpen);
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
+    // The preview over background frame 1: the picture stretched, badge 1 over it.
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+
+    const std::string out = m_folder / "out.gif";
+    save(out);
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    ASSERT_EQ(m_driver.fileDialogs().size(), 2u);
+    EXPECT_TRUE(m_driver.fileDialogs()[1].save);
+    EXPECT_EQ(m_driver.fileDialogs()[1].proposed, m_avatarPath);
+    EXPECT_EQ(通用对话框1.FileName(), out);
+    EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogSave);
+
+    expectFrameFiles(m_avatar);
+    expectAvatarAnimation(out);
+    // The panel, on its surface and on the screen, is left showing frame 30.
+    EXPECT_TRUE(panelSurface() == expectedFrame(30, m_avatar));
+    EXPECT_EQ(widget("画板1")->grab().toImage().convertToFormat(QImage::Format_RGB888),
+              platform::toQImage(expectedFrame(30, m_avatar)));
+
+    // The batch command draws and assembles the same animation, byte for byte.
+    const std::string made = m_folder / "made.gif";
+    const clitest::RunResult run = clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+TEST_F(AvatarWindowTest, CancelledDialogsChangeNothingButTheBadgeAndSaveNeedsAPicture) {
+    // A cancelled open keeps the empty name and still draws badge 1.
+    open("");
+    EXPECT_EQ(通用对话框1.FileName(), "");
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), std::nullopt, artwork("u1.bmp")));
+    // Nothing opened: the save shows no dialog and no message.
+    click("按钮_保存");
+    EXPECT_EQ(m_driver.fileDialogs().size(), 1u);
+    EXPECT_TRUE(m_driver.messages().empty());
+
+    open(m_avatarPath);
+    const picture::Image preview = panelSurface();
+    save("");
+    save("");
+    ASSERT_EQ(m_driver.fileDialogs().size(), 4u);
+    for (const std::size_t i : {2u, 3u}) {
+        EXPECT_TRUE(m_driver.fileDialogs()[i].save);
+        EXPECT_EQ(m_driver.fileDialogs()[i].proposed, m_avatarPath) << "save " << i - 1;
+    }
+    EXPECT_TRUE(m_driver.messages().empty());
+    EXPECT_TRUE(fs::is_empty(m_folder.path() / "r"));
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
+    EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogSave);
+    EXPECT_TRUE(panelSurface() == preview);
+}
+
+TEST_F(AvatarWindowTest, MissingArtworkGivesThePlainColourOrNoBadgeOnItsFramesOnly) {
+    fs::remove(m_folder.path() / "img/v5.bmp");
+    fs::remove(m_folder.path() / "img/u3.bmp");  // frames 3 and 17
+    open(m_avatarPath);
+    save(m_folder / "out.gif");
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    // expectedFrame reads the same artwork: no v5 means the button face, no u3 no badge.
+    expectFrameFiles(m_avatar);
+    const picture::Image frame5 = *readWithQt(m_folder.frameFile(5));
+    const std::uint8_t* corner = frame5.pixel(143, 143);
+    EXPECT_EQ(std::vector<int>(corner, corner + 3), (std::vector<int>{240, 240, 240}));
+    expectAvatarAnimation(m_folder / "out.gif");
+}
+
+TEST_F(AvatarWindowTest, WithoutTheWorkFolderTheSaveFails) {
+    fs::remove(m_folder.path() / "r");
+    open(m_avatarPath);
+    save(m_folder / "out.gif");
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kNotSaved});
+    EXPECT_FALSE(fs::exists(m_folder.path() / "out.gif"));
+    EXPECT_FALSE(fs::exists(m_folder.path() / "r"));  // not created
+}
+
+TEST_F(AvatarWindowTest, ASecondSaveTakesTheFirstAnimationsFirstImageAsItsAvatar) {
+    open(m_avatarPath);
+    const std::string first = m_folder / "first.gif";
+    save(first);
+    const std::string second = m_folder / "second.gif";
+    save(second);
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+    ASSERT_EQ(m_driver.fileDialogs().size(), 3u);
+    EXPECT_EQ(m_driver.fileDialogs()[2].proposed, first);
+
+    const std::optional<picture::Image> firstImage = readPicture(first);
+    ASSERT_TRUE(firstImage);
+    expectFrameFiles(firstImage);
+    expectAvatarAnimation(second);
+}
+
+TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
+    open(m_avatarPath);
+    const std::string out = m_folder / "out.gif";
+    m_driver.answer(out);
+    // Answers for the dialogs a nested open and a nested save would show; they must stay.
+    const std::string other = m_folder / "other.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(other, picture::encodeBmp24(markedPicture(30, 60))));
+    m_driver.answer(other);
+    m_driver.answer(m_folder / "nested.gif");
+
+    bool duringSave = false;
+    QTimer::singleShot(1000, [&] {
+        duringSave = fs::exists(m_folder.frameFile(1)) && !fs::exists(m_folder.frameFile(30));
+        click("按钮_打开图片");
+        click("按钮_保存");
+        EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(other))}));
+    });
+    click("按钮_保存");
+
+    EXPECT_TRUE(duringSave);
+    EXPECT_EQ(m_driver.answersLeft(), 2u);
+    EXPECT_EQ(m_driver.fileDialogs().size(), 2u);
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(通用对话框1.FileName(), out);
+    expectFrameFiles(m_avatar);
+    // The same bytes as a save nobody disturbed (which make writes, as the first test shows).
+    const std::string made = m_folder / "made.gif";
+    ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
+    EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
+    通用对话框1.SetDialogType(platform::kDialogSave);
+    // Only a local file that is not a folder is taken; the first of several.
+    EXPECT_FALSE(dropOnWindow({QUrl("https://example.org/avatar.png")}));
+    EXPECT_FALSE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(m_folder.path().string()))}));
+    EXPECT_EQ(通用对话框1.FileName(), "");
+    EXPECT_TRUE(panelSurface() == *artwork("v1.bmp"));
+
+    EXPECT_TRUE(dropOnWindow({QUrl("https://example.org/a.png"),
+                              QUrl::fromLocalFile(QString::fromStdString(m_avatarPath)),
+                              QUrl::fromLocalFile(QString::fromStdString(m_folder / "other.bmp"))}));
+    EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogOpen);
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+    EXPECT_TRUE(m_driver.fileDialogs().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::avatartest

@@ -1,0 +1,187 @@
+// vantrel-cli make, run as a child process: the window's thirty frames and animation from
+// the artwork beside the program, without a window.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "avatar/FrameExpectations.h"
+#include "cli/CliHarness.h"
+#include "picture/BmpEncoder.h"
+
+extern char** environ;
+
+namespace vantrel::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+using avatartest::composedFrame;
+using avatartest::readPicture;
+
+const fs::path kArtwork = fs::path(VANTREL_OUT_DIR) / "img";
+
+// Runs the program at `program` (a copy of vantrel-cli elsewhere) with `args`; standard
+// output is dropped, standard error kept.
+RunResult runProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& errFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> strings{program.string()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    RunResult result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Bytes err = readFile(errFile);
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+std::optional<picture::Image> artwork(const fs::path& folder, int frame, char kind) {
+    const int number = kind == 'v' ? frame : (frame - 1) % 14 + 1;
+    return readPicture(folder / (std::string(1, kind) + std::to_string(number) + ".bmp"));
+}
+
+class MakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vantrel-make-XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data());
+        writeFile(m_dir / "avatar.bmp", picture::encodeBmp24(m_avatar));
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string path(std::string_view name) const { return (m_dir / name).string(); }
+    // Frames DIR/1.bmp ... DIR/30.bmp against the artwork in `artworkFolder`.
+    void expectFrames(const fs::path& frames, const fs::path& artworkFolder) const {
+        for (int i = 1; i <= 30; ++i) {
+            const fs::path file = frames / (std::to_string(i) + ".bmp");
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(fs::file_size(file), 62'262u) << file;
+            const std::optional<picture::Image> frame = readPicture(file);
+            ASSERT_TRUE(frame) << file;
+            EXPECT_TRUE(*frame == composedFrame(artwork(artworkFolder, i, 'v'), m_avatar,
+                                                artwork(artworkFolder, i, 'u')))
+                << "frame " << i;
+        }
+    }
+
+    fs::path m_dir;
+    const picture::Image m_avatar = avatartest::markedPicture(90, 170);
+};
+
+TEST_F(MakeTest, WritesTheLoopingAvatarAndNothingElseUnlessAskedForTheFrames) {
+    const RunResult plain = runCli({"make", path("avatar.bmp"), "-o", path("out.gif")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");  // no progress line without a terminal
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(m_dir)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"avatar.bmp", "out.gif"}));
+
+    const Bytes gif = readFile(m_dir / "out.gif");
+    const DecodedGif decoded = decodeGif(gif);
+    ASSERT_TRUE(decoded.gif);
+    ASSERT_EQ(decoded.frameCount(), 30);
+    EXPECT_EQ(decoded.gif->SWidth, 144);
+    EXPECT_EQ(decoded.gif->SHeight, 144);
+    EXPECT_EQ(decoded.loopCount(), 0);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(decoded.control(i).DelayTime, i < 29 ? 10 : 0) << i;
+        EXPECT_FALSE(decoded.gif->SavedImages[i].ImageDesc.Interlace);
+    }
+
+    fs::create_directory(m_dir / "frames");
+    const RunResult withFrames =
+        runCli({"make", "--frames-dir", path("frames"), path("avatar.bmp"), "-o", "-"});
+    ASSERT_EQ(withFrames.status, 0) << withFrames.err;
+    EXPECT_TRUE(withFrames.out == gif);
+    expectFrames(m_dir / "frames", kArtwork);
+
+    const RunResult interlaced = runCli({"make", "--interlace", path("avatar.bmp"), "-o", "-"});
+    ASSERT_EQ(interlaced.status, 0) << interlaced.err;
+    const DecodedGif read = decodeGif(interlaced.out);
+    ASSERT_TRUE(read.gif);
+    ASSERT_EQ(read.frameCount(), 30);
+    EXPECT_TRUE(read.gif->SavedImages[0].ImageDesc.Interlace);
+}
+
+TEST_F(MakeTest, BadInputIsAClearErrorAndWritesNoAnimation) {
+    writeFile(m_dir / "notes.txt", Bytes(200, 'x'));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // a part of standard error
+    };
+    const std::string out = path("out.gif");
+    const Case cases[] = {
+        {{"make", path("notes.txt"), "-o", out}, 1, "vantrel-cli: " + path("notes.txt") + ": not a picture"},
+        {{"make", path("gone.jpg"), "-o", out}, 1, "vantrel-cli: " + path("gone.jpg") + ": No such file"},
+        {{"make", path("avatar.bmp"), "-o", path("no/such/folder.gif")},
+         1,
+         path("no/such/folder.gif") + ": "},
+        {{"make", "-o", out}, 2, "no avatar picture given"},
+        {{"make", path("avatar.bmp"), path("avatar.bmp"), "-o", out}, 2, "one avatar picture at a time"},
+        {{"make", path("avatar.bmp")}, 2, "no output given"},
+        {{"make", "--delay", "5", path("avatar.bmp"), "-o", out}, 2, "unknown option '--delay'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out)) << c.message;
+    }
+
+    // Frames that cannot be written are reported; the animation is written all the same.
+    const RunResult run = runCli({"make", "--frames-dir", path("missing"), path("avatar.bmp"), "-o", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(path("missing/1.bmp") + ": "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("2.bmp"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(MakeTest, MissingArtworkIsReportedAndLeftOutAsTheWindowLeavesItOut) {
+    // A portable folder of our own: the program beside a copy of the artwork without
+    // background frame 5 and badge 3 (frames 3 and 17).
+    const fs::path program = m_dir / "program";
+    fs::create_directories(program);
+    fs::copy_file(VANTREL_CLI_PATH, program / "vantrel-cli");
+    fs::copy(kArtwork, program / "img");
+    fs::remove(program / "img/v5.bmp");
+    fs::remove(program / "img/u3.bmp");
+    fs::create_directory(m_dir / "frames");
+
+    const RunResult run =
+        runProgram(program / "vantrel-cli",
+                   {"make", "--frames-dir", path("frames"), path("avatar.bmp"), "-o", path("out.gif")},
+                   m_dir / "stderr");
+    EXPECT_EQ(run.status, 1);
+    const std::string v5 = "vantrel-cli: " + (program / "img/v5.bmp").string() + ": ";
+    const std::string u3 = "vantrel-cli: " + (program / "img/u3.bmp").string() + ": ";
+    EXPECT_NE(run.err.find(v5), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(u3), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(u3), run.err.rfind(u3)) << "a badge is reported once";
+    ASSERT_TRUE(fs::exists(m_dir / "out.gif"));
+    expectFrames(m_dir / "frames", program / "img");
+}
+
+}  // namespace
+}  // namespace vantrel::clitest
