@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "picture/Bytes.h"
+
 // Calls of functions in outside libraries, declared by library file name and function name.
 //
 // Each entry is resolved on its own first call and keeps the function's address and the
@@ -65,5 +67,12 @@ private:
 
 // The run-time error text for an entry that cannot be found.
 std::string outsideFunctionNotFoundText(std::string_view library, std::string_view function);
+
+// Writes a library file the way a library in use must be replaced: into a new file beside it
+// that then takes its name. A process that has the old file loaded keeps it intact, where a
+// write in place (truncating the file under its mapping) would bring that process down. The
+// result is the same file as a plain write would leave. False, and the old file stays, when
+// the folder or an existing file of that name cannot be written.
+bool writeLibraryFile(std::string_view path, ByteView bytes);
 
 }  // namespace vantrel::platform

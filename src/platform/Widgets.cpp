@@ -1,7 +1,6 @@
 #include "platform/Widgets.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -67,6 +66,36 @@ void boxBlurPass(std::vector<int>& plane, int w, int h, int radius, bool alongRo
             if (leave >= 0) sum -= line[static_cast<std::size_t>(leave)];
         }
     }
+}
+
+// The pixels of `image` that are not `key`: runs of each row, rows with the same runs joined
+// into one band, as QRegion wants its rectangles (sorted by y, then x, in bands).
+QRegion regionWithout(const QImage& image, QRgb key) {
+    const auto runsOf = [&](int y) {
+        std::vector<std::pair<int, int>> runs;  // [left, right)
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) == key) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < image.width() && qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) != key) ++x;
+            runs.emplace_back(left, x);
+        }
+        return runs;
+    };
+    std::vector<QRect> rects;
+    for (int top = 0; top < image.height();) {
+        const auto runs = runsOf(top);
+        int bottom = top + 1;
+        while (bottom < image.height() && runsOf(bottom) == runs) ++bottom;
+        for (const auto& [left, right] : runs) rects.emplace_back(left, top, right - left, bottom - top);
+        top = bottom;
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
 }
 
 }  // namespace
@@ -404,7 +433,7 @@ void WindowWidget::updateShape() {
         QImage shown(size(), QImage::Format_RGB32);
         shown.fill(Qt::black);
         render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        shape = QRegion(QBitmap::fromImage(shown.createMaskFromColor(*m_colourKey, Qt::MaskOutColor)));
+        shape = regionWithout(shown, *m_colourKey);
         // A window whose every pixel is the key keeps a shape of nothing, which a system
         // would read as "no shape"; one pixel of it stays so the window is still there.
         if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
