@@ -39,9 +39,11 @@ ByteView skinLibrary() {
 void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::int32_t flags) {
     // Both files are written before the library is called, so the library and its skin are
     // this program's even where an older copy of either was left in the folder. A folder
-    // that cannot be written keeps what it holds, and the calls use that.
+    // that cannot be written keeps what it holds, and the calls use that. The library takes
+    // the place of the old file rather than overwriting it, because another running copy of
+    // the program may have the old file loaded.
     platform::WriteFileBytes(platform::RunDirectory() + "/SkinH.She", skinData());
-    platform::WriteFileBytes(platform::RunDirectory() + "/SkinH_EL.dll", skinLibrary());
+    platform::writeLibraryFile(platform::RunDirectory() + "/SkinH_EL.dll", skinLibrary());
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);
