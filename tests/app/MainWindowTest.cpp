@@ -88,6 +88,9 @@ QWidget* widget(std::string_view name) {
 QColor buttonFace() {
     return QColor(240, 240, 240);
 }
+const platform::FrameLook& frameLook() {
+    return dynamic_cast<platform::WindowWidget&>(*window()).frameLook();
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -109,10 +112,10 @@ TEST_F(MainWindowTest, WindowIsCentredWithItsOuterSizeCaptionAndFixedFrame) {
     EXPECT_EQ(window()->minimumSize(), window()->maximumSize());
     EXPECT_TRUE(window()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window()->windowTitle().toStdString(), "Vantrel https://vantrel.org");
-    const platform::FrameLook look;
+    // The frame is drawn in the attached skin's metrics (SkinTest checks which they are).
+    const platform::FrameLook look = frameLook();
     EXPECT_EQ(client()->geometry(), QRect(look.borderWidth, look.captionHeight, 488 - 2 * look.borderWidth,
                                           209 - look.captionHeight - look.borderWidth));
-    EXPECT_EQ(client()->size(), QSize(482, 180));
 
     // A skin may change the frame's metrics: the outer size stays, the client area follows.
     platform::FrameLook skinned = look;
@@ -162,7 +165,8 @@ TEST_F(MainWindowTest, PictureBoxesPaintTheButtonFaceAndTheStretchedPreview) {
     const QPoint origin = client()->geometry().topLeft();
     EXPECT_EQ(shot.pixelColor(origin + QPoint(250, 0)), buttonFace());    // the uncovered top row
     EXPECT_EQ(shot.pixelColor(origin + QPoint(300, 170)), buttonFace());  // 图片框1
-    EXPECT_EQ(shot.pixelColor(origin + QPoint(481, 179)), buttonFace());  // clipped at the client edge
+    const QPoint lastClientPixel(client()->width() - 1, client()->height() - 1);
+    EXPECT_EQ(shot.pixelColor(origin + lastClientPixel), buttonFace());  // clipped at the client edge
 
     // 图片框2: a one-pixel border round the preview stretched to 148 x 167 with the halftone scaler.
     const QImage box = widget("图片框2")->grab().toImage().convertToFormat(QImage::Format_RGB888);
@@ -174,7 +178,7 @@ TEST_F(MainWindowTest, PictureBoxesPaintTheButtonFaceAndTheStretchedPreview) {
     const auto stretched = picture::scaleImage(*preview, 148, 167, picture::ScaleFilter::Halftone);
     ASSERT_TRUE(stretched);
     EXPECT_EQ(box.copy(1, 1, 148, 167), platform::toQImage(*stretched));
-    const QColor border = platform::FrameLook{}.componentBorder;
+    const QColor border = frameLook().componentBorder;
     for (const QPoint at : {QPoint(0, 0), QPoint(149, 0), QPoint(0, 168), QPoint(149, 168), QPoint(75, 0)})
         EXPECT_EQ(box.pixelColor(at), border) << at.x() << "," << at.y();
 }
