@@ -1,0 +1,318 @@
+// The skin at start: the two files written beside the program, the outside calls that
+// attach the skin and make the window layered, and the starts that go wrong or go on with
+// what a read-only folder holds (in child processes).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../platform/QtTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "app/Skin.h"
+#include "platform/Commands.h"
+#include "platform/OutsideCalls.h"
+#include "platform/Runtime.h"
+#include "platform/SystemModules.h"
+#include "platform/Testing.h"
+#include "platform/Widgets.h"
+#include "skin/SkinData.h"
+
+extern char** environ;
+
+namespace vantrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kMarkerKey = static_cast<std::int32_t>(0xFF000000u);
+constexpr const char* kChildFolderVariable = "VANTREL_SKIN_CHILD_FOLDER";
+
+// A program folder of its own, where RunDirectory() points while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vantrel-skin-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+        platform::setRunDirectoryForTesting(m_path.string());
+    }
+    ~ProgramFolder() {
+        platform::setRunDirectoryForTesting("");
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+    std::string file(const char* name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+Bytes toBytes(ByteView view) {
+    return Bytes(view.begin(), view.end());
+}
+
+QColor colour(std::uint32_t rgb) {
+    return QColor(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+platform::WindowWidget& mainWindow() {
+    return dynamic_cast<platform::WindowWidget&>(*platform::windowWidgetForTesting(kMainWindowName));
+}
+
+void loadMainWindow() {
+    platform::resetPlatformForTesting();
+    platform::setUpPlatform(mainWindowForm(), programTables());
+    platform::loadStartupWindow();
+}
+
+bool libraryLoaded(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+class SkinStartTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::resetPlatformForTesting(); }
+    ProgramFolder m_folder;
+};
+
+TEST_F(SkinStartTest, BothFilesAreWrittenAtStartReplacingLongerOldOnes) {
+    platform::WriteFileBytes(m_folder.file("SkinH.She"), Bytes(100000, 'x'));
+    platform::WriteFileBytes(m_folder.file("SkinH_EL.dll"), Bytes(300000, 'y'));
+    loadMainWindow();
+    EXPECT_EQ(platform::ReadFileBytes(m_folder.file("SkinH.She")), toBytes(skinData()));
+    EXPECT_EQ(platform::ReadFileBytes(m_folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
+
+    // What they are, read by their own readers: our skin data, and the library the program
+    // now has loaded from the folder, with its three functions.
+    const skin::SkinParseResult parsed = skin::parseSkinData(skinData());
+    ASSERT_TRUE(parsed.look) << parsed.error;
+    void* library = ::dlopen(m_folder.file("SkinH_EL.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    for (const char* function : {"SkinH_Attach", "SkinH_SetAero", "SkinH_AdjustAero"})
+        EXPECT_NE(::dlsym(library, function), nullptr) << function;
+    ::dlclose(library);
+
+    // The window wears that skin, with the caption effect the program asked for.
+    const platform::FrameLook& look = mainWindow().frameLook();
+    EXPECT_EQ(look.captionHeight, parsed.look->captionHeight);
+    EXPECT_EQ(look.captionStart, colour(parsed.look->captionStart));
+    EXPECT_EQ(look.componentBorder, colour(parsed.look->pictureFrame));
+    ASSERT_TRUE(look.buttons);
+    EXPECT_EQ(look.buttons->faceTop, colour(parsed.look->buttonFaceTop));
+    EXPECT_EQ(mainWindow().captionEffect(), (platform::CaptionEffect{5, 0, 8, 4, colour(parsed.look->glow),
+                                                                     colour(parsed.look->sheen), 0}));
+}
+
+TEST_F(SkinStartTest, TheWindowFunctionsGetTheStoredKeyAndTheOldStyleWithTheLayeredBit) {
+    loadMainWindow();
+    const std::int32_t h = 启动窗口.WindowHandle();
+    EXPECT_EQ(platform::systemCallsForTesting(),
+              (std::vector<platform::SystemCall>{
+                  {"GetWindowLongA", {h, -20}, 0},
+                  {"SetWindowLongA", {h, -20, 0x80000}, 0},
+                  {"SetLayeredWindowAttributes", {h, kMarkerKey, 200, 1}, 1},
+              }));
+    // The marker is no colour of the window's, and the alpha flag is not given: nothing
+    // shows through and the window is opaque.
+    EXPECT_TRUE(mainWindow().mask().isEmpty());
+    EXPECT_EQ(mainWindow().windowOpacity(), 1.0);
+
+    for (const std::int32_t before : {0x80000, 0x8, 0x80020, -1}) {
+        platform::SetWindowLongA(h, -20, before);
+        platform::clearSystemCallsForTesting();
+        ApplySkin(h, kMarkerKey, kSkinAlpha, kSkinLayeredFlags);
+        const std::vector<platform::SystemCall>& calls = platform::systemCallsForTesting();
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].result, before);
+        EXPECT_EQ(calls[1], (platform::SystemCall{"SetWindowLongA", {h, -20, before | 0x80000}, before}));
+    }
+}
+
+TEST_F(SkinStartTest, EachEntryIsResolvedOnceAndTheLibrariesAreUnloadedAtTheEnd) {
+    loadMainWindow();
+    const auto counts = [](const char* module) {
+        const platform::ModuleLoadCount count = platform::systemModuleLoadsForTesting(module);
+        return std::pair{count.loads, count.unloads};
+    };
+    EXPECT_EQ(platform::outsideResolutionsForTesting(), 6);
+    // Each of the three window functions tried Kernel32 and Gdi32 and found User32.
+    EXPECT_EQ(counts("Kernel32.dll"), std::pair(3, 3));
+    EXPECT_EQ(counts("Gdi32.dll"), std::pair(3, 3));
+    EXPECT_EQ(counts("User32.dll"), std::pair(3, 0));
+    EXPECT_EQ(counts("Advapi32.dll"), std::pair(0, 0));
+    EXPECT_TRUE(libraryLoaded(m_folder.file("SkinH_EL.dll")));
+
+    ApplySkin(启动窗口.WindowHandle(), kMarkerKey, kSkinAlpha, kSkinLayeredFlags);
+    EXPECT_EQ(platform::outsideResolutionsForTesting(), 6);
+
+    platform::endProgram(0);
+    EXPECT_EQ(counts("User32.dll"), std::pair(3, 3));
+    EXPECT_FALSE(libraryLoaded(m_folder.file("SkinH_EL.dll")));
+}
+
+TEST_F(SkinStartTest, ARunningCopyKeepsItsLibraryWhenAnotherStartWritesItAgain) {
+    loadMainWindow();
+    const std::string library = m_folder.file("SkinH_EL.dll");
+    const auto fileNumber = [&] {
+        struct stat info {};
+        return ::stat(library.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t loaded = fileNumber();
+    // What a second start in this folder does: the new library takes the file's place, so
+    // the one this copy has loaded (and calls again below) stays whole.
+    ApplySkin(启动窗口.WindowHandle(), kMarkerKey, kSkinAlpha, kSkinLayeredFlags);
+    EXPECT_NE(fileNumber(), loaded);
+    EXPECT_EQ(platform::ReadFileBytes(library), toBytes(skinLibrary()));
+    ApplySkin(启动窗口.WindowHandle(), kMarkerKey, kSkinAlpha, kSkinLayeredFlags);
+    EXPECT_EQ(mainWindow().captionEffect()->glowRadius, 8);
+    EXPECT_FALSE(fs::exists(library + "." + std::to_string(::getpid()) + ".new"));
+}
+
+TEST(SkinStartFailure, AFolderWithoutTheLibraryThatCannotTakeItEndsWithTheErrorBox) {
+    EXPECT_EXIT(
+        {
+            ProgramFolder folder;
+            // A folder of that name: the write fails, even for root, and so does loading it.
+            fs::create_directory(folder.path() / "SkinH_EL.dll");
+            platform::resetPlatformForTesting();
+            testing::whenShown<QMessageBox>([](QMessageBox* box) {
+                const std::string expected =
+                    "错误|运行时出错!\\n\\n错误信息：无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_"
+                    "Attach”\\n|icon3|accept";
+                const std::string seen = testing::describeBox(box);
+                std::fprintf(stderr, seen == expected ? "BOX-OK\n" : "BOX-MISMATCH %s\n", seen.c_str());
+                box->button(QMessageBox::Ok)->click();
+            });
+            entryRoutine();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(platform::kRuntimeErrorStatus), "BOX-OK\n");
+}
+
+// ---- a start in a read-only folder, by a user who cannot write there ----
+
+struct ChildResult {
+    int status = -1;
+    std::string output;  // standard output and error
+};
+
+std::optional<ChildResult> runChild(const std::vector<std::string>& arguments,
+                                    const std::string& extraVariable) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    // The tests' current folder may be one the child's user cannot enter.
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{extraVariable};
+    for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// The child: runs the whole program in the folder it is given, reports whether it could
+// write there and which caption colour the window got, and closes the window.
+TEST(SkinChild, DISABLED_StartsTheProgramInTheGivenFolder) {
+    const char* folder = std::getenv(kChildFolderVariable);
+    if (!folder) GTEST_SKIP() << "run by SkinStartTest only";
+    std::fprintf(stderr, "writable=%d\n", ::access(folder, W_OK) == 0 ? 1 : 0);
+    platform::setRunDirectoryForTesting(folder);
+    platform::resetPlatformForTesting();
+    testing::whenShown<QMessageBox>([](QMessageBox* box) {
+        std::fprintf(stderr, "BOX %s\n", testing::describeBox(box).c_str());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTimer::singleShot(0, [] {
+        std::fprintf(stderr, "caption=%s\n",
+                     mainWindow().frameLook().captionStart.name().toStdString().c_str());
+        mainWindow().close();
+    });
+    const int status = entryRoutine();
+    std::fprintf(stderr, "status=%d\n", status);
+    std::fflush(nullptr);
+    std::_Exit(platform::endProgram(status));
+}
+
+TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
+    std::vector<std::string> command;
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the child runs as nobody.
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        const auto probe =
+            runChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, "X=1");
+        if (!probe || probe->status != 0)
+            GTEST_SKIP() << "cannot run a child without privileges (setpriv): "
+                         << (probe ? probe->output : "");
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    command.insert(command.end(), {self.string(), "--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=SkinChild.DISABLED_StartsTheProgramInTheGivenFolder"});
+
+    // An older copy: this program's library and a skin of another colour.
+    ProgramFolder folder;
+    VantrelSkinLook older = *skin::parseSkinData(skinData()).look;
+    older.captionStart = 0x123456;
+    const Bytes olderSkin = skin::encodeSkinData(older);
+    ASSERT_TRUE(platform::WriteFileBytes(folder.file("SkinH.She"), olderSkin));
+    ASSERT_TRUE(platform::WriteFileBytes(folder.file("SkinH_EL.dll"), skinLibrary()));
+    for (const char* name : {"SkinH.She", "SkinH_EL.dll"})
+        fs::permissions(
+            folder.file(name),
+            fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+
+    const auto child = runChild(command, std::string(kChildFolderVariable) + "=" + folder.path().string());
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->status, 0) << child->output;
+    EXPECT_NE(child->output.find("writable=0\n"), std::string::npos) << child->output;
+    EXPECT_NE(child->output.find("caption=#123456\n"), std::string::npos) << child->output;
+    EXPECT_NE(child->output.find("status=0\n"), std::string::npos) << child->output;
+    EXPECT_EQ(child->output.find("BOX"), std::string::npos) << child->output;
+    EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH.She")), olderSkin);
+    EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
+}
+
+}  // namespace
+}  // namespace vantrel::app
