@@ -16,6 +16,11 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // Text, sPLT and unknown chunks kept at once; a file made of tiny chunks stops here.
 constexpr png_uint_32 kMaxCachedChunks = 128;
 
+// The signature, then chunks: a big-endian length, a four-letter type, the data, a CRC.
+constexpr std::uint64_t kSignatureBytes = 8;
+constexpr std::uint64_t kChunkOverhead = 12;
+constexpr std::uint8_t kImageDataType[] = {'I', 'D', 'A', 'T'};
+
 // Deflate gives at most 1032 bytes for one byte of compressed data (258-byte matches at a
 // bit or two each). A picture that needs more than its remaining bytes can give is cut
 // short, and is refused before anything is allocated for it.
@@ -174,6 +179,24 @@ bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std
     return true;
 }
 
+// libpng reads an ancillary chunk into a buffer of the length the chunk declares, and a
+// length beyond the chunk memory limit is only a warning to it; so a chunk claiming more
+// bytes than the file has left (a damaged or cut file) would have it allocate up to
+// 2 GiB before it finds the data missing. Every chunk before the image data must lie
+// inside the file. The image data itself is streamed, and what follows it is not read.
+bool chunksBeforeImageDataFit(ByteView bytes) {
+    std::uint64_t at = kSignatureBytes;
+    while (at + 8 <= bytes.size()) {
+        const std::uint8_t* header = bytes.data() + at;
+        const std::uint64_t length = (std::uint64_t{header[0]} << 24) | (std::uint64_t{header[1]} << 16) |
+                                     (std::uint64_t{header[2]} << 8) | header[3];
+        if (std::memcmp(header + 4, kImageDataType, sizeof kImageDataType) == 0) return true;
+        if (kChunkOverhead + length > bytes.size() - at) return false;
+        at += kChunkOverhead + length;
+    }
+    return true;  // a header cut short fails in libpng's own reading
+}
+
 std::optional<Image> decode(Session& session) {
     if (!readHeader(session)) return std::nullopt;
     const png_uint_32 width = png_get_image_width(session.png, session.info);
@@ -206,6 +229,7 @@ std::optional<Image> decode(Session& session) {
 }  // namespace
 
 std::optional<Image> decodePng(ByteView bytes) {
+    if (!chunksBeforeImageDataFit(bytes)) return std::nullopt;
     Session session{};
     session.bytes = bytes.data();
     session.size = bytes.size();
