@@ -1,0 +1,265 @@
+#include "HostileFiles.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "picture/decoders/BmpWriter.h"
+#include "picture/decoders/GifWriter.h"
+#include "picture/decoders/IconWriter.h"
+#include "picture/decoders/JpegWriter.h"
+#include "picture/decoders/PcxWriter.h"
+#include "picture/decoders/PngWriter.h"
+#include "picture/decoders/TestPicture.h"
+
+namespace vantrel::hostile {
+
+namespace {
+
+using namespace picture::testing;
+
+// Offsets in a BMP file with a 40-byte info header.
+constexpr std::size_t kBmpPixelOffset = 10;
+constexpr std::size_t kBmpWidth = 18;
+constexpr std::size_t kBmpHeight = 22;
+constexpr std::size_t kBmpDepth = 28;
+constexpr std::size_t kBmpCompression = 30;
+constexpr std::size_t kBmpColoursUsed = 46;
+constexpr std::uint32_t kBmpRle8 = 1;
+constexpr std::uint32_t kBmpJpeg = 4;
+
+// Offsets in an icon or cursor file: the image count, then entry 0's size and offset.
+constexpr std::size_t kIconCount = 4;
+
+// Offsets in a PCX header: the window xmin, ymin, xmax, ymax; bytes per line.
+constexpr std::size_t kPcxXmin = 4;
+constexpr std::size_t kPcxXmax = 8;
+constexpr std::size_t kPcxYmax = 10;
+constexpr std::size_t kPcxBytesPerLine = 66;
+constexpr std::size_t kPcxHeaderSize = 128;
+constexpr std::size_t kPcxPaletteAndMarker = 769;
+
+// Where the IHDR chunk of a PNG file ends: signature 8, length, type, 13 bytes, CRC.
+constexpr std::size_t kPngAfterHeader = 33;
+
+Bytes patched32(Bytes bytes, std::size_t offset, std::uint32_t value) {
+    patchU32(bytes, offset, value);
+    return bytes;
+}
+
+Bytes patched16(Bytes bytes, std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields) {
+    for (const auto& [offset, value] : fields) patchU16(bytes, offset, value);
+    return bytes;
+}
+
+picture::Image fixturePicture() {
+    picture::Image image = *picture::Image::create(kPictureWidth, kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const Colour c = pictureColour(x, y);
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = c.blue;
+            p[1] = c.green;
+            p[2] = c.red;
+        }
+    }
+    return image;
+}
+
+std::vector<HostileFile> bmpFiles() {
+    const Bytes good = writeBmp({});
+    Bytes indexPastTable = writeBmp({.bitsPerPixel = 8, .coloursUsed = 3});
+    indexPastTable.at(14 + 40 + 3 * 4) = 200;  // the first pixel names colour 200 of 3
+    Bytes noOffset = patched32(good, kBmpColoursUsed, 0x40000000);
+    patchU32(noOffset, kBmpPixelOffset, 0);  // the pixels would follow 2^30 table entries
+    return {
+        {"bmp_height_minus_2_31", patched32(good, kBmpHeight, 0x80000000)},
+        {"bmp_width_0", patched32(good, kBmpWidth, 0)},
+        // 2^30 pixels of 4 bytes: a row of 2^32 bytes, 0 in 32 bits.
+        {"bmp_row_size_past_32_bits", patched32(writeBmp({.bitsPerPixel = 32}), kBmpWidth, 0x40000000)},
+        // 65536 x 65536 x 3 bytes: 12 GiB, a small number in 32 bits.
+        {"bmp_image_size_past_32_bits", patched32(patched32(good, kBmpWidth, 65536), kBmpHeight, 65536)},
+        {"bmp_palette_index_past_the_colours_used", indexPastTable},
+        {"bmp_huge_colours_used", patched32(writeBmp({.bitsPerPixel = 8}), kBmpColoursUsed, 0xFFFFFFFF)},
+        {"bmp_huge_colours_used_without_pixel_offset", noOffset},
+        {"bmp_pixel_offset_past_the_end", patched32(good, kBmpPixelOffset, 0xFFFFFFF0)},
+        {"bmp_truncated_pixels", truncated(good, good.size() - 5)},
+        {"bmp_run_length_compression", patched32(writeBmp({.bitsPerPixel = 8}), kBmpCompression, kBmpRle8)},
+        {"bmp_jpeg_compression", patched32(good, kBmpCompression, kBmpJpeg)},
+        {"bmp_bit_depth_3", patched16(good, {{kBmpDepth, 3}})},
+    };
+}
+
+std::vector<HostileFile> iconFiles() {
+    const Bytes icon = writeIcon({{}});
+    const Bytes cursor = writeIcon({{}}, 2);
+    const std::size_t size = iconEntryField(0, 8);
+    const std::size_t offset = iconEntryField(0, 12);
+    // The last two bytes of the AND mask gone, with the directory saying so.
+    const auto maskCut = [&](const Bytes& file) {
+        Bytes cut = truncated(file, file.size() - 2);
+        patchU32(cut, size, static_cast<std::uint32_t>(file.size() - 2 - (6 + 16)));
+        return cut;
+    };
+    Bytes wrapping = patched32(icon, offset, 0xFFFFFFF0);
+    patchU32(wrapping, size, 0x20);  // offset + size is 0x10 in 32 bits
+    Bytes hugeImage = icon;
+    patchU32(hugeImage, 6 + 16 + 4, 0x7FFFFFFF);  // the entry's own header: width
+    patchU32(hugeImage, 6 + 16 + 8, 0x7FFFFFFE);  // and height (doubled for the mask)
+    return {
+        {"icon_without_images", patched16(icon, {{kIconCount, 0}})},
+        {"cursor_without_images", patched16(cursor, {{kIconCount, 0}})},
+        {"icon_directory_longer_than_the_file", patched16(icon, {{kIconCount, 5000}})},
+        {"icon_image_offset_outside_the_file",
+         patched32(icon, offset, static_cast<std::uint32_t>(icon.size() + 100))},
+        {"icon_image_offset_wrapping", wrapping},
+        {"icon_image_of_huge_size", hugeImage},
+        {"icon_mask_cut_short", maskCut(icon)},
+        {"cursor_mask_cut_short", maskCut(cursor)},
+    };
+}
+
+std::vector<HostileFile> pcxFiles() {
+    const Bytes good = writePcx({});
+    Bytes runPastLine = good;
+    runPastLine.at(kPcxHeaderSize) = 0xFF;  // a run of 63 bytes in a line of 13
+    runPastLine.at(kPcxHeaderSize + 1) = 0;
+    Bytes noMarker = good;
+    noMarker.at(good.size() - kPcxPaletteAndMarker) = 0;
+    return {
+        {"pcx_xmax_below_xmin", patched16(good, {{kPcxXmin, 10}, {kPcxXmax, 5}})},
+        {"pcx_bytes_per_line_too_small", patched16(good, {{kPcxBytesPerLine, 6}})},
+        {"pcx_run_past_the_line", runPastLine},
+        {"pcx_missing_palette_marker", noMarker},
+        {"pcx_huge_dimensions", patched16(good, {{kPcxXmax, 65535}, {kPcxYmax, 65535}})},
+        // 16384 x 4096 is within the limits, but a few hundred bytes cannot fill it.
+        {"pcx_dimensions_its_data_cannot_fill",
+         patched16(good, {{kPcxXmax, 16383}, {kPcxYmax, 4095}, {kPcxBytesPerLine, 16384}})},
+    };
+}
+
+Bytes codes(std::initializer_list<std::pair<int, int>> codeAndWidth) {
+    CodePacker packer;
+    for (const auto& [code, width] : codeAndWidth) packer.put(code, width);
+    return packer.finish();
+}
+
+// Two-bit noise: the dictionary fills early, and thousands of codes follow.
+std::vector<std::uint8_t> noise(int count) {
+    std::vector<std::uint8_t> indices(count);
+    std::uint32_t state = 12345;
+    for (auto& index : indices) {
+        state = state * 1103515245u + 12345u;
+        index = static_cast<std::uint8_t>((state >> 16) & 3);
+    }
+    return indices;
+}
+
+// A legal stream whose dictionary fills to 4096 entries and goes on without a clear code,
+// ending on the table's last entries; and the picture it holds.
+HostileFile fullDictionary() {
+    constexpr int kSide = 160;
+    const std::vector<std::uint8_t> start = noise(30000);
+    std::vector<int> tail{4095, 4095, 4094, 1, 4095, 4000};
+    const std::size_t unpadded = lzwEncode(start, 2, FullDictionary::KeepGoing, tail).indices.size();
+    const int rows = static_cast<int>((unpadded + kSide - 1) / kSide);
+    tail.insert(tail.end(), static_cast<std::size_t>(rows) * kSide - unpadded, 0);
+    const LzwResult lzw = lzwEncode(start, 2, FullDictionary::KeepGoing, tail);
+
+    picture::Image expected = *picture::Image::create(kSide, rows);
+    const std::vector<GifColorType> palette = gifPalette();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const GifColorType& c = palette[lzw.indices.at(static_cast<std::size_t>(y) * kSide + x)];
+            std::uint8_t* p = expected.pixel(x, y);
+            p[0] = c.Blue;
+            p[1] = c.Green;
+            p[2] = c.Red;
+        }
+    }
+    return {
+        "gif_full_dictionary_without_clear_code",
+        writeRawGif(
+            {.screenWidth = kSide, .screenHeight = rows, .width = kSide, .height = rows, .lzw = lzw.data}),
+        kSide, rows, std::move(expected)};
+}
+
+std::vector<HostileFile> gifFiles() {
+    const Bytes picture = lzwEncode(pictureIndices(), 2, FullDictionary::Clear).data;
+    const Bytes good = writeGif({});
+    std::vector<HostileFile> files{
+        {"gif_zero_sized_image", writeRawGif({.width = 0, .height = 0, .lzw = picture})},
+        // The first image at its own size, wherever it lies: the screen is a frame for
+        // animation and costs nothing.
+        {"gif_image_outside_the_screen",
+         writeRawGif({.screenWidth = 4, .screenHeight = 4, .left = 60000, .top = 60000, .lzw = picture}),
+         kPictureWidth, kPictureHeight, fixturePicture()},
+        {"gif_huge_screen_over_a_tiny_image",
+         writeRawGif({.screenWidth = 65535, .screenHeight = 65535, .lzw = picture}), kPictureWidth,
+         kPictureHeight, fixturePicture()},
+        {"gif_minimum_code_size_0", writeRawGif({.minCodeSize = 0, .lzw = picture})},
+        {"gif_minimum_code_size_12", writeRawGif({.minCodeSize = 12, .lzw = picture})},
+        // Clear (4), 1, then 7: the next free code is 6, so 7 is not in the table yet.
+        {"gif_code_beyond_the_table",
+         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})})},
+        {"gif_without_colour_table", writeRawGif({.tableBits = 0, .lzw = picture})},
+        {"gif_cut_stream", truncated(good, good.size() - 8)},
+        {"gif_more_pixels_than_its_data_holds",
+         writeRawGif(
+             {.screenWidth = 8192, .screenHeight = 8192, .width = 8192, .height = 8192, .lzw = picture})},
+    };
+    files.push_back(fullDictionary());
+    return files;
+}
+
+std::vector<HostileFile> jpegFiles() {
+    const Bytes good = writeJpeg({});
+    const std::size_t height = frameHeightOffset(good);
+    const auto sized = [&](int width, int rows) {
+        Bytes bytes = good;
+        bytes.at(height + 0) = static_cast<std::uint8_t>(rows >> 8);
+        bytes.at(height + 1) = static_cast<std::uint8_t>(rows);
+        bytes.at(height + 2) = static_cast<std::uint8_t>(width >> 8);
+        bytes.at(height + 3) = static_cast<std::uint8_t>(width);
+        return bytes;
+    };
+    Bytes garbage{0xFF, 0xD8};
+    for (int i = 0; i < 4000; ++i) garbage.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    return {
+        {"jpeg_cut_after_its_frame_header", truncated(good, afterFrameHeader(good))},
+        {"jpeg_absurd_dimensions", sized(65000, 65000)},
+        {"jpeg_garbage_after_the_start_marker", garbage},
+        {"jpeg_more_progressive_scans_than_the_limit", writeJpeg({.coding = JpegCoding::ManyScans})},
+        // 16384 x 4096 is the most the limits allow: the picture is made, and the data
+        // that cannot fill it ends the decoding.
+        {"jpeg_largest_picture_cut_in_its_scan", truncated(sized(16384, 4096), good.size() - 40)},
+    };
+}
+
+std::vector<HostileFile> pngFiles() {
+    const Bytes good = writePng({});
+    Bytes longChunk = good;
+    // A text chunk that claims 1.7 GB, in a file of a few hundred bytes.
+    const Bytes chunk{0x66, 0xB5, 0xF5, 0x4E, 'z', 'T', 'X', 't', 'm', 'h', 'x', 0, 1, 2, 3, 4};
+    longChunk.insert(longChunk.begin() + kPngAfterHeader, chunk.begin(), chunk.end());
+    return {
+        {"png_chunk_longer_than_the_file", longChunk},
+        {"png_huge_dimensions", withPngSize(good, 0x7FFFFFFF, 0x7FFFFFFF)},
+        {"png_cut_in_its_image_data", truncated(good, good.size() - 20)},
+    };
+}
+
+}  // namespace
+
+const std::vector<HostileFile>& hostileFiles() {
+    static const std::vector<HostileFile> files = [] {
+        std::vector<HostileFile> all{{"fewer_than_six_bytes", Bytes{'B', 'M', 0, 0, 0}}};
+        for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles}) {
+            for (HostileFile& file : part()) all.push_back(std::move(file));
+        }
+        return all;
+    }();
+    return files;
+}
+
+}  // namespace vantrel::hostile
