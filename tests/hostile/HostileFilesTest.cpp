@@ -188,8 +188,6 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
     {
         // The window's whole save without the window, with the file as the avatar.
         SCOPED_TRACE("vantrel-cli make");
-        if (clitest::runCli({"make", "--help"}).status != 0)
-            GTEST_SKIP() << "vantrel-cli has no make command";
         const std::string gif = out("make.gif");
         const clitest::RunResult run = clitest::runCli({"make", "--quiet", m_path, "-o", gif});
         if (picture) {
