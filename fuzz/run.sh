@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs fuzz targets for a bounded time each, on their corpus, with their dictionary.
+#
+#   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
+#   fuzz/run.sh all 60                  # every target in turn, as ./test.sh does
+#   fuzz/run.sh gif 3600 -jobs=4 -workers=4
+#
+# TARGET is one of bmp jpeg gif icon pcx png composer roundtrip, or all. The build goes to
+# build-fuzz/ (BUILD_DIR overrides; configured with clang on first use). Each target's
+# corpus grows in BUILD_DIR/fuzz/corpus/TARGET (kept between runs; the generated seeds
+# are read as well), and what it finds goes to BUILD_DIR/fuzz/findings/TARGET/. Reproduce
+# a finding with: BUILD_DIR/fuzz/vantrel-fuzz-TARGET FILE.
+# Exit status: 0 when no target found anything, 1 otherwise, 2 for a usage error.
+set -euo pipefail
+
+usage() {
+  echo "usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]" >&2
+  echo "       TARGET: bmp jpeg gif icon pcx png composer roundtrip, or all" >&2
+  exit 2
+}
+[ $# -ge 2 ] || usage
+target=$1
+seconds=$2
+shift 2
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || usage
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-fuzz}
+jobs=${JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVANTREL_BUILD_FUZZ=ON -DVANTREL_BUILD_GUI=OFF -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF >&2
+fi
+cmake --build "$build" -j "$jobs" >&2
+# shellcheck source=/dev/null
+source "$build/fuzz/targets.sh"
+
+if [ "$target" = all ]; then
+  targets=($VANTREL_FUZZ_TARGETS)
+elif [[ " $VANTREL_FUZZ_TARGETS " == *" $target "* ]]; then
+  targets=("$target")
+else
+  usage
+fi
+
+# Per input: a decoding within the picture limits takes well under a second even under
+# the sanitizers, so 20 seconds is a hang. Memory: the largest picture the limits allow,
+# its decoder's buffers and the sanitizers' own fit in 2 GiB; no single block a decoder takes
+# within the limits reaches 1 GiB (a larger request is a finding on its own).
+options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1)
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+for name in "${targets[@]}"; do
+  corpus=$build/fuzz/corpus/$name
+  findings=$build/fuzz/findings/$name
+  mkdir -p "$corpus" "$findings"
+  dict=()
+  if [ -f "$VANTREL_FUZZ_DICTS/$name.dict" ]; then
+    dict=(-dict="$VANTREL_FUZZ_DICTS/$name.dict")
+  elif [ "$name" = composer ]; then
+    dict=(-dict="$VANTREL_FUZZ_ALL_DICT")
+  fi
+  log=$build/fuzz/$name.log
+  echo "== fuzz $name: $seconds s" >&2
+  if "$build/fuzz/vantrel-fuzz-$name" "${options[@]}" "${dict[@]}" -artifact_prefix="$findings/" "$@" \
+    "$corpus" "$VANTREL_FUZZ_SEEDS/$name" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    echo "   $name: ${runs:-?} inputs, no finding (corpus $(find "$corpus" -type f | wc -l) files)" >&2
+  else
+    status=1
+    echo "   $name: FINDING (log $log, inputs in $findings/):" >&2
+    grep -E -A 30 '^==[0-9]+==ERROR|fuzz check failed|runtime error|ALARM|out-of-memory|deadly signal' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+  fi
+done
+exit $status
