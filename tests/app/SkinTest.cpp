@@ -2,7 +2,6 @@
 // attach the skin and make the window layered, and the starts that go wrong or go on with
 // what a read-only folder holds (in child processes).
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -274,17 +273,18 @@ TEST(SkinChild, DISABLED_StartsTheProgramInTheGivenFolder) {
 }
 
 TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
     std::vector<std::string> command;
     if (::geteuid() == 0) {
-        // Root writes anywhere: the child runs as nobody.
+        // Root writes anywhere: the child runs as nobody, if this system lets it.
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        const auto probe =
-            runChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, "X=1");
-        if (!probe || probe->status != 0)
-            GTEST_SKIP() << "cannot run a child without privileges (setpriv): "
-                         << (probe ? probe->output : "");
+        std::vector<std::string> probe = command;
+        probe.insert(probe.end(), {self.string(), "--gtest_list_tests", "--gtest_filter=SkinChild.*"});
+        const auto listed = runChild(probe, "VANTREL_PROBE=1");
+        if (!listed || listed->status != 0)
+            GTEST_SKIP() << "cannot run this test program without privileges (setpriv): "
+                         << (listed ? listed->output : "setpriv not found");
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
     command.insert(command.end(), {self.string(), "--gtest_also_run_disabled_tests",
                                    "--gtest_filter=SkinChild.DISABLED_StartsTheProgramInTheGivenFolder"});
 
@@ -295,13 +295,14 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
     const Bytes olderSkin = skin::encodeSkinData(older);
     ASSERT_TRUE(platform::WriteFileBytes(folder.file("SkinH.She"), olderSkin));
     ASSERT_TRUE(platform::WriteFileBytes(folder.file("SkinH_EL.dll"), skinLibrary()));
+    // Anyone may read and enter, nobody may write.
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec;
     for (const char* name : {"SkinH.She", "SkinH_EL.dll"})
-        fs::permissions(
-            folder.file(name),
-            fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read |
-                                       fs::perms::others_exec);
+        fs::permissions(folder.file(name), kWrite, fs::perm_options::remove);
+    fs::permissions(folder.path(), kReadAndEnter);
 
     const auto child = runChild(command, std::string(kChildFolderVariable) + "=" + folder.path().string());
     ASSERT_TRUE(child);
