@@ -120,7 +120,7 @@ void CloseBox::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), m_look.closeHover);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool active = !window() || window()->isActiveWindow() || isDown() || m_hovered;
+    const bool active = window()->isActiveWindow() || isDown() || m_hovered;
     QPen pen(active ? m_look.closeGlyph : m_look.inactiveCloseGlyph, 1.4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
