@@ -33,22 +33,54 @@ inline std::uint32_t hashSlot(std::uint32_t key) {
 constexpr std::size_t kBlocksPerWrite = 128;
 constexpr std::size_t kRawLimit = kBlocksPerWrite * LzwEncoder::kSubBlockSize;
 
+// Empties the slots of the codes entered so far, those below `nextCode`.
+inline void emptySlots(std::uint32_t* table, const std::uint16_t* slotOfCode, std::uint32_t nextCode) {
+    for (std::uint32_t code = kFirstFreeCode; code < nextCode; ++code) table[slotOfCode[code]] = 0;
+}
+
 }  // namespace
 
 struct LzwEncoder::Buffers {
     std::array<std::uint32_t, kHashSlots> table;
+    // The slot each entered code went to, so that a clear empties only those (at most
+    // 3838 between two clear codes) instead of the whole table.
+    std::array<std::uint16_t, kCodeLimit> slotOfCode;
     // Room for one more 32-bit store past the limit and the last code bits.
     std::array<std::uint8_t, kRawLimit + 16> raw;
     // Size byte, whole blocks, a partial block with its length byte, terminator.
     std::array<std::uint8_t, 1 + (kBlocksPerWrite + 1) * 256 + 1> framed;
 };
 
-LzwEncoder::LzwEncoder(OutputSink& sink) : m_sink(sink), m_buffers(std::make_unique<Buffers>()) {}
+LzwEncoder::LzwEncoder(OutputSink& sink) : LzwEncoder(sink, nullptr) {}
+
+LzwEncoder::LzwEncoder(OutputSink& sink, Buffers* buffers) : m_sink(sink), m_buffers(buffers) {
+    if (m_buffers == nullptr) {
+        m_ownBuffers.reset(new Buffers);
+        m_buffers = m_ownBuffers.get();
+    }
+    m_buffers->table.fill(0);
+    m_nextCode = kFirstFreeCode;  // nothing entered yet
+}
 
 LzwEncoder::~LzwEncoder() = default;
 
+std::size_t LzwEncoder::maxImageDataBytes(std::size_t pixels) {
+    // A code for each pixel at most, a clear code at the start and after every 3838
+    // entries (one per code), the end code.
+    const std::size_t codes = pixels + pixels / (kCodeLimit - kFirstFreeCode) + 3;
+    const std::size_t stream = (codes * kMaxCodeWidth + 7) / 8;
+    const std::size_t blocks = (stream + kSubBlockSize - 1) / kSubBlockSize;
+    return 1 + stream + blocks + 1;  // size byte, data with length bytes, terminator
+}
+
+bool LzwEncoder::withEncoderOnStack(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context) {
+    Buffers buffers;
+    LzwEncoder encoder(sink, &buffers);
+    return use(encoder, context);
+}
+
 void LzwEncoder::clearDictionary() {
-    m_buffers->table.fill(0);
+    emptySlots(m_buffers->table.data(), m_buffers->slotOfCode.data(), m_nextCode);
     m_nextCode = kFirstFreeCode;
     m_width = kStartWidth;
 }
@@ -104,6 +136,7 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
     }
 
     std::uint32_t* const table = m_buffers->table.data();
+    std::uint16_t* const slotOfCode = m_buffers->slotOfCode.data();
     std::uint8_t* const raw = m_buffers->raw.data();
     std::uint32_t string = m_string;
     std::uint32_t nextCode = m_nextCode;
@@ -143,6 +176,7 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
         std::uint32_t entered = kCodeLimit;
         if (nextCode < kCodeLimit) {
             table[slot] = (key << 12) | nextCode;
+            slotOfCode[nextCode] = static_cast<std::uint16_t>(slot);
             entered = nextCode++;
         }
         if (entered == (1u << width)) {
@@ -150,7 +184,7 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
                 ++width;
             } else {
                 putCode(kClearCode, width);
-                std::fill_n(table, kHashSlots, 0u);
+                emptySlots(table, slotOfCode, nextCode);
                 nextCode = kFirstFreeCode;
                 width = kStartWidth;
             }

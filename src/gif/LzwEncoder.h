@@ -40,6 +40,15 @@ public:
     bool encode(std::span<const std::uint8_t> pixels);
     bool finish();
 
+    // Calls use(encoder, context) with an encoder whose buffers lie on the calling
+    // thread's stack instead of the heap, and gives its result: for worker threads,
+    // which have stack to spare and are better kept off the heap. Never throws.
+    static bool withEncoderOnStack(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context);
+
+    // The most bytes the image data of `pixels` pixels can take: every pixel its own
+    // 12-bit code, with the clear codes, the end code and the sub-block framing.
+    static std::size_t maxImageDataBytes(std::size_t pixels);
+
     static constexpr int kMinCodeSize = 8;
     static constexpr int kMaxCodeWidth = 12;
     static constexpr int kSubBlockSize = 255;
@@ -47,12 +56,14 @@ public:
 private:
     struct Buffers;
 
+    LzwEncoder(OutputSink& sink, Buffers* buffers);  // null: buffers of its own
     void start();
     void clearDictionary();
     bool flushBlocks(bool last);
 
     OutputSink& m_sink;
-    std::unique_ptr<Buffers> m_buffers;
+    std::unique_ptr<Buffers> m_ownBuffers;
+    Buffers* m_buffers = nullptr;
     bool m_started = false;
     bool m_failed = false;
     std::uint32_t m_string = 0;  // code of the current string S

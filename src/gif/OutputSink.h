@@ -23,6 +23,9 @@ public:
     std::string errorText() const override { return m_error; }
     const Bytes& bytes() const { return m_bytes; }
     Bytes take() { return std::move(m_bytes); }
+    // Room for `size` bytes in all, so that writes up to that size take no memory; throws
+    // std::bad_alloc.
+    void reserve(std::size_t size) { m_bytes.reserve(size); }
 
 private:
     Bytes m_bytes;
