@@ -73,6 +73,19 @@ std::pair<int, int> bandRows(int height, std::size_t band, std::size_t bands) {
 // count to be stored. Fewer than 2^32 pixels within the limits.
 using Histograms = std::array<std::array<std::uint32_t, kKeyCount>, 4>;
 
+// Runs work(band) for every band: on the pool's workers when there is a pool, else on
+// threads of their own; a single band right here, without taking any memory.
+template <typename Work>
+void forEachBand(WorkerPool* pool, int bands, const Work& work) {
+    if (bands <= 1) {
+        work(std::size_t{0});
+    } else if (pool != nullptr) {
+        pool->runParts(static_cast<std::size_t>(bands), bands - 1, work);
+    } else {
+        runParts(static_cast<std::size_t>(bands), bands, work);
+    }
+}
+
 void countBand(const PixelView& picture, int fromY, int toY, Histograms& tables) {
     if (picture.hasCoverage()) {
         forEachPixel(picture, fromY, toY, [&](int, int, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
@@ -118,7 +131,7 @@ namespace {
 
 using PopularWork = PreparedConversion::PopularWork;
 
-void countKeys(const PixelView& picture, int threads, PopularWork& work) {
+void countKeys(const PixelView& picture, int threads, WorkerPool* pool, PopularWork& work) {
     Histograms& tables = work.histograms;
     for (auto& table : tables) table.fill(0);
     if (threads <= 1) {
@@ -127,7 +140,7 @@ void countKeys(const PixelView& picture, int threads, PopularWork& work) {
         // Each band counts into tables of its own, then adds them to the shared ones;
         // sums do not depend on the order of the adding.
         std::mutex merging;
-        runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+        forEachBand(pool, threads, [&](std::size_t band) {
             Histograms own{};
             const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
             countBand(picture, fromY, toY, own);
@@ -304,8 +317,9 @@ void mapBand(const PixelView& picture, int fromY, int toY, const std::uint8_t* i
     }
 }
 
-void reducePopular(const PixelView& picture, int threads, PopularWork& work, PaletteImage& image) {
-    countKeys(picture, threads, work);
+void reducePopular(const PixelView& picture, int threads, WorkerPool* pool, PopularWork& work,
+                   PaletteImage& image) {
+    countKeys(picture, threads, pool, work);
     sortForPalette(work);
 
     // Entries 0 to 255 are the palette (black past the end of a short list); every key
@@ -326,7 +340,7 @@ void reducePopular(const PixelView& picture, int threads, PopularWork& work, Pal
         indexOfKey[work.keys[i]] = nearestEntry(work.keys[i], reds, greens, blues);
     }
 
-    runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+    forEachBand(pool, threads, [&](std::size_t band) {
         const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
         mapBand(picture, fromY, toY, indexOfKey, image.indices.data());
     });
@@ -343,7 +357,7 @@ void ditherBand(const PixelView& picture, int fromY, int toY, std::uint8_t* indi
     });
 }
 
-void reduceDithered(const PixelView& picture, int threads, PaletteImage& image) {
+void reduceDithered(const PixelView& picture, int threads, WorkerPool* pool, PaletteImage& image) {
     image.colours.fill(PaletteColour{});
     for (int r = 0; r < kDitherLevels; ++r) {
         for (int g = 0; g < kDitherLevels; ++g) {
@@ -354,7 +368,7 @@ void reduceDithered(const PixelView& picture, int threads, PaletteImage& image) 
             }
         }
     }
-    runParts(static_cast<std::size_t>(threads), threads, [&](std::size_t band) {
+    forEachBand(pool, threads, [&](std::size_t band) {
         const auto [fromY, toY] = bandRows(picture.height, band, static_cast<std::size_t>(threads));
         ditherBand(picture, fromY, toY, image.indices.data());
     });
@@ -369,7 +383,8 @@ PreparedConversion::PreparedConversion(PreparedConversion&&) noexcept = default;
 PreparedConversion& PreparedConversion::operator=(PreparedConversion&&) noexcept = default;
 PreparedConversion::~PreparedConversion() = default;
 
-std::optional<PreparedConversion> PreparedConversion::prepare(int width, int height, Reduction reduction) {
+std::optional<PreparedConversion> PreparedConversion::prepare(int width, int height, Reduction reduction,
+                                                              Workspace workspace) {
     if (width <= 0 || height <= 0) return std::nullopt;
     PaletteImage image;
     image.width = width;
@@ -378,21 +393,32 @@ std::optional<PreparedConversion> PreparedConversion::prepare(int width, int hei
     try {
         image.indices =
             std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        if (reduction == Reduction::PopularColours) work.reset(new PopularWork);
+        if (reduction == Reduction::PopularColours && workspace == Workspace::Heap)
+            work.reset(new PopularWork);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
     return PreparedConversion(std::move(image), reduction, std::move(work));
 }
 
-void PreparedConversion::run(const PixelView& pixels) {
-    const int threads = threadsFor(static_cast<std::size_t>(pixels.height),
-                                   static_cast<std::size_t>(pixels.width), kPixelsPerThread);
-    if (m_reduction == Reduction::PopularColours) {
-        reducePopular(pixels, threads, *m_work, m_image);
-        m_work.reset();
+bool PreparedConversion::wantsThreads(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >= 2 * kPixelsPerThread;
+}
+
+void PreparedConversion::run(const PixelView& pixels, Threads threads, WorkerPool* pool) {
+    int bands = 1;
+    if (threads == Threads::AsWorthwhile) {
+        bands = threadsFor(static_cast<std::size_t>(pixels.height), static_cast<std::size_t>(pixels.width),
+                           kPixelsPerThread);
+        if (pool != nullptr) bands = std::min(bands, pool->maxThreads() + 1);
+    }
+    if (m_reduction == Reduction::PopularColours && m_work) {
+        reducePopular(pixels, bands, pool, *m_work, m_image);
+    } else if (m_reduction == Reduction::PopularColours) {
+        PopularWork work;
+        reducePopular(pixels, bands, pool, work, m_image);
     } else {
-        reduceDithered(pixels, threads, m_image);
+        reduceDithered(pixels, bands, pool, m_image);
     }
 }
 
@@ -401,7 +427,7 @@ std::optional<PaletteImage> convertFrame(const PixelView& pixels, Reduction redu
     std::optional<PreparedConversion> conversion =
         PreparedConversion::prepare(pixels.width, pixels.height, reduction);
     if (!conversion) return std::nullopt;
-    conversion->run(pixels);
+    conversion->run(pixels, Threads::AsWorthwhile, nullptr);
     return conversion->take();
 }
 

@@ -22,25 +22,41 @@ namespace vantrel::gif {
 // reduction, as on a freshly made bitmap.
 enum class Reduction { PopularColours, OrderedDithering };
 
+enum class Threads { One, AsWorthwhile };
+
+// Where the popular-colour reduction keeps its workspace (about 140 KiB): on the heap,
+// taken by prepare(), or on the stack of the thread that calls run() (a worker thread,
+// which has stack to spare and is better kept off the heap).
+enum class Workspace { Heap, RunningThreadsStack };
+
+class WorkerPool;
+
 // A conversion whose memory is already taken (the palette image and the workspace), so
 // that the colour work itself cannot fail and may run later, on another thread:
 //
 //     auto conversion = PreparedConversion::prepare(width, height, reduction);
 //     if (!conversion) ...                   // no memory for the palette image
-//     conversion->run(pixels);               // pixels of exactly width x height
+//     conversion->run(pixels, Threads::AsWorthwhile, &pool);   // pixels of width x height
 //     PaletteImage image = conversion->take();
 //
-// A large frame is worked on by several threads inside run(); the result is the same.
+// A large frame may be worked on by several threads inside run(); the result is the same.
 class PreparedConversion {
 public:
     // Nothing for an empty size or when memory cannot be had.
-    static std::optional<PreparedConversion> prepare(int width, int height, Reduction reduction);
+    static std::optional<PreparedConversion> prepare(int width, int height, Reduction reduction,
+                                                     Workspace workspace = Workspace::Heap);
 
     PreparedConversion(PreparedConversion&&) noexcept;
     PreparedConversion& operator=(PreparedConversion&&) noexcept;
     ~PreparedConversion();
 
-    void run(const picture::PixelView& pixels);
+    // Whether a frame of this size is large enough for run() to spread it over threads.
+    static bool wantsThreads(int width, int height);
+
+    // Threads::One keeps the work on the calling thread (a worker of `pool` must ask for
+    // that). Otherwise a large frame's rows are split among the pool's workers (threads
+    // of its own without a pool) and the calling thread.
+    void run(const picture::PixelView& pixels, Threads threads, WorkerPool* pool);
     PaletteImage take() { return std::move(m_image); }
 
     struct PopularWork;
@@ -50,7 +66,7 @@ private:
 
     PaletteImage m_image;
     Reduction m_reduction;
-    std::unique_ptr<PopularWork> m_work;  // popular colours only
+    std::unique_ptr<PopularWork> m_work;  // popular colours with a workspace on the heap
 };
 
 // prepare() and run() in one; nothing when memory cannot be had or the picture is empty.

@@ -1,12 +1,17 @@
 #include "gif/GifMaker.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <utility>
 
 #include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
+#include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
 #include "picture/BmpView.h"
 #include "picture/Decode.h"
@@ -47,46 +52,144 @@ FrameRecord makeRecord(const FrameInfo& info) {
     return record;
 }
 
-// Decodes and converts one frame; on failure `error` says why. `stage` names what a lack
-// of memory would mean at each step.
-std::optional<PaletteImage> loadFrame(const FrameInfo& info, std::optional<std::string_view> path,
-                                      ByteView data, std::string& error, const char*& stage) {
-    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
-    FileContents contents;
+// A frame's picture as the conversion reads it, with whatever holds its pixels: the
+// file's bytes (an uncompressed 24-bit BMP is read where it lies) or a decoded picture.
+struct FrameSource {
+    FileContents file;
+    Bytes copy;  // picture data of the caller's, kept for a conversion that runs later
+    std::optional<picture::Image> picture;
+    picture::PixelView pixels;
+};
+
+// Reads and decodes one frame's picture; on failure `error` says why. `stage` names what
+// a lack of memory would mean at each step.
+bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource& source, std::string& error,
+               const char*& stage) {
     ByteView bytes = data;
     if (path) {
         stage = kReadMemoryError;
-        if (!readPictureFile(*path, contents, error)) return std::nullopt;
-        bytes = contents.bytes();
+        if (!readPictureFile(*path, source.file, error)) return false;
+        bytes = source.file.bytes();
     }
     stage = kNotAPicture;
-    std::optional<PaletteImage> image;
-    if (const auto view = picture::viewBmp24(bytes);
-        view && picture::sniffFormat(bytes) == picture::PictureFormat::Bmp) {
-        // The usual frame file, an uncompressed 24-bit BMP, is converted where its pixels
-        // lie: the file's bytes are all the picture memory this frame takes.
-        stage = kBitmapMemoryError;
-        image = convertFrame(*view, reduction);
-    } else {
-        const std::optional<picture::Image> picture = picture::decodePicture(bytes);
-        contents.release();  // before the palette image takes its memory
-        if (!picture || picture->empty()) {
-            error = kNotAPicture;
-            return std::nullopt;
+    if (picture::sniffFormat(bytes) == picture::PictureFormat::Bmp) {
+        if (const auto view = picture::viewBmp24(bytes)) {
+            // The usual frame file: the file's bytes are all the picture memory it takes.
+            source.pixels = *view;
+            return true;
         }
-        stage = kBitmapMemoryError;
-        image = convertFrame(picture::viewOf(*picture), reduction);
     }
-    if (!image) error = kBitmapMemoryError;
-    return image;  // the picture and the file go here, before the frame list may grow
+    source.picture = picture::decodePicture(bytes);
+    source.file.release();  // before the palette image takes its memory
+    if (!source.picture || source.picture->empty()) {
+        error = kNotAPicture;
+        return false;
+    }
+    source.pixels = picture::viewOf(*source.picture);
+    return true;
 }
+
+// The caller's picture data may go when AddFrame returns: a conversion that runs later
+// reads a copy. False when there is no memory for one (the conversion then runs at once).
+bool keepOwnCopy(FrameSource& source, ByteView data) {
+    if (source.picture || !source.file.bytes().empty()) return true;
+    try {
+        source.copy.assign(data.begin(), data.end());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    source.pixels.pixels = source.copy.data() + (source.pixels.pixels - data.data());
+    return true;
+}
+
+// Frames are converted on worker threads while the caller goes on. This many frames, or
+// this many pixels, at most wait or run at a time; large frames are converted at once,
+// their rows split among the workers.
+constexpr std::size_t kMaxPixelsInFlight = std::size_t{1} << 21;
 
 }  // namespace
 
+// A frame whose conversion was handed to a worker.
+struct GifMaker::PendingFrame {
+    FrameRecord record;
+    std::optional<PreparedConversion> conversion;
+    FrameSource source;
+    bool done = false;  // guarded by Workers::mutex
+};
+
+// The worker threads and the frames they convert, oldest first.
+struct GifMaker::Workers {
+    Workers() : pool(hardwareThreads() - 1) {}
+    ~Workers() = default;  // the pool goes first, when its tasks are done
+
+    std::size_t pixelsInFlight() const {
+        std::size_t pixels = 0;
+        for (const auto& frame : pending) {
+            pixels += frame->source.pixels.pixelCount();
+        }
+        return pixels;
+    }
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::deque<std::unique_ptr<PendingFrame>> pending;
+    WorkerPool pool;
+};
+
 GifMaker::GifMaker() = default;
-GifMaker::~GifMaker() = default;
-GifMaker::GifMaker(GifMaker&&) noexcept = default;
-GifMaker& GifMaker::operator=(GifMaker&&) noexcept = default;
+
+GifMaker::~GifMaker() {
+    m_workers.reset();  // every conversion ends before the state goes
+}
+
+GifMaker::GifMaker(GifMaker&& other) noexcept
+    : m_state(std::move(other.m_state)), m_workers(std::move(other.m_workers)) {}
+
+GifMaker& GifMaker::operator=(GifMaker&& other) noexcept {
+    if (this != &other) {
+        m_workers.reset();
+        m_state = std::move(other.m_state);
+        m_workers = std::move(other.m_workers);
+    }
+    return *this;
+}
+
+GifMaker::Workers* GifMaker::workers() {
+    if (!m_workers) {
+        try {
+            m_workers = std::make_unique<Workers>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return m_workers.get();
+}
+
+void GifMaker::collectFinished() {
+    Workers& workers = *m_workers;
+    while (!workers.pending.empty()) {
+        {
+            const std::lock_guard lock(workers.mutex);
+            if (!workers.pending.front()->done) return;
+        }
+        settle(workers.pending.size() - 1);
+    }
+}
+
+void GifMaker::settle(std::size_t keep) const {
+    if (!m_workers) return;
+    Workers& workers = *m_workers;
+    while (workers.pending.size() > keep) {
+        PendingFrame& frame = *workers.pending.front();
+        {
+            std::unique_lock lock(workers.mutex);
+            workers.finished.wait(lock, [&] { return frame.done; });
+        }
+        // Room for every pending frame was made when it was added.
+        m_state->frames.push_back(Frame{std::move(frame.record), frame.conversion->take()});
+        workers.pending.pop_front();
+    }
+}
 
 bool GifMaker::Create(const AnimationInfo& info) {
     try {
@@ -111,11 +214,13 @@ bool GifMaker::Create(const AnimationInfo& info) {
 }
 
 void GifMaker::Clear() {
+    m_workers.reset();
     m_state.reset();
 }
 
 void GifMaker::Reset() {
     if (!m_state) return;
+    settle();
     m_state->frames.clear();
     m_state->frames.shrink_to_fit();
     m_state->logicalWidth = 0;
@@ -140,15 +245,69 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     state.lastError.clear();
 
     const char* stage = kUnknownError;
+    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
+    Workers* const workers = this->workers();
+    if (workers != nullptr) collectFinished();
+    const std::size_t pendingCount = workers != nullptr ? workers->pending.size() : 0;
+    int width = 0;
+    int height = 0;
     try {
         std::string error;
-        std::optional<PaletteImage> image = loadFrame(info, path, data.value_or(ByteView{}), error, stage);
-        if (!image) {
+        auto frame = std::make_unique<PendingFrame>();
+        FrameSource& source = frame->source;
+        if (!loadFrame(path, data.value_or(ByteView{}), source, error, stage)) {
             state.lastError = std::move(error);
             return false;
         }
+        width = source.pixels.width;
+        height = source.pixels.height;
+        // A large frame, or one without workers, is converted now; its rows are still
+        // split among the workers.
+        const bool now = workers == nullptr || PreparedConversion::wantsThreads(width, height) ||
+                         (!path && !keepOwnCopy(source, *data));
+        stage = kBitmapMemoryError;
+        frame->conversion = PreparedConversion::prepare(
+            width, height, reduction, now ? Workspace::Heap : Workspace::RunningThreadsStack);
+        if (!frame->conversion) {
+            state.lastError = kBitmapMemoryError;
+            return false;
+        }
         stage = kRecordMemoryError;
-        state.frames.push_back(Frame{makeRecord(info), std::move(*image)});
+        frame->record = makeRecord(info);
+        state.frames.reserve(state.frames.size() + pendingCount + 1);
+
+        if (now) {
+            frame->conversion->run(source.pixels, Threads::AsWorthwhile, workers ? &workers->pool : nullptr);
+            frame->source = FrameSource{};
+            if (pendingCount == 0) {
+                state.frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
+            } else {
+                frame->done = true;
+                workers->pending.push_back(std::move(frame));
+            }
+        } else {
+            // Room for this frame among those in flight: the oldest are waited for first.
+            const std::size_t maxFrames =
+                2 * static_cast<std::size_t>(std::max(1, workers->pool.maxThreads()));
+            while (!workers->pending.empty() &&
+                   (workers->pending.size() >= maxFrames ||
+                    workers->pixelsInFlight() + source.pixels.pixelCount() > kMaxPixelsInFlight)) {
+                settle(workers->pending.size() - 1);
+            }
+            PendingFrame* const job = frame.get();
+            workers->pending.push_back(std::move(frame));
+            Workers* const owner = workers;
+            // The worker takes no memory: the picture's memory is released by the owner.
+            const auto convert = [owner, job] {
+                job->conversion->run(job->source.pixels, Threads::One, nullptr);
+                {
+                    const std::lock_guard lock(owner->mutex);
+                    job->done = true;
+                }
+                owner->finished.notify_all();
+            };
+            if (!workers->pool.post(convert)) convert();
+        }
     } catch (const std::bad_alloc&) {
         state.lastError = stage;
         return false;
@@ -157,16 +316,16 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         return false;
     }
 
-    if (state.frames.size() == 1) {
-        const PaletteImage& image = state.frames.front().image;
-        if (state.logicalWidth == 0) state.logicalWidth = static_cast<std::uint16_t>(image.width);
-        if (state.logicalHeight == 0) state.logicalHeight = static_cast<std::uint16_t>(image.height);
+    if (state.frames.size() + (workers != nullptr ? workers->pending.size() : 0) == 1) {
+        if (state.logicalWidth == 0) state.logicalWidth = static_cast<std::uint16_t>(width);
+        if (state.logicalHeight == 0) state.logicalHeight = static_cast<std::uint16_t>(height);
     }
     return true;
 }
 
 bool GifMaker::SaveGif(std::string_view path) {
     if (!m_state) return false;
+    settle();
     ComposerState& state = *m_state;
     if (state.frames.empty()) {
         state.lastError = kNoFrames;
@@ -175,7 +334,8 @@ bool GifMaker::SaveGif(std::string_view path) {
     state.lastError.clear();
     try {
         std::string error;
-        const auto write = [&state](OutputSink& sink) { return writeGifStream(state, sink); };
+        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
+        const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
         if (!writeFileSafely(path, write, error)) {
             state.lastError = std::move(error);
             return false;
@@ -200,6 +360,7 @@ std::string GifMaker::GetError() const {
 
 bool GifMaker::WriteGif(OutputSink& sink) {
     if (!m_state) return false;
+    settle();
     ComposerState& state = *m_state;
     if (state.frames.empty()) {
         state.lastError = kNoFrames;
@@ -207,7 +368,8 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     }
     state.lastError.clear();
     try {
-        if (writeGifStream(state, sink)) return true;
+        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
+        if (writeGifStream(state, sink, pool)) return true;
         std::string text = sink.errorText();
         state.lastError = text.empty() ? std::string(kUnknownError) : text.substr(0, kMaxErrorBytes);
     } catch (const std::bad_alloc&) {
@@ -219,7 +381,14 @@ bool GifMaker::WriteGif(OutputSink& sink) {
 }
 
 std::size_t GifMaker::frameCount() const {
-    return m_state ? m_state->frames.size() : 0;
+    if (!m_state) return 0;
+    settle();
+    return m_state->frames.size();
+}
+
+const ComposerState* GifMaker::state() const {
+    if (m_state) settle();
+    return m_state.get();
 }
 
 }  // namespace vantrel::gif

@@ -20,6 +20,12 @@ namespace vantrel::gif {
 // fail, Reset and Clear do nothing and GetError gives "对象还未创建". Every frame is
 // converted to a palette image when it is added, so saving does no colour work.
 // Used from one thread at a time.
+//
+// Inside, AddFrame reads and decodes the picture and takes the palette image's memory
+// at once (so every result and error text is known when it returns), then leaves the
+// colour work to a worker thread while the caller goes on; everything that reads the
+// frames waits for it first. SaveGif and WriteGif encode the images of an animation on
+// the workers too. The bytes written never depend on the timing of the threads.
 class GifMaker {
 public:
     GifMaker();
@@ -70,10 +76,21 @@ public:
     bool isCreated() const { return m_state != nullptr; }
     std::size_t frameCount() const;
     // The state, for inspection; null when empty.
-    const ComposerState* state() const { return m_state.get(); }
+    const ComposerState* state() const;
 
 private:
+    struct PendingFrame;
+    struct Workers;
+
+    Workers* workers();
+    // Waits for the conversions handed to workers, oldest first, and stores their frames,
+    // until at most `keep` are still pending.
+    void settle(std::size_t keep = 0) const;
+    // Stores the frames whose conversion is done, up to the first that is not.
+    void collectFinished();
+
     std::unique_ptr<ComposerState> m_state;
+    std::unique_ptr<Workers> m_workers;  // made at the first frame
 };
 
 using 合成动画 = GifMaker;

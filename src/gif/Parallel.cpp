@@ -2,40 +2,157 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace vantrel::gif {
 
-int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread) {
-    if (items <= 1 || costPerThread == 0) return 1;
-    const std::size_t total = items * itemCost;
-    const std::size_t worth = std::max<std::size_t>(1, total / costPerThread);
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min({worth, hardware, items}));
+int hardwareThreads() {
+    // The library reads the system's list of processors on every call.
+    static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return count;
 }
 
-void runParts(std::size_t parts, int threads, const std::function<void(std::size_t part)>& work) {
+int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread) {
+    if (items <= 1 || costPerThread == 0) return 1;
+    const std::size_t worth = std::max<std::size_t>(1, items * itemCost / costPerThread);
+    return static_cast<int>(std::min({worth, static_cast<std::size_t>(hardwareThreads()), items}));
+}
+
+WorkerPool::WorkerPool(int maxThreads) : m_maxThreads(std::max(0, maxThreads)) {
+    try {
+        m_threads.reserve(static_cast<std::size_t>(m_maxThreads));
+    } catch (const std::bad_alloc&) {
+        m_maxThreads = 0;  // the caller does all the work
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.wait(lock, [this] { return m_starting == 0; });
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+bool WorkerPool::startThread(std::unique_lock<std::mutex>& lock) {
+    if (m_stopping || static_cast<int>(m_threads.size()) + m_starting >= m_maxThreads) return false;
+    // Starting a thread takes a while: the others go on meanwhile.
+    ++m_starting;
+    lock.unlock();
+    std::thread thread;
+    try {
+        thread = std::thread([this] { serve(); });
+    } catch (const std::system_error&) {
+    }
+    lock.lock();
+    --m_starting;
+    const bool started = thread.joinable();
+    if (started) m_threads.push_back(std::move(thread));  // room was reserved
+    if (m_starting == 0) m_wake.notify_all();
+    return started;
+}
+
+bool WorkerPool::post(std::function<void()> task) {
+    std::unique_lock lock(m_mutex);
+    try {
+        m_tasks.push_back(std::move(task));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Waiting workers take the waiting tasks; for each task more, a thread more. Threads
+    // are started by the owner only: a worker that started one would take its first heap
+    // memory for it, and with it a memory arena of its own.
+    if (m_idle > 0) m_wake.notify_one();
+    if (m_idle >= static_cast<int>(m_tasks.size())) return true;
+    if (startThread(lock) || !m_threads.empty()) return true;
+    m_tasks.pop_back();
+    return false;
+}
+
+void WorkerPool::serve() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_tasks.empty()) {
+            if (m_stopping) return;
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            --m_idle;
+            continue;
+        }
+        std::function<void()> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr;  // whatever it holds goes before the next task
+        lock.lock();
+    }
+}
+
+namespace {
+
+// What the caller and its helpers share while they run the parts of one job. Helpers
+// hold it, so one that starts after the job is over still finds it; `work` is called
+// only for parts taken, and none are left once the caller has returned.
+struct PartsJob {
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::size_t parts = 0;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t done = 0;  // guarded by mutex
+
+    void drain() {
+        std::size_t count = 0;
+        for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts; ++count)
+            (*work)(part);
+        if (count == 0) return;
+        bool all = false;
+        {
+            const std::lock_guard lock(mutex);
+            done += count;
+            all = done == parts;
+        }
+        if (all) finished.notify_all();
+    }
+};
+
+}  // namespace
+
+void WorkerPool::runParts(std::size_t parts, int helpers, const std::function<void(std::size_t)>& work) {
+    const auto wanted =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0, helpers)), parts > 0 ? parts - 1 : 0);
+    std::shared_ptr<PartsJob> job;
+    if (wanted > 0) {
+        try {
+            job = std::make_shared<PartsJob>();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!job) {
+        for (std::size_t part = 0; part < parts; ++part) work(part);
+        return;
+    }
+    job->work = &work;
+    job->parts = parts;
+    for (std::size_t i = 0; i < wanted; ++i) {
+        if (!post([job] { job->drain(); })) break;
+    }
+    job->drain();
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done == parts; });
+}
+
+void runParts(std::size_t parts, int threads, const std::function<void(std::size_t)>& work) {
     if (threads <= 1 || parts <= 1) {
         for (std::size_t part = 0; part < parts; ++part) work(part);
         return;
     }
-    std::atomic<std::size_t> next{0};
-    const auto drain = [&] {
-        for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) work(part);
-    };
-    std::vector<std::thread> helpers;
-    const auto wanted = static_cast<std::size_t>(std::min<std::size_t>(threads, parts) - 1);
-    try {
-        helpers.reserve(wanted);
-        for (std::size_t i = 0; i < wanted; ++i) helpers.emplace_back(drain);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones running, and this one, do the rest.
-    } catch (const std::bad_alloc&) {
-    }
-    drain();
-    for (std::thread& helper : helpers) helper.join();
+    WorkerPool pool(threads - 1);
+    pool.runParts(parts, threads - 1, work);
 }
 
 }  // namespace vantrel::gif

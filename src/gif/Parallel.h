@@ -1,23 +1,68 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vantrel::gif {
 
-// Worker threads for the composer's independent pieces of work (bands of a large frame's
-// rows, the images of an animation). The results never depend on how the work is spread:
-// every piece writes only its own output.
+// Worker threads for the composer's independent pieces of work: the conversions of the
+// frames of an animation, the bands of rows of a large frame, the LZW data of the images.
+// Results never depend on how the work is spread: every piece writes only its own output,
+// and outputs are put together in a fixed order.
 
-// How many threads `items` pieces of work of `itemCost` units each are worth, when one
-// thread pays for itself from `costPerThread` units on: 1 up to that, at most the number
-// of hardware threads and never more than `items`.
+// The number of hardware threads (at least 1), asked once.
+int hardwareThreads();
+
+// How many threads `items` pieces of `itemCost` units each are worth, when a thread pays
+// for itself from `costPerThread` units on: 1 below that, at most the hardware threads
+// and never more than `items`.
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread);
 
-// Calls work(part) for every part in [0, parts), on `threads` threads in all (the caller
-// is one of them), and returns when every call has returned. A thread that cannot be
-// started leaves its parts to the others; with threads <= 1 everything runs on the caller.
-// Parts are handed out in increasing order. `work` must not throw.
+// Threads that take posted tasks first come, first served. A thread starts when a task
+// finds every started thread busy, up to `maxThreads`; they live until the pool goes.
+// One owner posts; tasks run on the workers. Tasks should take no heap memory: every
+// worker thread that does gets a memory arena of its own, whose set-up and trimming
+// stall all the process's threads.
+class WorkerPool {
+public:
+    explicit WorkerPool(int maxThreads);
+    ~WorkerPool();  // lets every posted task finish, then ends the threads
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int maxThreads() const { return m_maxThreads; }
+
+    // Hands `task` to a worker. False when no worker can be had (no thread could be
+    // started, or no memory): the caller then does the work itself. `task` must not throw.
+    bool post(std::function<void()> task);
+
+    // Calls work(part) for every part in [0, parts), on the calling thread and up to
+    // `helpers` workers, and returns when every call has returned. Helpers that start
+    // late, behind other tasks, find the parts taken; the caller never waits for them.
+    // Never throws; `work` must not throw.
+    void runParts(std::size_t parts, int helpers, const std::function<void(std::size_t part)>& work);
+
+private:
+    void serve();
+    // Starts one more thread if the limit allows; called and returns with `lock` held.
+    bool startThread(std::unique_lock<std::mutex>& lock);
+
+    int m_maxThreads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0;
+    int m_starting = 0;  // threads being started, not yet in m_threads
+    bool m_stopping = false;
+};
+
+// runParts on a pool of its own, for callers that have none (at most `threads` in all).
 void runParts(std::size_t parts, int threads, const std::function<void(std::size_t part)>& work);
 
 }  // namespace vantrel::gif

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "gif/LzwEncoder.h"
+#include "gif/Parallel.h"
 
 namespace vantrel::gif {
 
@@ -137,13 +141,165 @@ bool writePixels(const PaletteImage& image, bool interlace, LzwEncoder& encoder)
     return encoder.finish();
 }
 
-bool writeFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+bool writeFrameHeaders(const Frame& frame, bool interlace, OutputSink& sink) {
     const FrameRecord& record = frame.record;
     return writeGraphicControl(record, sink) && writeComment(record.comment, sink) &&
            writeImageDescriptor(frame.image, static_cast<std::uint16_t>(record.left),
-                                static_cast<std::uint16_t>(record.top), interlace, ColourTable::Local,
-                                sink) &&
-           writePixels(frame.image, interlace, encoder);
+                                static_cast<std::uint16_t>(record.top), interlace, ColourTable::Local, sink);
+}
+
+bool writeFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+    return writeFrameHeaders(frame, interlace, sink) && writePixels(frame.image, interlace, encoder);
+}
+
+// Images from this many pixels on are worth a worker thread of their own; smaller ones
+// share one.
+constexpr std::size_t kLzwPixelsPerThread = std::size_t{1} << 15;
+// Encoded images waiting to be written hold at most about this many pixels (at 12 bits
+// a pixel at worst, 1.5 bytes each), or a single image when that is larger.
+constexpr std::size_t kMaxPixelsInFlight = std::size_t{1} << 22;
+
+// The image data of the frames of an animation, encoded ahead on the pool's workers.
+class EncodedFrames {
+public:
+    EncodedFrames(const ComposerState& state, WorkerPool& pool, int threads)
+        : m_state(state), m_pool(pool), m_threads(threads), m_slots(state.frames.size()) {}
+    // Every task still running finishes before the memory it writes to goes.
+    ~EncodedFrames() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running == 0; });
+    }
+    EncodedFrames(const EncodedFrames&) = delete;
+    EncodedFrames& operator=(const EncodedFrames&) = delete;
+
+    // Writes the image data of frame `index` (frames are asked for in order), encoded
+    // ahead when that worked, else now, with `encoder`.
+    bool write(std::size_t index, LzwEncoder& encoder, OutputSink& sink) {
+        postAhead(index);
+        Slot& slot = m_slots[index];
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return slot.state != State::Running; });
+        }
+        m_inFlightPixels -= slot.state == State::Waiting ? 0 : pixelsOf(index);
+        const bool encoded = slot.state == State::Encoded;
+        Bytes data = encoded ? slot.sink->take() : Bytes{};
+        slot.sink.reset();
+        if (!encoded) return writePixels(m_state.frames[index].image, m_state.interlace, encoder);
+        return sink.write(data);
+    }
+
+private:
+    enum class State { Waiting, Running, Encoded, Failed };
+    struct Slot {
+        State state = State::Waiting;
+        std::unique_ptr<MemorySink> sink;
+    };
+
+    std::size_t pixelsOf(std::size_t index) const {
+        const PaletteImage& image = m_state.frames[index].image;
+        return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    }
+
+    // Keeps up to twice the threads' number of frames encoding or encoded ahead of the one
+    // being written, within the memory bound.
+    void postAhead(std::size_t current) {
+        const std::size_t window = 2 * static_cast<std::size_t>(m_threads);
+        while (m_next < m_slots.size() && m_next < current + window) {
+            const std::size_t pixels = pixelsOf(m_next);
+            if (m_next > current && m_inFlightPixels + pixels > kMaxPixelsInFlight) break;
+            if (!post(m_next)) {
+                m_next = m_slots.size();  // no workers: the rest is encoded in turn
+                break;
+            }
+            m_inFlightPixels += pixels;
+            ++m_next;
+        }
+    }
+
+    bool post(std::size_t index) {
+        Slot& slot = m_slots[index];
+        try {
+            // All the memory the worker needs is taken here: the workers stay off the heap.
+            slot.sink = std::make_unique<MemorySink>();
+            slot.sink->reserve(LzwEncoder::maxImageDataBytes(pixelsOf(index)));
+        } catch (const std::bad_alloc&) {
+            slot.sink.reset();
+            return false;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            slot.state = State::Running;
+            ++m_running;
+        }
+        if (m_pool.post([this, index] { encode(index); })) return true;
+        const std::lock_guard lock(m_mutex);
+        slot.state = State::Waiting;
+        slot.sink.reset();
+        --m_running;
+        return false;
+    }
+
+    struct Image {
+        const PaletteImage* image;
+        bool interlace;
+    };
+    static bool encodeImage(LzwEncoder& encoder, void* context) {
+        const Image& job = *static_cast<const Image*>(context);
+        return writePixels(*job.image, job.interlace, encoder);
+    }
+
+    void encode(std::size_t index) {
+        Slot& slot = m_slots[index];
+        Image job{&m_state.frames[index].image, m_state.interlace};
+        const bool ok = LzwEncoder::withEncoderOnStack(*slot.sink, encodeImage, &job);
+        // Notified under the lock: once it is released, the owner may end and take the
+        // condition variable with it.
+        const std::lock_guard lock(m_mutex);
+        slot.state = ok ? State::Encoded : State::Failed;  // a failed one is encoded again in turn
+        --m_running;
+        m_changed.notify_all();
+    }
+
+    const ComposerState& m_state;
+    WorkerPool& m_pool;
+    const int m_threads;
+    std::vector<Slot> m_slots;
+    std::size_t m_next = 0;
+    std::size_t m_inFlightPixels = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_running = 0;  // guarded by m_mutex
+};
+
+bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, LzwEncoder& encoder,
+                          OutputSink& sink) {
+    const std::size_t count = state.frames.size();
+    std::size_t pixels = 0;
+    for (const Frame& frame : state.frames) {
+        pixels += static_cast<std::size_t>(frame.image.width) * static_cast<std::size_t>(frame.image.height);
+    }
+    const int threads = pool == nullptr ? 1
+                                        : std::min(threadsFor(count, pixels / count, kLzwPixelsPerThread),
+                                                   pool->maxThreads());
+    if (threads <= 1) {
+        for (const Frame& frame : state.frames) {
+            if (!writeFrame(frame, state.interlace, encoder, sink)) return false;
+        }
+        return true;
+    }
+    std::unique_ptr<EncodedFrames> encoded;
+    try {
+        encoded = std::make_unique<EncodedFrames>(state, *pool, threads);
+    } catch (const std::bad_alloc&) {
+        return writeAnimationFrames(state, nullptr, encoder, sink);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!writeFrameHeaders(state.frames[i], state.interlace, sink) || !encoded->write(i, encoder, sink)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // One frame alone: no control block, no comment, no local table, at (0, 0).
@@ -159,7 +315,7 @@ bool writeTrailer(OutputSink& sink) {
 
 }  // namespace
 
-bool writeGifStream(const ComposerState& state, OutputSink& sink) {
+bool writeGifStream(const ComposerState& state, OutputSink& sink, WorkerPool* pool) {
     if (state.frames.empty()) return false;
     std::unique_ptr<LzwEncoder> encoder;
     try {
@@ -172,9 +328,7 @@ bool writeGifStream(const ComposerState& state, OutputSink& sink) {
     const bool animated = state.frames.size() >= 2;
     if (animated && state.loop && !writeLoopingExtension(state.loopCount, sink)) return false;
     if (animated) {
-        for (const Frame& frame : state.frames) {
-            if (!writeFrame(frame, state.interlace, *encoder, sink)) return false;
-        }
+        if (!writeAnimationFrames(state, pool, *encoder, sink)) return false;
     } else if (!writeSingleFrame(state.frames.front(), state.interlace, *encoder, sink)) {
         return false;
     }
