@@ -39,10 +39,10 @@ private:
     QApplication* m_application = nullptr;  // never deleted: windows may outlive a test
 };
 
-// Death tests run in a fresh copy of the test program, never in a fork of one with Qt
-// already running.
+// The death-test style is set in SetUp, not here: GoogleTest's flags are globals of its
+// own library, and one set during static initialisation may be set before it is
+// constructed (the constructor then overwrites it, and the text set first leaks).
 [[maybe_unused]] const bool kRegistered = [] {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
     return true;
 }();
