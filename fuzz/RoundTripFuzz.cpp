@@ -5,8 +5,9 @@
 //   byte 0  bit 0 dithering, bit 1 interlace, bit 2 a second frame (the other
 //           conversion), bit 3 looping off, bit 4 transparency, bits 5 to 7 disposal
 //   byte 1  width - 1 (1 to 256 pixels)
-//   byte 2  bits 0 to 3: the rows are repeated (1 to 16 times), each copy with its
-//           indices shifted, so long streams fill the dictionary and clear it;
+//   byte 2  bits 0 to 3: the rows are repeated (1 to 16 times, 16384 rows at most),
+//           each copy with its indices shifted, so long streams fill the dictionary
+//           and clear it;
 //           bit 4: pixels are raw blue-green-red triples instead of indices;
 //           bits 5 to 7: length of the comments (0 to 7 times 45 bytes, past the 255 kept)
 //   byte 3  delay, left and top of the frames
@@ -15,6 +16,7 @@
 // The picture goes to AddFrame as an 8-bit or 24-bit BMP file. giflib must read back the
 // stored indices and colour tables exactly, and with popular colours and indexed pixels
 // every pixel must keep its colour, since 256 distinct keys all make the palette.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,7 @@
 #include "GifCheck.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
+#include "picture/Image.h"
 
 namespace {
 
@@ -92,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t sourcePixels = (size - kHeaderBytes) / (raw ? 3 : 1);
     if (sourcePixels == 0) return 0;
     const int width = static_cast<int>(std::min<std::size_t>(data[1] + 1u, sourcePixels));
-    const int rows = static_cast<int>(sourcePixels / width);
-    const int repeats = (mode & 0x0F) + 1;
+    // Within the picture limits, so that AddFrame has to take every picture made here.
+    const int rows = static_cast<int>(std::min<std::size_t>(sourcePixels / width, picture::kMaxSide));
+    const int repeats = std::min((mode & 0x0F) + 1, picture::kMaxSide / rows);
     const int height = rows * repeats;
 
     const auto index = [&](int x, int y) {
