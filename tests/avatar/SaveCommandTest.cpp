@@ -2,13 +2,17 @@
 // through the real dialogs, with the real artwork in a portable folder of their own.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <set>
 
+#include "../platform/QtTestSupport.h"
 #include "AvatarTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -17,6 +21,7 @@
 #include "picture/Decode.h"
 #include "platform/Commands.h"
 #include "platform/QtImage.h"
+#include "platform/Runtime.h"
 #include "platform/Testing.h"
 
 namespace vantrel::avatartest {
@@ -244,6 +249,22 @@ TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
     const std::string made = m_folder / "made.gif";
     ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
     EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+TEST_F(AvatarWindowTest, ClosingTheWindowDuringASaveEndsItAtTheNextPanelOperation) {
+    EXPECT_EXIT(
+        {
+            open(m_avatarPath);
+            QTimer::singleShot(700, [] { platform::windowWidgetForTesting(app::kMainWindowName)->close(); });
+            testing::whenShown<QMessageBox>([](QMessageBox* box) {
+                std::fprintf(stderr, "%s\n", testing::describeBox(box).c_str());
+                box->button(QMessageBox::Ok)->click();
+            });
+            save(m_folder / "out.gif");
+            std::exit(0);  // not reached
+        },
+        ::testing::ExitedWithCode(platform::kRuntimeErrorStatus),
+        "错误\\|运行时出错!\\\\n\\\\n错误信息：指定窗口(或窗口组件不存在或)?尚未载入");
 }
 
 TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
