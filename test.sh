@@ -1,14 +1,44 @@
 #!/usr/bin/env bash
-# The same set-up as run.sh, then every test.
+# The same set-up as run.sh, then every test, three ways:
+#   1. the ordinary build (build/): the whole suite;
+#   2. the sanitizer build (build-asan/, clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+#      LeakSanitizer on): the whole suite again, any report failing its test;
+#   3. the fuzz build (build-fuzz/): every libFuzzer target for FUZZ_SECONDS (60) on its corpus,
+#      any finding failing the run.
+# Set VANTREL_QUICK=1 to run the ordinary suite only.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-vantrel_build build
 jobs=$(nproc)
 
+# run_suite BUILD_DIR: every test of the build; the real-window ones under Xvfb.
+run_suite() {
+  local dir=$1
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j"$jobs" -LE xvfb
+  if ctest --test-dir "$dir" -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
+    echo "== real-window tests (Xvfb): $dir" >&2
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -L xvfb
+  fi
+}
+
+vantrel_build build
 echo "== tests" >&2
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$jobs" -LE xvfb
-if ctest --test-dir build -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
-  echo "== real-window tests (Xvfb)" >&2
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -L xvfb
-fi
+run_suite build
+[ "${VANTREL_QUICK:-0}" = 1 ] && exit 0
+
+# The sanitizers report into the test's output and fail it: UndefinedBehaviorSanitizer
+# stops at the first finding (the build has -fno-sanitize-recover), LeakSanitizer runs
+# at every exit. Its suppressions name what libraries below Qt (fontconfig, D-Bus) hold
+# at exit, never our code. The options hold for the build too, which runs the test
+# programs to list their cases.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer)" >&2
+vantrel_build build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVANTREL_SANITIZE=address,undefined -DVANTREL_BUILD_BENCH=OFF
+echo "== tests under the sanitizers" >&2
+run_suite build-asan
+
+echo "== fuzzing" >&2
+BUILD_DIR=$PWD/build-fuzz fuzz/run.sh all "${FUZZ_SECONDS:-60}"

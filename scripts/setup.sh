@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages that are missing (running
 # apt-get update only then), configures and builds into build/. Sourced, not run.
+# clang and its run-time libraries build the sanitizer and fuzz builds of test.sh (libFuzzer
+# included); llvm gives llvm-symbolizer, which puts file and line into their reports.
 set -euo pipefail
 
 VANTREL_PACKAGES=(
@@ -8,7 +10,7 @@ VANTREL_PACKAGES=(
   libjpeg62-turbo-dev libgif-dev libpng-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth xdotool x11-utils imagemagick
   fonts-wqy-microhei
   time
