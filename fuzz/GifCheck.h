@@ -3,7 +3,8 @@
 // The round-trip check of the composer's fuzz targets: the stream that GifMaker wrote
 // is read back with giflib, an independent decoder, and every frame must give back the
 // palette indices and the colour table the composer stored, at the size, place and
-// timing its record says, with the blocks the writer promises and no others.
+// timing its record says, with control blocks, comments and the looping extension where
+// the writer puts them and nowhere else.
 
 #include <gif_lib.h>
 
