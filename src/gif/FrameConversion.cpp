@@ -73,16 +73,15 @@ std::pair<int, int> bandRows(int height, std::size_t band, std::size_t bands) {
 // count to be stored. Fewer than 2^32 pixels within the limits.
 using Histograms = std::array<std::array<std::uint32_t, kKeyCount>, 4>;
 
-// Runs work(band) for every band: on the pool's workers when there is a pool, else on
-// threads of their own; a single band right here, without taking any memory.
+// Runs work(band) for every band, on the pool's workers (the process's without a pool)
+// and the calling thread; a single band right here, without taking any memory.
 template <typename Work>
 void forEachBand(WorkerPool* pool, int bands, const Work& work) {
     if (bands <= 1) {
         work(std::size_t{0});
-    } else if (pool != nullptr) {
-        pool->runParts(static_cast<std::size_t>(bands), bands - 1, work);
     } else {
-        runParts(static_cast<std::size_t>(bands), bands, work);
+        (pool != nullptr ? *pool : sharedWorkers())
+            .runParts(static_cast<std::size_t>(bands), bands - 1, work);
     }
 }
 
@@ -410,7 +409,7 @@ void PreparedConversion::run(const PixelView& pixels, Threads threads, WorkerPoo
     if (threads == Threads::AsWorthwhile) {
         bands = threadsFor(static_cast<std::size_t>(pixels.height), static_cast<std::size_t>(pixels.width),
                            kPixelsPerThread);
-        if (pool != nullptr) bands = std::min(bands, pool->maxThreads() + 1);
+        bands = std::min(bands, (pool != nullptr ? *pool : sharedWorkers()).maxThreads() + 1);
     }
     if (m_reduction == Reduction::PopularColours && m_work) {
         reducePopular(pixels, bands, pool, *m_work, m_image);

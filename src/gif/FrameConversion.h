@@ -53,9 +53,9 @@ public:
     // Whether a frame of this size is large enough for run() to spread it over threads.
     static bool wantsThreads(int width, int height);
 
-    // Threads::One keeps the work on the calling thread (a worker of `pool` must ask for
-    // that). Otherwise a large frame's rows are split among the pool's workers (threads
-    // of its own without a pool) and the calling thread.
+    // Threads::One keeps the work on the calling thread (a worker of a pool must ask for
+    // that). Otherwise a large frame's rows are split among the pool's workers (the
+    // process's without a pool) and the calling thread.
     void run(const picture::PixelView& pixels, Threads threads, WorkerPool* pool);
     PaletteImage take() { return std::move(m_image); }
 

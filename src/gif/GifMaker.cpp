@@ -117,10 +117,16 @@ struct GifMaker::PendingFrame {
     bool done = false;  // guarded by Workers::mutex
 };
 
-// The worker threads and the frames they convert, oldest first.
+// The frames handed to the worker threads, oldest first.
 struct GifMaker::Workers {
-    Workers() : pool(hardwareThreads() - 1) {}
-    ~Workers() = default;  // the pool goes first, when its tasks are done
+    Workers() = default;
+    // Every conversion handed out ends before its frame goes.
+    ~Workers() {
+        std::unique_lock lock(mutex);
+        for (const auto& frame : pending) finished.wait(lock, [&] { return frame->done; });
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
 
     std::size_t pixelsInFlight() const {
         std::size_t pixels = 0;
@@ -133,13 +139,13 @@ struct GifMaker::Workers {
     std::mutex mutex;
     std::condition_variable finished;
     std::deque<std::unique_ptr<PendingFrame>> pending;
-    WorkerPool pool;
+    WorkerPool& pool = sharedWorkers();
 };
 
 GifMaker::GifMaker() = default;
 
 GifMaker::~GifMaker() {
-    m_workers.reset();  // every conversion ends before the state goes
+    m_workers.reset();  // waits for every conversion still running
 }
 
 GifMaker::GifMaker(GifMaker&& other) noexcept
@@ -300,10 +306,9 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
             // The worker takes no memory: the picture's memory is released by the owner.
             const auto convert = [owner, job] {
                 job->conversion->run(job->source.pixels, Threads::One, nullptr);
-                {
-                    const std::lock_guard lock(owner->mutex);
-                    job->done = true;
-                }
+                // Notified under the lock: once it is released, the owner may end.
+                const std::lock_guard lock(owner->mutex);
+                job->done = true;
                 owner->finished.notify_all();
             };
             if (!workers->pool.post(convert)) convert();

@@ -24,36 +24,23 @@ WorkerPool::WorkerPool(int maxThreads) : m_maxThreads(std::max(0, maxThreads)) {
     try {
         m_threads.reserve(static_cast<std::size_t>(m_maxThreads));
     } catch (const std::bad_alloc&) {
-        m_maxThreads = 0;  // the caller does all the work
+        m_maxThreads = m_maxThreads > 0 ? 1 : 0;  // the first thread needs no room here
     }
 }
 
 WorkerPool::~WorkerPool() {
     {
-        std::unique_lock lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_wake.wait(lock, [this] { return m_starting == 0; });
     }
     m_wake.notify_all();
+    // The first thread starts the others: once it has ended, no more are added.
+    if (m_first.joinable()) m_first.join();
     for (std::thread& thread : m_threads) thread.join();
 }
 
-bool WorkerPool::startThread(std::unique_lock<std::mutex>& lock) {
-    if (m_stopping || static_cast<int>(m_threads.size()) + m_starting >= m_maxThreads) return false;
-    // Starting a thread takes a while: the others go on meanwhile.
-    ++m_starting;
-    lock.unlock();
-    std::thread thread;
-    try {
-        thread = std::thread([this] { serve(); });
-    } catch (const std::system_error&) {
-    }
-    lock.lock();
-    --m_starting;
-    const bool started = thread.joinable();
-    if (started) m_threads.push_back(std::move(thread));  // room was reserved
-    if (m_starting == 0) m_wake.notify_all();
-    return started;
+int WorkerPool::threadCount() const {
+    return (m_first.joinable() ? 1 : 0) + static_cast<int>(m_threads.size());
 }
 
 bool WorkerPool::post(std::function<void()> task) {
@@ -63,23 +50,56 @@ bool WorkerPool::post(std::function<void()> task) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // Waiting workers take the waiting tasks; for each task more, a thread more. Threads
-    // are started by the owner only: a worker that started one would take its first heap
-    // memory for it, and with it a memory arena of its own.
     if (m_idle > 0) m_wake.notify_one();
-    if (m_idle >= static_cast<int>(m_tasks.size())) return true;
-    if (startThread(lock) || !m_threads.empty()) return true;
+    // A thread more for each task that no waiting or coming thread will take.
+    const int uncovered = static_cast<int>(m_tasks.size()) - m_idle - m_requested;
+    if (uncovered <= 0 || threadCount() + m_requested >= m_maxThreads) {
+        if (threadCount() > 0) return true;
+        m_tasks.pop_back();  // no thread at all to be had
+        return false;
+    }
+    if (m_first.joinable()) {
+        ++m_requested;
+        lock.unlock();
+        m_wake.notify_all();  // the first thread starts it
+        return true;
+    }
+    try {
+        m_first = std::thread([this] { serve(Role::StartsOthers); });
+        return true;
+    } catch (const std::system_error&) {
+    }
     m_tasks.pop_back();
     return false;
 }
 
-void WorkerPool::serve() {
+void WorkerPool::serve(Role role) {
+    const bool starts = role == Role::StartsOthers;
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (starts && m_requested > 0 && !m_stopping) {
+            // Started here rather than by the owner, which goes on with its work meanwhile;
+            // and by this one thread only, the one thread whose heap memory this takes.
+            --m_requested;
+            lock.unlock();
+            std::thread thread;
+            try {
+                thread = std::thread([this] { serve(Role::Serves); });
+            } catch (const std::system_error&) {
+            }
+            lock.lock();
+            if (thread.joinable()) {
+                m_threads.push_back(std::move(thread));  // room was reserved
+            } else {
+                m_maxThreads = threadCount();  // no more to be had
+                m_requested = 0;
+            }
+            continue;
+        }
         if (m_tasks.empty()) {
             if (m_stopping) return;
             ++m_idle;
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            m_wake.wait(lock, [&] { return m_stopping || !m_tasks.empty() || (starts && m_requested > 0); });
             --m_idle;
             continue;
         }
@@ -146,13 +166,10 @@ void WorkerPool::runParts(std::size_t parts, int helpers, const std::function<vo
     job->finished.wait(lock, [&] { return job->done == parts; });
 }
 
-void runParts(std::size_t parts, int threads, const std::function<void(std::size_t)>& work) {
-    if (threads <= 1 || parts <= 1) {
-        for (std::size_t part = 0; part < parts; ++part) work(part);
-        return;
-    }
-    WorkerPool pool(threads - 1);
-    pool.runParts(parts, threads - 1, work);
+WorkerPool& sharedWorkers() {
+    // Never ended, so that no thread pays for the ending of the others (see the header).
+    static WorkerPool* const pool = new WorkerPool(hardwareThreads() - 1);
+    return *pool;
 }
 
 }  // namespace vantrel::gif

@@ -23,11 +23,12 @@ int hardwareThreads();
 // and never more than `items`.
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread);
 
-// Threads that take posted tasks first come, first served. A thread starts when a task
-// finds every started thread busy, up to `maxThreads`; they live until the pool goes.
-// One owner posts; tasks run on the workers. Tasks should take no heap memory: every
-// worker thread that does gets a memory arena of its own, whose set-up and trimming
-// stall all the process's threads.
+// Threads that take posted tasks first come, first served, up to `maxThreads` of them,
+// started as tasks find every thread busy; they live until the pool goes. The thread
+// that posts first starts the first; the first starts the others, so posters do not wait
+// for them. Any thread may post; a task must not wait for other tasks. Tasks should take
+// no heap memory: every thread that does gets a memory arena of its own, whose set-up
+// and trimming stall all the process's threads.
 class WorkerPool {
 public:
     explicit WorkerPool(int maxThreads);
@@ -48,21 +49,25 @@ public:
     void runParts(std::size_t parts, int helpers, const std::function<void(std::size_t part)>& work);
 
 private:
-    void serve();
-    // Starts one more thread if the limit allows; called and returns with `lock` held.
-    bool startThread(std::unique_lock<std::mutex>& lock);
+    enum class Role { StartsOthers, Serves };
+    void serve(Role role);
+    int threadCount() const;  // with m_mutex held
 
     int m_maxThreads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
-    std::vector<std::thread> m_threads;
+    std::thread m_first;                 // started by the owner; starts the others
+    std::vector<std::thread> m_threads;  // the others
     int m_idle = 0;
-    int m_starting = 0;  // threads being started, not yet in m_threads
+    int m_requested = 0;  // threads the first is to start
     bool m_stopping = false;
 };
 
-// runParts on a pool of its own, for callers that have none (at most `threads` in all).
-void runParts(std::size_t parts, int threads, const std::function<void(std::size_t part)>& work);
+// The process's pool of one thread fewer than the hardware has, made at its first use
+// and never ended: its idle threads cost nothing until the process exits, while ending
+// a thread makes the kernel stall every other thread of the process (the stack it gives
+// back must leave every processor's address cache).
+WorkerPool& sharedWorkers();
 
 }  // namespace vantrel::gif
