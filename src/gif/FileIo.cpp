@@ -213,6 +213,9 @@ std::string systemErrorText(int errnum) {
 }
 
 bool readPictureFile(std::string_view path, FileContents& contents, std::string& error) {
+    // A block from an earlier read may serve again (see FileContents).
+    std::unique_ptr<std::uint8_t, FileContents::Free> spare = std::move(contents.m_data);
+    const std::size_t spareCapacity = spare ? contents.m_capacity : 0;
     contents.release();
     const std::string name = untilZero(path);
     // Not blocking at open: a pipe without a writer reads as empty instead of waiting.
@@ -230,16 +233,24 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
     }
     // A regular file is read at its length now; a stream grows its block as it goes.
     std::size_t capacity = regular ? static_cast<std::size_t>(status.st_size) : 64 * 1024;
-    std::unique_ptr<std::uint8_t, FileContents::Free> block(
-        static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(capacity, 1))));
+    std::unique_ptr<std::uint8_t, FileContents::Free> block;
+    if (spare && spareCapacity >= capacity && spareCapacity / 2 <= capacity) {
+        block = std::move(spare);
+        capacity = spareCapacity;
+    } else {
+        spare.reset();
+        block.reset(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(capacity, 1))));
+    }
     if (!block) {
         error = kReadMemoryError;
         return false;
     }
+    // A regular file ends at its length when opened, even in a larger block.
+    const std::size_t length = regular ? static_cast<std::size_t>(status.st_size) : 0;
     std::size_t size = 0;
     for (;;) {
+        if (regular && size == length) break;
         if (size == capacity) {
-            if (regular) break;
             if (capacity > kMaxPictureFileBytes) {
                 error = kReadMemoryError;
                 return false;
@@ -254,7 +265,8 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
             block.reset(larger);
             capacity = grown;
         }
-        const ssize_t got = ::read(file.get(), block.get() + size, capacity - size);
+        const std::size_t room = (regular ? length : capacity) - size;
+        const ssize_t got = ::read(file.get(), block.get() + size, room);
         if (got < 0) {
             if (errno == EINTR) continue;
             error = systemErrorText(errno);
@@ -265,6 +277,7 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
     }
     contents.m_data = std::move(block);
     contents.m_size = size;
+    contents.m_capacity = capacity;
     return true;
 }
 

@@ -20,14 +20,17 @@ namespace vantrel::gif {
 // picture/Image.h in any format we decode.
 inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
 
-// The contents of a file, in a block of exactly their length that is not cleared first
-// (the read fills it), released by the destructor or release().
+// The contents of a file, in a block of their length that is not cleared first (the read
+// fills it), released by the destructor or release(). A FileContents that still holds a
+// block when it is read into again keeps that block when it is large enough and at most
+// twice the need, which spares a reader of many like files the memory's set-up each time.
 class FileContents {
 public:
     ByteView bytes() const { return ByteView(m_data.get(), m_size); }
     void release() {
         m_data.reset();
         m_size = 0;
+        m_capacity = 0;
     }
 
 private:
@@ -37,6 +40,7 @@ private:
     };
     std::unique_ptr<std::uint8_t, Free> m_data;
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0;  // bytes of the block
 };
 
 // Reads the whole file at `path` (the text up to its first zero byte). A regular file is

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
@@ -67,7 +68,7 @@ bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource&
                const char*& stage) {
     ByteView bytes = data;
     if (path) {
-        stage = kReadMemoryError;
+        stage = kReadMemoryError;  // source.file may hold a block to read into again
         if (!readPictureFile(*path, source.file, error)) return false;
         bytes = source.file.bytes();
     }
@@ -119,7 +120,7 @@ struct GifMaker::PendingFrame {
 
 // The frames handed to the worker threads, oldest first.
 struct GifMaker::Workers {
-    Workers() = default;
+    Workers() { spareFiles.reserve(kMaxSpareFiles); }
     // Every conversion handed out ends before its frame goes.
     ~Workers() {
         std::unique_lock lock(mutex);
@@ -136,9 +137,26 @@ struct GifMaker::Workers {
         return pixels;
     }
 
+    // Keeps the block of a converted frame's file for the next file to be read into.
+    void recycle(FileContents&& file) {
+        if (spareFiles.size() < kMaxSpareFiles && file.bytes().size() <= kMaxSpareFileBytes) {
+            spareFiles.push_back(std::move(file));  // room was reserved
+        }
+    }
+    FileContents spareFile() {
+        if (spareFiles.empty()) return {};
+        FileContents file = std::move(spareFiles.back());
+        spareFiles.pop_back();
+        return file;
+    }
+
+    static constexpr std::size_t kMaxSpareFiles = 4;
+    static constexpr std::size_t kMaxSpareFileBytes = std::size_t{4} << 20;
+
     std::mutex mutex;
     std::condition_variable finished;
     std::deque<std::unique_ptr<PendingFrame>> pending;
+    std::vector<FileContents> spareFiles;  // the owner's only
     WorkerPool& pool = sharedWorkers();
 };
 
@@ -193,6 +211,7 @@ void GifMaker::settle(std::size_t keep) const {
         }
         // Room for every pending frame was made when it was added.
         m_state->frames.push_back(Frame{std::move(frame.record), frame.conversion->take()});
+        workers.recycle(std::move(frame.source.file));
         workers.pending.pop_front();
     }
 }
@@ -261,6 +280,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         std::string error;
         auto frame = std::make_unique<PendingFrame>();
         FrameSource& source = frame->source;
+        if (path && workers != nullptr) source.file = workers->spareFile();
         if (!loadFrame(path, data.value_or(ByteView{}), source, error, stage)) {
             state.lastError = std::move(error);
             return false;

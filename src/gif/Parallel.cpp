@@ -53,7 +53,7 @@ bool WorkerPool::post(std::function<void()> task) {
     if (m_idle > 0) m_wake.notify_one();
     // A thread more for each task that no waiting or coming thread will take.
     const int uncovered = static_cast<int>(m_tasks.size()) - m_idle - m_requested;
-    if (uncovered <= 0 || threadCount() + m_requested >= m_maxThreads) {
+    if (uncovered <= 0 || m_cannotStart || threadCount() + m_requested >= m_maxThreads) {
         if (threadCount() > 0) return true;
         m_tasks.pop_back();  // no thread at all to be had
         return false;
@@ -68,6 +68,7 @@ bool WorkerPool::post(std::function<void()> task) {
         m_first = std::thread([this] { serve(Role::StartsOthers); });
         return true;
     } catch (const std::system_error&) {
+        m_cannotStart = true;
     }
     m_tasks.pop_back();
     return false;
@@ -76,8 +77,11 @@ bool WorkerPool::post(std::function<void()> task) {
 void WorkerPool::serve(Role role) {
     const bool starts = role == Role::StartsOthers;
     std::unique_lock lock(m_mutex);
+    bool startNext = true;  // threads to start and tasks are taken in turn
     for (;;) {
-        if (starts && m_requested > 0 && !m_stopping) {
+        const bool mayStart = starts && m_requested > 0 && !m_stopping;
+        if (mayStart && (startNext || m_tasks.empty())) {
+            startNext = false;
             // Started here rather than by the owner, which goes on with its work meanwhile;
             // and by this one thread only, the one thread whose heap memory this takes.
             --m_requested;
@@ -91,7 +95,7 @@ void WorkerPool::serve(Role role) {
             if (thread.joinable()) {
                 m_threads.push_back(std::move(thread));  // room was reserved
             } else {
-                m_maxThreads = threadCount();  // no more to be had
+                m_cannotStart = true;  // no more to be had
                 m_requested = 0;
             }
             continue;
@@ -103,6 +107,7 @@ void WorkerPool::serve(Role role) {
             --m_idle;
             continue;
         }
+        startNext = true;
         std::function<void()> task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();

@@ -53,14 +53,15 @@ private:
     void serve(Role role);
     int threadCount() const;  // with m_mutex held
 
-    int m_maxThreads;
+    int m_maxThreads;  // set once
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     std::thread m_first;                 // started by the owner; starts the others
     std::vector<std::thread> m_threads;  // the others
     int m_idle = 0;
-    int m_requested = 0;  // threads the first is to start
+    int m_requested = 0;         // threads the first is to start
+    bool m_cannotStart = false;  // a thread could not be started: no more are tried
     bool m_stopping = false;
 };
 
