@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gif/PaletteImage.h"
+#include "picture/Bytes.h"
 
 namespace vantrel::gif {
 
@@ -18,9 +19,18 @@ struct FrameRecord {
     std::string comment;  // at most 255 bytes
 };
 
+// The image data of a frame's image (minimum code size, LZW sub-blocks, terminator) as
+// the stream writer would write it with `interlaced` rows, when it was encoded ahead (on
+// a worker thread, while the caller went on); empty when it was not.
+struct EncodedImage {
+    Bytes data;
+    bool interlaced = false;
+};
+
 struct Frame {
     FrameRecord record;
     PaletteImage image;
+    EncodedImage encoded{};
 };
 
 // The composer state that GifMaker holds between Create and Clear, and that the

@@ -57,6 +57,7 @@ public:
     // that). Otherwise a large frame's rows are split among the pool's workers (the
     // process's without a pool) and the calling thread.
     void run(const picture::PixelView& pixels, Threads threads, WorkerPool* pool);
+    const PaletteImage& image() const { return m_image; }
     PaletteImage take() { return std::move(m_image); }
 
     struct PopularWork;

@@ -12,6 +12,7 @@
 
 #include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
+#include "gif/LzwEncoder.h"
 #include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
 #include "picture/BmpView.h"
@@ -115,7 +116,11 @@ struct GifMaker::PendingFrame {
     FrameRecord record;
     std::optional<PreparedConversion> conversion;
     FrameSource source;
-    bool done = false;  // guarded by Workers::mutex
+    // The image data, encoded ahead on the worker into room taken by the owner.
+    std::unique_ptr<MemorySink> encoded;
+    bool interlace = false;
+    bool encodedWhole = false;  // the data is all there (its room is never too small)
+    bool done = false;          // guarded by Workers::mutex
 };
 
 // The frames handed to the worker threads, oldest first.
@@ -150,6 +155,35 @@ struct GifMaker::Workers {
         return file;
     }
 
+    // Gives the frame room for its image data, to be encoded with its conversion, while
+    // the encoded data kept stays within bounds; memory that cannot be had is no failure
+    // (the data is then encoded when the file is written).
+    void encodeAhead(PendingFrame& frame, bool interlace) {
+        const std::size_t room = LzwEncoder::maxImageDataBytes(frame.source.pixels.pixelCount());
+        if (encodedBytes + room > kMaxEncodedBytes) return;
+        try {
+            auto sink = std::make_unique<MemorySink>();
+            sink->reserve(room);
+            frame.encoded = std::move(sink);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        frame.interlace = interlace;
+        encodedBytes += room;
+    }
+    // The encoded image data of a converted frame, in a block of its own size.
+    EncodedImage keep(PendingFrame& frame) {
+        if (!frame.encoded) return {};
+        const std::size_t room = LzwEncoder::maxImageDataBytes(frame.source.pixels.pixelCount());
+        encodedBytes -= room;
+        if (!frame.encodedWhole) return {};
+        EncodedImage image{frame.encoded->take(), frame.interlace};
+        image.data.shrink_to_fit();
+        encodedBytes += image.data.size();
+        return image;
+    }
+
+    static constexpr std::size_t kMaxEncodedBytes = std::size_t{64} << 20;
     static constexpr std::size_t kMaxSpareFiles = 4;
     static constexpr std::size_t kMaxSpareFileBytes = std::size_t{4} << 20;
 
@@ -157,6 +191,7 @@ struct GifMaker::Workers {
     std::condition_variable finished;
     std::deque<std::unique_ptr<PendingFrame>> pending;
     std::vector<FileContents> spareFiles;  // the owner's only
+    std::size_t encodedBytes = 0;          // encoded ahead and kept, or room for it
     WorkerPool& pool = sharedWorkers();
 };
 
@@ -210,7 +245,8 @@ void GifMaker::settle(std::size_t keep) const {
             workers.finished.wait(lock, [&] { return frame.done; });
         }
         // Room for every pending frame was made when it was added.
-        m_state->frames.push_back(Frame{std::move(frame.record), frame.conversion->take()});
+        m_state->frames.push_back(
+            Frame{std::move(frame.record), frame.conversion->take(), workers.keep(frame)});
         workers.recycle(std::move(frame.source.file));
         workers.pending.pop_front();
     }
@@ -248,6 +284,7 @@ void GifMaker::Reset() {
     settle();
     m_state->frames.clear();
     m_state->frames.shrink_to_fit();
+    if (m_workers) m_workers->encodedBytes = 0;
     m_state->logicalWidth = 0;
     m_state->logicalHeight = 0;
     m_state->loop = true;
@@ -320,12 +357,17 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
                     workers->pixelsInFlight() + source.pixels.pixelCount() > kMaxPixelsInFlight)) {
                 settle(workers->pending.size() - 1);
             }
+            workers->encodeAhead(*frame, state.interlace);
             PendingFrame* const job = frame.get();
             workers->pending.push_back(std::move(frame));
             Workers* const owner = workers;
             // The worker takes no memory: the picture's memory is released by the owner.
             const auto convert = [owner, job] {
                 job->conversion->run(job->source.pixels, Threads::One, nullptr);
+                if (job->encoded) {
+                    job->encodedWhole =
+                        encodeImageData(job->conversion->image(), job->interlace, *job->encoded);
+                }
                 // Notified under the lock: once it is released, the owner may end.
                 const std::lock_guard lock(owner->mutex);
                 job->done = true;

@@ -148,8 +148,18 @@ bool writeFrameHeaders(const Frame& frame, bool interlace, OutputSink& sink) {
                                 static_cast<std::uint16_t>(record.top), interlace, ColourTable::Local, sink);
 }
 
+bool encodedAhead(const Frame& frame, bool interlace) {
+    return !frame.encoded.data.empty() && frame.encoded.interlaced == interlace;
+}
+
+// The image data, as encoded ahead or encoded now.
+bool writeImageData(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+    if (encodedAhead(frame, interlace)) return sink.write(frame.encoded.data);
+    return writePixels(frame.image, interlace, encoder);
+}
+
 bool writeFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
-    return writeFrameHeaders(frame, interlace, sink) && writePixels(frame.image, interlace, encoder);
+    return writeFrameHeaders(frame, interlace, sink) && writeImageData(frame, interlace, encoder, sink);
 }
 
 // Images from this many pixels on are worth a worker thread of their own; smaller ones
@@ -175,6 +185,8 @@ public:
     // Writes the image data of frame `index` (frames are asked for in order), encoded
     // ahead when that worked, else now, with `encoder`.
     bool write(std::size_t index, LzwEncoder& encoder, OutputSink& sink) {
+        const Frame& frame = m_state.frames[index];
+        if (encodedAhead(frame, m_state.interlace)) return sink.write(frame.encoded.data);
         postAhead(index);
         Slot& slot = m_slots[index];
         {
@@ -206,6 +218,10 @@ private:
     void postAhead(std::size_t current) {
         const std::size_t window = 2 * static_cast<std::size_t>(m_threads);
         while (m_next < m_slots.size() && m_next < current + window) {
+            if (encodedAhead(m_state.frames[m_next], m_state.interlace)) {
+                ++m_next;
+                continue;
+            }
             const std::size_t pixels = pixelsOf(m_next);
             if (m_next > current && m_inFlightPixels + pixels > kMaxPixelsInFlight) break;
             if (!post(m_next)) {
@@ -240,19 +256,9 @@ private:
         return false;
     }
 
-    struct Image {
-        const PaletteImage* image;
-        bool interlace;
-    };
-    static bool encodeImage(LzwEncoder& encoder, void* context) {
-        const Image& job = *static_cast<const Image*>(context);
-        return writePixels(*job.image, job.interlace, encoder);
-    }
-
     void encode(std::size_t index) {
         Slot& slot = m_slots[index];
-        Image job{&m_state.frames[index].image, m_state.interlace};
-        const bool ok = LzwEncoder::withEncoderOnStack(*slot.sink, encodeImage, &job);
+        const bool ok = encodeImageData(m_state.frames[index].image, m_state.interlace, *slot.sink);
         // Notified under the lock: once it is released, the owner may end and take the
         // condition variable with it.
         const std::lock_guard lock(m_mutex);
@@ -276,12 +282,16 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, LzwEncod
                           OutputSink& sink) {
     const std::size_t count = state.frames.size();
     std::size_t pixels = 0;
+    std::size_t toEncode = 0;
     for (const Frame& frame : state.frames) {
+        if (encodedAhead(frame, state.interlace)) continue;
         pixels += static_cast<std::size_t>(frame.image.width) * static_cast<std::size_t>(frame.image.height);
+        ++toEncode;
     }
-    const int threads = pool == nullptr ? 1
-                                        : std::min(threadsFor(count, pixels / count, kLzwPixelsPerThread),
-                                                   pool->maxThreads());
+    const int threads =
+        pool == nullptr || toEncode == 0
+            ? 1
+            : std::min(threadsFor(toEncode, pixels / toEncode, kLzwPixelsPerThread), pool->maxThreads());
     if (threads <= 1) {
         for (const Frame& frame : state.frames) {
             if (!writeFrame(frame, state.interlace, encoder, sink)) return false;
@@ -305,7 +315,7 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, LzwEncod
 // One frame alone: no control block, no comment, no local table, at (0, 0).
 bool writeSingleFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
     return writeImageDescriptor(frame.image, 0, 0, interlace, ColourTable::Global, sink) &&
-           writePixels(frame.image, interlace, encoder);
+           writeImageData(frame, interlace, encoder, sink);
 }
 
 bool writeTrailer(OutputSink& sink) {
@@ -313,7 +323,22 @@ bool writeTrailer(OutputSink& sink) {
     return sink.write(ByteView(&trailer, 1));
 }
 
+struct ImageToEncode {
+    const PaletteImage* image;
+    bool interlace;
+};
+
+bool encodeImage(LzwEncoder& encoder, void* context) {
+    const ImageToEncode& job = *static_cast<const ImageToEncode*>(context);
+    return writePixels(*job.image, job.interlace, encoder);
+}
+
 }  // namespace
+
+bool encodeImageData(const PaletteImage& image, bool interlace, OutputSink& sink) {
+    ImageToEncode job{&image, interlace};
+    return LzwEncoder::withEncoderOnStack(sink, encodeImage, &job);
+}
 
 bool writeGifStream(const ComposerState& state, OutputSink& sink, WorkerPool* pool) {
     if (state.frames.empty()) return false;

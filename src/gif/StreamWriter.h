@@ -15,6 +15,12 @@ class WorkerPool;
 // With a pool, the LZW data of the images of an animation are encoded several at a
 // time on its workers, each into memory, and written in order as they are done: the
 // same bytes as one at a time. A single image is encoded straight into the sink.
+// A frame's image data that was encoded ahead (Frame::encoded) with the same interlace
+// flag is written as it stands.
 bool writeGifStream(const ComposerState& state, OutputSink& sink, WorkerPool* pool = nullptr);
+
+// The image data of `image` as writeGifStream writes it, into `sink`, with the encoder's
+// buffers on the calling thread's stack (for worker threads). False when the sink fails.
+bool encodeImageData(const PaletteImage& image, bool interlace, OutputSink& sink);
 
 }  // namespace vantrel::gif

@@ -77,7 +77,17 @@ TEST(Parallel, ManyFramesGiveTheStreamOfOneAtATime) {
         MemorySink sink;
         ASSERT_TRUE(maker.WriteGif(sink));
         EXPECT_TRUE(sink.bytes() == sequentialStream(expected)) << "frames or their order differ";
-        EXPECT_TRUE(sink.bytes() == sequentialStream(*maker.state()));
+        // Image data encoded ahead, on the workers, is what the writer encodes itself.
+        std::size_t encodedAhead = 0;
+        for (const Frame& kept : maker.state()->frames) {
+            if (kept.encoded.data.empty()) continue;
+            ++encodedAhead;
+            EXPECT_EQ(kept.encoded.interlaced, interlace);
+            MemorySink fresh;
+            ASSERT_TRUE(encodeImageData(kept.image, interlace, fresh));
+            EXPECT_TRUE(kept.encoded.data == fresh.bytes());
+        }
+        EXPECT_GT(encodedAhead, 0u);
         giftest::DecodedGif gif(sink.bytes());
         ASSERT_TRUE(gif.ok());
         EXPECT_EQ(gif->ImageCount, kFrames);
