@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "gif/Parallel.h"
 
 namespace vantrel::gif {
 
@@ -52,59 +58,189 @@ bool clearNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-// Writes to a file descriptor through a buffer, so the small header blocks of the
-// stream do not cost a system call each.
+// ::write until all of `bytes` is written; 0, or the error number of the failure.
+int writeAll(int fd, ByteView bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return EIO;
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Writes to a file descriptor through buffers, so the small header blocks of the stream
+// do not cost a system call each. With a pool, full buffers are written out by a worker
+// while the caller goes on filling the next one: the stream is made and written at the
+// same time, in the same order. The first failure ends the writing; later writes fail.
 class FileSink final : public OutputSink {
 public:
-    explicit FileSink(int fd) : m_fd(fd), m_buffer(kBufferSize) {}
+    FileSink(int fd, WorkerPool* pool) : m_fd(fd), m_pool(pool) {}
+
+    ~FileSink() override { waitForWriter(); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
 
     bool write(ByteView bytes) override {
-        if (m_failed) return false;
-        // Whatever is buffered goes first: large pieces are written past the buffer.
-        const bool large = bytes.size() >= m_buffer.size() / 2;
-        if ((large || m_used + bytes.size() > m_buffer.size()) && !flush()) return false;
-        if (large) return writeAll(bytes);
-        std::memcpy(m_buffer.data() + m_used, bytes.data(), bytes.size());
-        m_used += bytes.size();
+        while (!bytes.empty()) {
+            if (failed()) return false;
+            if (!m_current && !takeBuffer()) return false;
+            const std::size_t part = std::min(bytes.size(), kBufferSize - m_used);
+            std::memcpy(m_current->data() + m_used, bytes.data(), part);
+            m_used += part;
+            bytes = bytes.subspan(part);
+            if (m_used == kBufferSize && !handOver(Writer::Start)) return false;
+        }
         return true;
     }
 
     std::string errorText() const override { return m_error; }
 
-    bool flush() {
-        if (m_failed) return false;
-        const std::size_t used = m_used;
-        m_used = 0;
-        return writeAll(ByteView(m_buffer.data(), used));
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
-
-    bool writeAll(ByteView bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return fail(errno);
+    // True once a write has failed; errorText() then says why.
+    bool failed() {
+        if (m_error.empty()) {
+            int errnum = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                errnum = m_errno;
             }
-            if (written == 0) return fail(EIO);
-            bytes = bytes.subspan(static_cast<std::size_t>(written));
+            if (errnum == 0) return false;
+            m_error = systemErrorText(errnum);
         }
         return true;
     }
 
-    bool fail(int errnum) {
-        m_failed = true;
-        m_error = systemErrorText(errnum);
-        return false;
+    // Writes out what is buffered and waits until all of it is written.
+    bool flush() {
+        if (m_current && m_used > 0 && !handOver(m_writerRunning ? Writer::Start : Writer::NotNeeded))
+            return false;
+        waitForWriter();
+        return !failed();
     }
 
-    int m_fd;
-    std::vector<std::uint8_t> m_buffer;
+private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBuffers = 4;
+    using Buffer = std::array<std::uint8_t, kBufferSize>;
+
+    struct Full {
+        Buffer* buffer;
+        std::size_t size;
+    };
+
+    // A buffer to fill: a new one while there are fewer than the writer may hold, else
+    // the next one the writer gives back.
+    bool takeBuffer() {
+        if (m_owned.size() < (m_pool != nullptr ? kBuffers : 1)) {
+            try {
+                m_owned.reserve(kBuffers);
+                m_owned.push_back(std::unique_ptr<Buffer>(new Buffer));  // not cleared: filled before use
+                m_current = m_owned.back().get();
+                m_used = 0;
+                return true;
+            } catch (const std::bad_alloc&) {
+                if (m_owned.empty()) {
+                    m_error = systemErrorText(ENOMEM);
+                    return false;
+                }
+            }
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_free.empty() || m_errno != 0; });
+        if (m_free.empty()) return false;
+        m_current = m_free.back();
+        m_free.pop_back();
+        m_used = 0;
+        return true;
+    }
+
+    // Hands the current buffer to the writer, or writes it out now without one (and
+    // keeps it to fill again). A stream that fits in one buffer needs no writer.
+    enum class Writer { Start, NotNeeded };
+    bool handOver(Writer writer) {
+        if (m_pool == nullptr || writer == Writer::NotNeeded || !startWriter()) {
+            const int errnum = writeAll(m_fd, ByteView(m_current->data(), m_used));
+            m_used = 0;
+            if (errnum == 0) return true;
+            const std::lock_guard lock(m_mutex);
+            m_errno = errnum;
+            return false;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back(Full{m_current, m_used});  // room for all was reserved
+        }
+        m_current = nullptr;
+        m_used = 0;
+        m_changed.notify_all();
+        return true;
+    }
+
+    bool startWriter() {
+        if (m_writerRunning) return true;
+        if (m_writerFailed) return false;
+        try {
+            m_free.reserve(kBuffers);
+            m_full.reserve(kBuffers);
+        } catch (const std::bad_alloc&) {
+            m_writerFailed = true;
+            return false;
+        }
+        m_writerRunning = m_pool->post([this] { writeOut(); });
+        m_writerFailed = !m_writerRunning;
+        return m_writerRunning;
+    }
+
+    // The writer: full buffers, in order, until told to end. Takes no memory.
+    void writeOut() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_full.empty() || m_ending; });
+            if (m_full.empty()) break;
+            const Full full = m_full.front();
+            const bool skip = m_errno != 0;  // after a failure nothing more is written
+            lock.unlock();
+            const int errnum = skip ? 0 : writeAll(m_fd, ByteView(full.buffer->data(), full.size));
+            lock.lock();
+            m_full.erase(m_full.begin());
+            m_free.push_back(full.buffer);
+            if (errnum != 0) m_errno = errnum;
+            m_changed.notify_all();
+        }
+        m_writerDone = true;
+        m_changed.notify_all();  // under the lock: the sink may go once it is released
+    }
+
+    void waitForWriter() {
+        if (!m_writerRunning) return;
+        std::unique_lock lock(m_mutex);
+        m_ending = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_writerDone; });
+        m_writerRunning = false;
+        m_ending = false;
+        m_writerDone = false;
+    }
+
+    const int m_fd;
+    WorkerPool* const m_pool;
+    std::vector<std::unique_ptr<Buffer>> m_owned;
+    Buffer* m_current = nullptr;
     std::size_t m_used = 0;
-    bool m_failed = false;
+    bool m_writerRunning = false;
+    bool m_writerFailed = false;
     std::string m_error;
+
+    std::mutex m_mutex;  // guards what follows, shared with the writer
+    std::condition_variable m_changed;
+    std::vector<Buffer*> m_free;
+    std::vector<Full> m_full;
+    int m_errno = 0;
+    bool m_ending = false;
+    bool m_writerDone = false;
 };
 
 std::string folderOf(const std::string& path) {
@@ -181,18 +317,20 @@ int createTemporary(const std::string& target, std::string& name, int& errnum) {
     return -1;
 }
 
-std::string writeErrorText(const FileSink& sink) {
+std::string writeErrorText(FileSink& sink) {
+    sink.failed();  // a failure the writer met and nobody has asked about yet
     const std::string text = sink.errorText();
     return text.empty() ? kUnknownError : text;
 }
 
 // An existing target that is no regular file: a device or a pipe takes the stream itself.
-bool writeDirectly(FileDescriptor& file, const std::function<bool(OutputSink&)>& write, std::string& error) {
+bool writeDirectly(FileDescriptor& file, const std::function<bool(OutputSink&)>& write, WorkerPool* pool,
+                   std::string& error) {
     if (!clearNonBlocking(file.get())) {
         error = systemErrorText(errno);
         return false;
     }
-    FileSink sink(file.get());
+    FileSink sink(file.get(), pool);
     if (!write(sink) || !sink.flush()) {
         error = writeErrorText(sink);
         return false;
@@ -281,8 +419,8 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
     return true;
 }
 
-bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
-                     std::string& error) {
+bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
+                     WorkerPool* pool) {
     const std::string target = untilZero(path);
     if (target.empty()) {
         error = systemErrorText(ENOENT);
@@ -305,7 +443,7 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
                 error = systemErrorText(errno);
                 return false;
             }
-            if (!S_ISREG(status.st_mode)) return writeDirectly(existing, write, error);
+            if (!S_ISREG(status.st_mode)) return writeDirectly(existing, write, pool, error);
             exists = true;
             mode = status.st_mode & 0777;
         } else if (errno != ENOENT) {
@@ -333,7 +471,7 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     };
     if (exists && ::fchmod(file.get(), mode) != 0) return discard(systemErrorText(errno));
 
-    FileSink sink(file.get());
+    FileSink sink(file.get(), pool);
     if (!write(sink) || !sink.flush()) return discard(writeErrorText(sink));
     if (!file.close()) return discard(systemErrorText(errno));
     if (::rename(temporary.c_str(), resolved.c_str()) != 0) return discard(systemErrorText(errno));

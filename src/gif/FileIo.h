@@ -13,6 +13,8 @@
 
 namespace vantrel::gif {
 
+class WorkerPool;
+
 // The composer's file access. Errors come back as the system's description of the file
 // error (strerror's text, at most 255 bytes) or one of the composer's own texts.
 
@@ -62,8 +64,11 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
 //
 // When `write` returns false the error is the sink's description of its failure, or
 // "未知错误" when the sink did not fail (the writer gave up for a reason of its own).
-bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
-                     std::string& error);
+//
+// With a pool, the bytes are written to the file by one of its workers while `write`
+// goes on making the next ones.
+bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
+                     WorkerPool* pool = nullptr);
 
 // strerror's text for `errnum`, cut to 255 bytes.
 std::string systemErrorText(int errnum);

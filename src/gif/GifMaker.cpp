@@ -403,7 +403,7 @@ bool GifMaker::SaveGif(std::string_view path) {
         std::string error;
         WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
         const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
-        if (!writeFileSafely(path, write, error)) {
+        if (!writeFileSafely(path, write, error, pool)) {
             state.lastError = std::move(error);
             return false;
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -136,6 +137,20 @@ TEST(Parallel, FramesInFlightAreDroppedSafely) {
             EXPECT_EQ(maker.state()->logicalWidth, 120) << "the next frame is the first again";
         }
     }
+}
+
+// The file is written by a worker while the stream is still being made: a write that
+// fails there fails the save with the system's description, and the frames stay.
+TEST(Parallel, AWriteFailingBehindTheEncoderFailsTheSave) {
+    GifMaker maker;
+    ASSERT_TRUE(maker.Create(AnimationInfo{}));
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(maker.AddFrame(FrameInfo{}, std::nullopt, makeBmp24(frame(i, 300, 200))));
+    }
+    EXPECT_FALSE(maker.SaveGif("/dev/full"));
+    EXPECT_EQ(maker.GetError(), std::strerror(ENOSPC));
+    EXPECT_EQ(maker.frameCount(), 6u);
+    EXPECT_TRUE(maker.SaveGif("/dev/null"));
 }
 
 // The parts of a job all run exactly once, with or without helpers.
