@@ -350,7 +350,63 @@ std::string systemErrorText(int errnum) {
     return text;
 }
 
-bool readPictureFile(std::string_view path, FileContents& contents, std::string& error) {
+namespace {
+
+// A large file is read in pieces of this size side by side, by the pool's workers and
+// the caller: the copying and the setting up of the block's memory, which is most of
+// the time a read takes, run on several processors at once.
+constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
+
+struct PieceRead {
+    std::size_t got = 0;
+    int errnum = 0;
+};
+
+// Reads [0, length) of a regular file into `block` in pieces; the size read (shorter
+// when the file ended early), or false with `errnum` set.
+bool readInPieces(int fd, std::uint8_t* block, std::size_t length, WorkerPool& pool, std::size_t& size,
+                  int& errnum) {
+    const std::size_t pieces = (length + kReadPieceBytes - 1) / kReadPieceBytes;
+    std::vector<PieceRead> reads;
+    try {
+        reads.resize(pieces);
+    } catch (const std::bad_alloc&) {
+        errnum = ENOMEM;
+        return false;
+    }
+    const int helpers = static_cast<int>(std::min<std::size_t>(pieces - 1, pool.maxThreads()));
+    pool.runParts(pieces, helpers, [&](std::size_t piece) {
+        const std::size_t from = piece * kReadPieceBytes;
+        const std::size_t want = std::min(kReadPieceBytes, length - from);
+        PieceRead& read = reads[piece];
+        while (read.got < want) {
+            const ssize_t got =
+                ::pread(fd, block + from + read.got, want - read.got, static_cast<off_t>(from + read.got));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) read.errnum = errno;
+            if (got <= 0) break;
+            read.got += static_cast<std::size_t>(got);
+        }
+    });
+    // As one read from the start would have gone: up to the first failure or early end.
+    size = length;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (reads[piece].errnum != 0) {
+            errnum = reads[piece].errnum;
+            return false;
+        }
+        const std::size_t want = std::min(kReadPieceBytes, length - piece * kReadPieceBytes);
+        if (reads[piece].got < want) {
+            size = piece * kReadPieceBytes + reads[piece].got;
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readPictureFile(std::string_view path, FileContents& contents, std::string& error, WorkerPool* pool) {
     // A block from an earlier read may serve again (see FileContents).
     std::unique_ptr<std::uint8_t, FileContents::Free> spare = std::move(contents.m_data);
     const std::size_t spareCapacity = spare ? contents.m_capacity : 0;
@@ -386,6 +442,17 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
     // A regular file ends at its length when opened, even in a larger block.
     const std::size_t length = regular ? static_cast<std::size_t>(status.st_size) : 0;
     std::size_t size = 0;
+    if (regular && pool != nullptr && length >= 2 * kReadPieceBytes) {
+        int errnum = 0;
+        if (!readInPieces(file.get(), block.get(), length, *pool, size, errnum)) {
+            error = errnum == ENOMEM ? kReadMemoryError : systemErrorText(errnum);
+            return false;
+        }
+        contents.m_data = std::move(block);
+        contents.m_size = size;
+        contents.m_capacity = capacity;
+        return true;
+    }
     for (;;) {
         if (regular && size == length) break;
         if (size == capacity) {

@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    friend bool readPictureFile(std::string_view, FileContents&, std::string&);
+    friend bool readPictureFile(std::string_view, FileContents&, std::string&, WorkerPool*);
     struct Free {
         void operator()(std::uint8_t* block) const { std::free(block); }
     };
@@ -49,7 +49,10 @@ private:
 // read at the length it has when opened; anything else (a pipe, a device) to its end; a
 // directory fails as its read does. More than kMaxPictureFileBytes, or contents that do
 // not fit in memory, fail with "为读取文件分配内存失败" before the memory is taken.
-bool readPictureFile(std::string_view path, FileContents& contents, std::string& error);
+//
+// With a pool, a large regular file is read in pieces side by side by its workers.
+bool readPictureFile(std::string_view path, FileContents& contents, std::string& error,
+                     WorkerPool* pool = nullptr);
 
 // Writes a file safely: `write` gets a sink over a new temporary file in the target's
 // folder, which replaces the target only once all of it was written, flushed and closed.

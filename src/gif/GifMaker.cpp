@@ -70,7 +70,7 @@ bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource&
     ByteView bytes = data;
     if (path) {
         stage = kReadMemoryError;  // source.file may hold a block to read into again
-        if (!readPictureFile(*path, source.file, error)) return false;
+        if (!readPictureFile(*path, source.file, error, &sharedWorkers())) return false;
         bytes = source.file.bytes();
     }
     stage = kNotAPicture;
