@@ -8,6 +8,14 @@
 
 namespace vantrel::gif {
 
+namespace {
+
+// Beyond this many workers the composer's work goes no faster (memory, not processors,
+// bounds it), while every thread started costs its start and its stack's memory.
+constexpr int kMaxSharedWorkers = 8;
+
+}  // namespace
+
 int hardwareThreads() {
     // The library reads the system's list of processors on every call.
     static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -173,7 +181,7 @@ void WorkerPool::runParts(std::size_t parts, int helpers, const std::function<vo
 
 WorkerPool& sharedWorkers() {
     // Never ended, so that no thread pays for the ending of the others (see the header).
-    static WorkerPool* const pool = new WorkerPool(hardwareThreads() - 1);
+    static WorkerPool* const pool = new WorkerPool(std::min(hardwareThreads() - 1, kMaxSharedWorkers));
     return *pool;
 }
 

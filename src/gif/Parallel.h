@@ -65,7 +65,7 @@ private:
     bool m_stopping = false;
 };
 
-// The process's pool of one thread fewer than the hardware has, made at its first use
+// The process's pool (one thread fewer than the hardware has, at most eight), made at its first use
 // and never ended: its idle threads cost nothing until the process exits, while ending
 // a thread makes the kernel stall every other thread of the process (the stack it gives
 // back must leave every processor's address cache).

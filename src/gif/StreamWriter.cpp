@@ -148,17 +148,44 @@ bool writeFrameHeaders(const Frame& frame, bool interlace, OutputSink& sink) {
                                 static_cast<std::uint16_t>(record.top), interlace, ColourTable::Local, sink);
 }
 
+// The encoder of the images encoded here, made when the first one needs it: a stream of
+// images that were all encoded ahead needs none.
+class EncoderOnDemand {
+public:
+    explicit EncoderOnDemand(OutputSink& sink) : m_sink(sink) {}
+    // Null when memory for the encoder cannot be had.
+    LzwEncoder* get() {
+        if (!m_encoder) {
+            try {
+                m_encoder = std::make_unique<LzwEncoder>(m_sink);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        }
+        return m_encoder.get();
+    }
+
+private:
+    OutputSink& m_sink;
+    std::unique_ptr<LzwEncoder> m_encoder;
+};
+
+bool writePixels(const PaletteImage& image, bool interlace, EncoderOnDemand& encoder) {
+    LzwEncoder* const lzw = encoder.get();
+    return lzw != nullptr && writePixels(image, interlace, *lzw);
+}
+
 bool encodedAhead(const Frame& frame, bool interlace) {
     return !frame.encoded.data.empty() && frame.encoded.interlaced == interlace;
 }
 
 // The image data, as encoded ahead or encoded now.
-bool writeImageData(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+bool writeImageData(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
     if (encodedAhead(frame, interlace)) return sink.write(frame.encoded.data);
     return writePixels(frame.image, interlace, encoder);
 }
 
-bool writeFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+bool writeFrame(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
     return writeFrameHeaders(frame, interlace, sink) && writeImageData(frame, interlace, encoder, sink);
 }
 
@@ -184,7 +211,7 @@ public:
 
     // Writes the image data of frame `index` (frames are asked for in order), encoded
     // ahead when that worked, else now, with `encoder`.
-    bool write(std::size_t index, LzwEncoder& encoder, OutputSink& sink) {
+    bool write(std::size_t index, EncoderOnDemand& encoder, OutputSink& sink) {
         const Frame& frame = m_state.frames[index];
         if (encodedAhead(frame, m_state.interlace)) return sink.write(frame.encoded.data);
         postAhead(index);
@@ -278,7 +305,7 @@ private:
     int m_running = 0;  // guarded by m_mutex
 };
 
-bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, LzwEncoder& encoder,
+bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, EncoderOnDemand& encoder,
                           OutputSink& sink) {
     const std::size_t count = state.frames.size();
     std::size_t pixels = 0;
@@ -313,7 +340,7 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, LzwEncod
 }
 
 // One frame alone: no control block, no comment, no local table, at (0, 0).
-bool writeSingleFrame(const Frame& frame, bool interlace, LzwEncoder& encoder, OutputSink& sink) {
+bool writeSingleFrame(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
     return writeImageDescriptor(frame.image, 0, 0, interlace, ColourTable::Global, sink) &&
            writeImageData(frame, interlace, encoder, sink);
 }
@@ -342,19 +369,14 @@ bool encodeImageData(const PaletteImage& image, bool interlace, OutputSink& sink
 
 bool writeGifStream(const ComposerState& state, OutputSink& sink, WorkerPool* pool) {
     if (state.frames.empty()) return false;
-    std::unique_ptr<LzwEncoder> encoder;
-    try {
-        encoder = std::make_unique<LzwEncoder>(sink);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    EncoderOnDemand encoder(sink);
 
     if (!writeHeaderAndScreen(state, sink)) return false;
     const bool animated = state.frames.size() >= 2;
     if (animated && state.loop && !writeLoopingExtension(state.loopCount, sink)) return false;
     if (animated) {
-        if (!writeAnimationFrames(state, pool, *encoder, sink)) return false;
-    } else if (!writeSingleFrame(state.frames.front(), state.interlace, *encoder, sink)) {
+        if (!writeAnimationFrames(state, pool, encoder, sink)) return false;
+    } else if (!writeSingleFrame(state.frames.front(), state.interlace, encoder, sink)) {
         return false;
     }
     return writeComment(state.comment, sink) && writeTrailer(sink);
