@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -42,33 +43,63 @@ DialogDriver::~DialogDriver() {
     m_timer.stop();
 }
 
+namespace {
+
+// Types the name into the dialog's name field and presses its accept button, as a user
+// would. (selectFile would not do: it leaves a name field that has the focus alone.) The
+// button may stay disabled for a moment while the dialog reads its folder.
+void answerWhenReady(QPointer<QFileDialog> dialog, QString name, int attemptsLeft) {
+    if (!dialog) return;
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    if (!edit || !buttons) return dialog->reject();
+    if (edit->text() != name) edit->setText(name);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) != QDialogButtonBox::AcceptRole) continue;
+        if (button->isEnabled()) return button->click();
+        if (attemptsLeft > 0) {
+            QTimer::singleShot(10, dialog, [dialog, name, attemptsLeft] {
+                answerWhenReady(dialog, name, attemptsLeft - 1);
+            });
+            return;
+        }
+    }
+    dialog->reject();
+}
+
+}  // namespace
+
 void DialogDriver::poll() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == m_pending) return;
+    // The answer runs from a timer of its own: an answer may open a nested dialog (the
+    // question whether to replace a file), and this timer does not fire while its own
+    // callback waits in that dialog.
+    m_pending = modal;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        if (qobject_cast<QFileDialog*>(box->parentWidget())) {
-            // "Replace the existing file?" from a save dialog.
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) return yes->click();
-            return box->reject();
-        }
-        m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
-        return box->reject();
+        const bool question = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr;
+        if (!question) m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
+        QTimer::singleShot(0, box, [box, question] {
+            // "Replace the existing file?" from a save dialog is answered Yes, a message OK.
+            if (QAbstractButton* button = box->button(question ? QMessageBox::Yes : QMessageBox::Ok))
+                return button->click();
+            box->reject();
+        });
+        return;
     }
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog || !dialog->isVisible()) return;
+    if (!dialog) return;
     m_fileDialogs.push_back(
         {dialog->acceptMode() == QFileDialog::AcceptSave, dialog->selectedFiles().value(0).toStdString()});
-    if (m_answers.empty() || m_answers.front().empty()) {
-        if (!m_answers.empty()) m_answers.pop_front();
-        return dialog->reject();
+    std::string answer;
+    if (!m_answers.empty()) {
+        answer = std::move(m_answers.front());
+        m_answers.pop_front();
     }
-    dialog->selectFile(QString::fromStdString(m_answers.front()));
-    m_answers.pop_front();
-    // The dialog's own accept button, as a user would press it after typing the name.
-    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-    for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>{})
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
-    dialog->reject();
+    QTimer::singleShot(0, dialog, [dialog, answer] {
+        if (answer.empty()) return dialog->reject();
+        answerWhenReady(dialog, QString::fromStdString(answer), 100);
+    });
 }
 
 std::optional<picture::Image> readWithQt(const fs::path& path) {

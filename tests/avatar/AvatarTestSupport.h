@@ -3,7 +3,9 @@
 // Shared by the window's avatar tests: a portable folder with the real artwork and a
 // driver that answers the file dialogs and message boxes the commands open.
 
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -59,6 +61,7 @@ private:
     void poll();
 
     QTimer m_timer;
+    QPointer<QWidget> m_pending;  // the dialog or box whose answer is on its way
     std::deque<std::string> m_answers;
     std::vector<FileDialogSeen> m_fileDialogs;
     std::vector<std::string> m_messages;

@@ -185,14 +185,16 @@ TEST_F(AvatarWindowTest, MissingArtworkGivesThePlainColourOrNoBadgeOnItsFramesOn
     fs::remove(m_folder.path() / "img/v5.bmp");
     fs::remove(m_folder.path() / "img/u3.bmp");  // frames 3 and 17
     open(m_avatarPath);
-    save(m_folder / "out.gif");
+    // Saved over the picture itself (the proposed name, replacing it is confirmed): the
+    // frames still show it, since it was loaded before the dialog.
+    save(m_avatarPath);
     EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
     // expectedFrame reads the same artwork: no v5 means the button face, no u3 no badge.
     expectFrameFiles(m_avatar);
     const picture::Image frame5 = *readWithQt(m_folder.frameFile(5));
     const std::uint8_t* corner = frame5.pixel(143, 143);
     EXPECT_EQ(std::vector<int>(corner, corner + 3), (std::vector<int>{240, 240, 240}));
-    expectAvatarAnimation(m_folder / "out.gif");
+    expectAvatarAnimation(m_avatarPath);
 }
 
 TEST_F(AvatarWindowTest, WithoutTheWorkFolderTheSaveFails) {
@@ -218,6 +220,11 @@ TEST_F(AvatarWindowTest, ASecondSaveTakesTheFirstAnimationsFirstImageAsItsAvatar
     ASSERT_TRUE(firstImage);
     expectFrameFiles(firstImage);
     expectAvatarAnimation(second);
+
+    // The next open proposes the animation just written; its preview keeps frame 30's ring.
+    open(m_avatarPath);
+    EXPECT_EQ(m_driver.fileDialogs()[3].proposed, second);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v30.bmp"), m_avatar, artwork("u1.bmp")));
 }
 
 TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
