@@ -104,6 +104,24 @@ bool keepOwnCopy(FrameSource& source, ByteView data) {
     return true;
 }
 
+// A large picture's memory is given back by a worker, as giving back many pages stalls
+// the giver for a while; the caller goes on. Small ones go at once.
+constexpr std::size_t kReleaseAsideBytes = std::size_t{1} << 20;
+
+void releaseAside(FrameSource&& source, WorkerPool* pool) {
+    std::size_t bytes = source.file.bytes().size() + source.copy.size();
+    if (source.picture)
+        bytes += source.picture->rowBytes() * static_cast<std::size_t>(source.picture->height());
+    if (pool != nullptr && bytes >= kReleaseAsideBytes) {
+        auto* const aside = new (std::nothrow) FrameSource(std::move(source));
+        if (aside != nullptr) {
+            if (!pool->post([aside] { delete aside; })) delete aside;
+            return;
+        }
+    }
+    const FrameSource gone(std::move(source));
+}
+
 // Frames are converted on worker threads while the caller goes on. This many frames, or
 // this many pixels, at most wait or run at a time; large frames are converted at once,
 // their rows split among the workers.
@@ -341,7 +359,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
 
         if (now) {
             frame->conversion->run(source.pixels, Threads::AsWorthwhile, workers ? &workers->pool : nullptr);
-            frame->source = FrameSource{};
+            releaseAside(std::move(frame->source), workers ? &workers->pool : nullptr);
             if (pendingCount == 0) {
                 state.frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
             } else {
