@@ -1,5 +1,6 @@
 // The composer's hot pieces on photo-like frames of 144 x 144 (an avatar frame) and
-// 2560 x 1600 (a large single picture). giflib's encoder runs on the same indices in the
+// 2560 x 1600 (a large single picture). Work spread over threads is timed by the wall
+// clock (UseRealTime). giflib's encoder runs on the same indices in the
 // same binary, so the ratio of the LZW rows can be read off one run.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@
 #include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/LzwEncoder.h"
+#include "gif/Parallel.h"
+#include "picture/BmpDecoder.h"
+#include "picture/BmpView.h"
 #include "picture/Image.h"
 
 namespace {
@@ -143,6 +147,59 @@ void BM_ConvertDithered(benchmark::State& state) {
     setLabel(state, which);
 }
 
+// A 24-bit BMP frame file's bytes, bottom-up as the frame files are.
+Bytes bmpOf(const picture::Image& p) {
+    const std::size_t stride = (static_cast<std::size_t>(p.width()) * 3 + 3) & ~std::size_t{3};
+    const std::size_t pixels = stride * static_cast<std::size_t>(p.height());
+    Bytes bmp(54 + pixels, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(p.width()));
+    put32(22, static_cast<std::uint32_t>(p.height()));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int y = 0; y < p.height(); ++y)
+        std::copy(p.row(p.height() - 1 - y), p.row(p.height() - 1 - y) + p.rowBytes(),
+                  bmp.begin() + 54 + y * stride);
+    return bmp;
+}
+
+// A frame file to a palette image: decoded into a picture first (0), or converted where
+// its pixels lie (1), as AddFrame does for 24-bit BMP files.
+void BM_FrameFromBmp(benchmark::State& state) {
+    const Bytes bmp = bmpOf(picture(1));
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            const std::optional<picture::Image> decoded = picture::decodeBmp(bmp);
+            benchmark::DoNotOptimize(gif::convertPopular(*decoded));
+        } else {
+            benchmark::DoNotOptimize(
+                gif::convertFrame(*picture::viewBmp24(bmp), gif::Reduction::PopularColours));
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "decoded, 2560x1600" : "in place, 2560x1600");
+}
+
+// The large frame's conversion on one thread (0) or with its rows split among the
+// process's workers (1).
+void BM_ConvertLargeInBands(benchmark::State& state) {
+    const picture::Image& source = picture(1);
+    const gif::Threads threads = state.range(0) == 0 ? gif::Threads::One : gif::Threads::AsWorthwhile;
+    for (auto _ : state) {
+        auto conversion =
+            gif::PreparedConversion::prepare(source.width(), source.height(), gif::Reduction::PopularColours);
+        conversion->run(picture::viewOf(source), threads, &gif::sharedWorkers());
+        benchmark::DoNotOptimize(conversion->take());
+    }
+    state.SetLabel(state.range(0) == 0 ? "one thread" : "bands");
+}
+
 // The save command's assembly without the file system: thirty 144 x 144 frames (BMP
 // data decoded, converted, stored) and the whole stream written.
 void BM_AssembleThirtyFrames(benchmark::State& state) {
@@ -178,4 +235,6 @@ BENCHMARK(BM_LzwOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LzwGiflib)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertPopular)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertDithered)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AssembleThirtyFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameFromBmp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertLargeInBands)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssembleThirtyFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
