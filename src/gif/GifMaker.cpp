@@ -189,15 +189,16 @@ struct GifMaker::Workers {
         frame.interlace = interlace;
         encodedBytes += room;
     }
-    // The encoded image data of a converted frame, in a block of its own size.
+    // The encoded image data of a converted frame. Its block keeps the room it was given:
+    // the part never written takes no memory, and copying it into a smaller block would
+    // cost more than it saves.
     EncodedImage keep(PendingFrame& frame) {
         if (!frame.encoded) return {};
         const std::size_t room = LzwEncoder::maxImageDataBytes(frame.source.pixels.pixelCount());
         encodedBytes -= room;
         if (!frame.encodedWhole) return {};
         EncodedImage image{frame.encoded->take(), frame.interlace};
-        image.data.shrink_to_fit();
-        encodedBytes += image.data.size();
+        encodedBytes += image.data.capacity();
         return image;
     }
 
