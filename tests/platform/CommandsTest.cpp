@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -35,6 +36,18 @@ void clickAccept(QFileDialog* dialog) {
     for (QAbstractButton* button : buttons->buttons())
         if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
     FAIL() << "no accept button";
+}
+
+// Puts `name` into the dialog's name field, as if the user had typed it over the proposed
+// one. (selectFile leaves a name field that already has the keyboard focus alone, so it
+// would race with the dialog.) Typing also drops the selection of the proposed file in the
+// list, which setting the text alone does not do.
+void typeName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel()) view->selectionModel()->clearSelection();
+    edit->setText(name);
 }
 using testing::kTestWindow;
 using testing::对话框;
@@ -253,7 +266,7 @@ void answerFileDialog(std::string name, std::string* title = nullptr) {
     testing::whenShown<QFileDialog>([name, title](QFileDialog* dialog) {
         if (title) *title = dialog->windowTitle().toStdString();
         if (name.empty()) return dialog->reject();
-        dialog->selectFile(QString::fromStdString(name));  // fills the name field
+        typeName(dialog, QString::fromStdString(name));
         QPointer<QFileDialog> guard(dialog);
         testing::whenShown<QMessageBox>(
             [guard](QMessageBox* box) {
@@ -299,7 +312,7 @@ TEST_F(CommandsTest, SaveDialogProposesTheNameAndWantsAnExistingFolder) {
     testing::whenShown<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle().toStdString();
         seenName = dialog->selectedFiles().value(0).toStdString();
-        dialog->selectFile("out.gif");  // a bare name, in the proposed folder
+        typeName(dialog, "out.gif");  // a bare name, in the proposed folder
         clickAccept(dialog);
     });
     EXPECT_TRUE(对话框.Show());
