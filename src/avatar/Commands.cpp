@@ -1,6 +1,8 @@
 #include "avatar/Commands.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/MainWindow.h"
 #include "avatar/Assembly.h"
@@ -68,8 +70,13 @@ public:
     void keepFrame(int frame) override {
         std::string path = frameFilePath(platform::RunDirectory(), frame);
         m_frames.append(path);
-        // A failed write leaves the file missing; the assembly leaves that frame out.
-        platform::WriteFileBytes(path, 画板1.Snapshot());
+        // A frame that cannot be written must not leave an earlier save's frame of the same
+        // name behind, or that old frame would be assembled into this animation: it is
+        // taken away, so the assembly leaves the frame out as it does a missing one.
+        if (!platform::WriteFileBytes(path, 画板1.Snapshot())) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
     }
     void afterStep() override { platform::PumpMessages(); }
     void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }

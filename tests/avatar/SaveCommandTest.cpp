@@ -1,6 +1,7 @@
 // The open and save commands in the real main window on Qt's offscreen platform, driven
 // through the real dialogs, with the real artwork in a portable folder of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -225,6 +226,44 @@ TEST_F(AvatarWindowTest, ASecondSaveTakesTheFirstAnimationsFirstImageAsItsAvatar
     open(m_avatarPath);
     EXPECT_EQ(m_driver.fileDialogs()[3].proposed, second);
     EXPECT_TRUE(panelSurface() == composedFrame(artwork("v30.bmp"), m_avatar, artwork("u1.bmp")));
+}
+
+// Runs `step` with the file permissions of an ordinary user: as root (the usual test
+// machine) the effective user becomes nobody for the duration, so that a read-only file
+// really cannot be written.
+template <typename Step>
+void asOrdinaryUser(Step step) {
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::seteuid(65534), 0);
+    step();
+    if (root) ASSERT_EQ(::seteuid(0), 0);
+}
+
+TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNextAnimation) {
+    open(m_avatarPath);
+    save(m_folder / "first.gif");
+    // Frame 5 of that save stays behind, read-only; every other file and folder is open to
+    // everyone, so the next save runs as usual.
+    fs::permissions(m_folder.path(), fs::perms::all);
+    fs::permissions(m_folder.path() / "r", fs::perms::all);
+    for (int frame = 1; frame <= 30; ++frame) {
+        const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+        fs::permissions(m_folder.frameFile(frame), frame == 5 ? fs::perms::owner_read : readWrite);
+    }
+
+    const picture::Image other = markedPicture(90, 120);
+    ASSERT_TRUE(platform::WriteFileBytes(m_folder / "other.bmp", picture::encodeBmp24(other)));
+    fs::permissions(m_folder / "other.bmp", fs::perms::all);
+    open(m_folder / "other.bmp");
+    const std::string second = m_folder / "second.gif";
+    asOrdinaryUser([&] { save(second); });
+
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+    EXPECT_FALSE(fs::exists(m_folder.frameFile(5)));
+    const clitest::DecodedGif decoded = clitest::decodeGif(readBytes(second));
+    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    EXPECT_EQ(decoded.frameCount(), 29);  // frame 5 left out, not the first save's frame 5
 }
 
 TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
