@@ -1,5 +1,7 @@
 #include "gif/Parallel.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -179,10 +181,32 @@ void WorkerPool::runParts(std::size_t parts, int helpers, const std::function<vo
     job->finished.wait(lock, [&] { return job->done == parts; });
 }
 
+namespace {
+
+std::atomic<WorkerPool*> g_sharedWorkers{nullptr};
+
+WorkerPool* newSharedWorkers() {
+    return new (std::nothrow) WorkerPool(std::min(hardwareThreads() - 1, kMaxSharedWorkers));
+}
+
+}  // namespace
+
 WorkerPool& sharedWorkers() {
     // Never ended, so that no thread pays for the ending of the others (see the header).
-    static WorkerPool* const pool = new WorkerPool(std::min(hardwareThreads() - 1, kMaxSharedWorkers));
-    return *pool;
+    static WorkerPool* const first = [] {
+        WorkerPool* const pool = newSharedWorkers();
+        g_sharedWorkers.store(pool);
+        // A child made by fork() has none of the threads: it starts a pool of its own
+        // (the copy of the old one, whose lock a worker may have held, is left alone).
+        ::pthread_atfork(nullptr, nullptr, [] { g_sharedWorkers.store(newSharedWorkers()); });
+        return pool;
+    }();
+    (void)first;
+    WorkerPool* const pool = g_sharedWorkers.load();
+    if (pool != nullptr) return *pool;
+    // No memory even for the pool: one without threads, whose callers do all the work.
+    static WorkerPool none(0);
+    return none;
 }
 
 }  // namespace vantrel::gif

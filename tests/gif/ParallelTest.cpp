@@ -3,6 +3,9 @@
 // one that the same steps give one after another, whatever the timing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,14 @@
 
 namespace vantrel::gif {
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 using giftest::makeBmp24;
 using giftest::makeImage;
@@ -151,6 +162,41 @@ TEST(Parallel, AWriteFailingBehindTheEncoderFailsTheSave) {
     EXPECT_EQ(maker.GetError(), std::strerror(ENOSPC));
     EXPECT_EQ(maker.frameCount(), 6u);
     EXPECT_TRUE(maker.SaveGif("/dev/null"));
+}
+
+// A child made by fork() has none of its parent's worker threads, and still composes.
+TEST(Parallel, AForkedChildComposesWithThreadsOfItsOwn) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
+    const Bytes bmp = makeBmp24(frame(2, 100, 80));
+    GifMaker parent;
+    ASSERT_TRUE(parent.Create(AnimationInfo{}));
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(parent.AddFrame(FrameInfo{}, std::nullopt, ByteView(bmp)));
+    MemorySink expected;
+    ASSERT_TRUE(parent.WriteGif(expected));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GifMaker maker;
+        bool ok = maker.Create(AnimationInfo{});
+        for (int i = 0; i < 8; ++i) ok = ok && maker.AddFrame(FrameInfo{}, std::nullopt, ByteView(bmp));
+        MemorySink sink;
+        ok = ok && maker.WriteGif(sink) && sink.bytes() == expected.bytes();
+        ::_exit(ok ? 0 : 1);
+    }
+    // A child left waiting for threads it does not have would never end: it gets a minute.
+    int status = 0;
+    pid_t ended = 0;
+    for (int tenth = 0; tenth < 600 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tenth) {
+        ::usleep(100000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not finish";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The parts of a job all run exactly once, with or without helpers.
