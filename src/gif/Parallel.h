@@ -65,10 +65,11 @@ private:
     bool m_stopping = false;
 };
 
-// The process's pool (one thread fewer than the hardware has, at most eight), made at its first use
-// and never ended: its idle threads cost nothing until the process exits, while ending
-// a thread makes the kernel stall every other thread of the process (the stack it gives
-// back must leave every processor's address cache).
+// The process's pool (one thread fewer than the hardware has, at most eight), made at its
+// first use and never ended: its idle threads cost nothing until the process exits, while
+// ending a thread makes the kernel stall every other thread of the process (the stack it
+// gives back must leave every processor's address cache). A child made by fork() gets a
+// pool of its own.
 WorkerPool& sharedWorkers();
 
 }  // namespace vantrel::gif
