@@ -4,12 +4,12 @@
 
 #include <climits>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "avatar/Animation.h"
+#include "avatar/CanvasFrames.h"
 #include "avatar/FrameScript.h"
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
@@ -17,7 +17,6 @@
 #include "cli/Output.h"
 #include "gif/FileIo.h"
 #include "gif/GifMaker.h"
-#include "picture/Canvas.h"
 #include "picture/Decode.h"
 #include "vantrel/Version.h"
 
@@ -77,82 +76,6 @@ std::optional<std::string> programFolder() {
     path.resize(slash);
     return path;
 }
-
-// The frames on a picture::Canvas set up as the window's drawing panel. Artwork that
-// cannot be read is reported and drawn as the window draws it: a missing background frame
-// leaves the button-face colour, a missing badge no badge.
-class CanvasSteps final : public avatar::FrameSteps {
-public:
-    CanvasSteps(std::string programFolder, picture::Picture& avatar, Console& console)
-        : m_folder(std::move(programFolder)), m_avatar(avatar), m_console(console) {
-        m_canvas.setBackColor(avatar::kPanelBackColor);
-        m_canvas.setBackgroundMode(picture::BackgroundMode::Tiled);
-    }
-
-    void erase() override { m_canvas.erase(); }
-    void setBackgroundFrame(int frame) override {
-        const std::string path = avatar::backgroundFramePath(m_folder, frame);
-        const Bytes bytes = readArtwork(path, "frame " + std::to_string(frame) + " has a plain background");
-        m_canvas.setBackgroundPicture(bytes);
-        if (!bytes.empty() && m_canvas.backgroundPicture().empty())
-            missing(path, "not a picture", "frame " + std::to_string(frame) + " has a plain background");
-    }
-    void drawAvatar(const picture::Rect& place) override {
-        m_canvas.drawPicture(m_avatar, place.left, place.top, place.width, place.height,
-                             picture::CopyMode::Copy);
-    }
-    void drawBadge(int badge, const picture::Rect& place) override {
-        const std::optional<picture::Image>& picture = badgePicture(badge);
-        if (picture)
-            m_canvas.drawPicture(*picture, place.left, place.top, place.width, place.height,
-                                 picture::CopyMode::Copy);
-    }
-    void keepFrame(int) override { m_frames.push_back(m_canvas.snapshot()); }
-
-    // The snapshots of frames 1..30, 24-bit BMP files.
-    const std::vector<Bytes>& frames() const { return m_frames; }
-    bool artworkComplete() const { return m_artworkComplete; }
-
-private:
-    // A badge is drawn on several frames; read, decode and report it once.
-    const std::optional<picture::Image>& badgePicture(int badge) {
-        const auto known = m_badges.find(badge);
-        if (known != m_badges.end()) return known->second;
-        const std::string path = avatar::badgePath(m_folder, badge);
-        const std::string consequence = "its frames have no badge";
-        std::optional<picture::Image> picture;
-        if (const Bytes bytes = readArtwork(path, consequence); !bytes.empty()) {
-            picture = picture::decodePicture(bytes);
-            if (!picture) missing(path, "not a picture", consequence);
-        }
-        return m_badges.emplace(badge, std::move(picture)).first->second;
-    }
-
-    Bytes readArtwork(const std::string& path, const std::string& consequence) {
-        gif::FileContents contents;
-        std::string error;
-        if (!gif::readPictureFile(path, contents, error)) {
-            missing(path, error, consequence);
-            return {};
-        }
-        const ByteView bytes = contents.bytes();
-        if (bytes.empty()) missing(path, "empty file", consequence);
-        return Bytes(bytes.begin(), bytes.end());
-    }
-
-    void missing(const std::string& path, const std::string& why, const std::string& consequence) {
-        m_console.error(path, why + "; " + consequence);
-        m_artworkComplete = false;
-    }
-
-    std::string m_folder;
-    picture::Picture& m_avatar;
-    Console& m_console;
-    picture::Canvas m_canvas{avatar::kPanelSize, avatar::kPanelSize};
-    std::map<int, std::optional<picture::Image>> m_badges;
-    std::vector<Bytes> m_frames;
-    bool m_artworkComplete = true;
-};
 
 // Writes the frames as DIR/1.bmp ... DIR/30.bmp; stops at the first that fails.
 bool writeFrameFiles(const std::string& folder, const std::vector<Bytes>& frames, Console& console) {
@@ -217,16 +140,18 @@ int runMake(std::span<const std::string_view> argv) {
         return kExitFailure;
     }
 
-    CanvasSteps steps(*folder, *avatar, console);
-    avatar::renderFrames(steps);
-    bool complete = steps.artworkComplete();
-    if (framesDir && !writeFrameFiles(std::string(*framesDir), steps.frames(), console)) complete = false;
+    bool complete = true;
+    const std::vector<Bytes> frames =
+        avatar::renderFramesOnCanvas(*folder, *avatar, [&](const avatar::MissingArtwork& missing) {
+            console.error(missing.path, missing.why + "; " + missing.consequence);
+            complete = false;
+        });
+    if (framesDir && !writeFrameFiles(std::string(*framesDir), frames, console)) complete = false;
 
     avatar::AnimationSettings settings;
     settings.animation.Interlace = args.has("interlace");
     settings.frame.Dithering = args.has("dither");
     gif::GifMaker maker;
-    const std::vector<Bytes>& frames = steps.frames();
     avatar::composeAnimation(maker, settings, frames.size(),
                              [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
                                  console.progress("frame", i, frames.size(), {});

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/Bytes.h"
+#include "picture/Canvas.h"
+
+// The thirty frames of an avatar drawn on a picture::Canvas set up as the window's drawing
+// panel, without a window: the batch path of `vantrel-cli make`. The steps are the frame
+// script's, so the frames equal, byte for byte, the snapshots the window's save writes.
+namespace vantrel::avatar {
+
+// A piece of artwork that could not be read, and what that means for the frames.
+struct MissingArtwork {
+    std::string path;
+    std::string why;          // the system's description, "empty file", "not a picture"
+    std::string consequence;  // e.g. "frame 3 has a plain background"
+};
+using ArtworkReport = std::function<void(const MissingArtwork&)>;
+
+// Frames 1..30 as 24-bit BMP files, drawn with the artwork under `programFolder` (img/).
+// Artwork that cannot be read is drawn as the window draws it (a missing background frame
+// leaves the button-face colour, a missing badge no badge) and reported once per file.
+std::vector<Bytes> renderFramesOnCanvas(std::string_view programFolder, picture::Picture& avatar,
+                                        const ArtworkReport& report);
+
+}  // namespace vantrel::avatar
