@@ -356,7 +356,11 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         }
         stage = kRecordMemoryError;
         frame->record = makeRecord(info);
-        state.frames.reserve(state.frames.size() + pendingCount + 1);
+        // Room for this frame and those in flight, so that storing them later cannot fail;
+        // grown by half again each time, not frame by frame.
+        const std::size_t needed = state.frames.size() + pendingCount + 1;
+        if (state.frames.capacity() < needed)
+            state.frames.reserve(std::max(needed, state.frames.capacity() * 3 / 2));
 
         if (now) {
             frame->conversion->run(source.pixels, Threads::AsWorthwhile, workers ? &workers->pool : nullptr);
