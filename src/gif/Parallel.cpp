@@ -34,7 +34,7 @@ WorkerPool::WorkerPool(int maxThreads) : m_maxThreads(std::max(0, maxThreads)) {
     try {
         m_threads.reserve(static_cast<std::size_t>(m_maxThreads));
     } catch (const std::bad_alloc&) {
-        m_maxThreads = m_maxThreads > 0 ? 1 : 0;  // the first thread needs no room here
+        m_maxThreads = 0;  // the callers do all the work
     }
 }
 
@@ -44,13 +44,14 @@ WorkerPool::~WorkerPool() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    // The first thread starts the others: once it has ended, no more are added.
-    if (m_first.joinable()) m_first.join();
+    m_startWake.notify_all();
+    // Once the starter has ended, no more threads are added.
+    if (m_starter.joinable()) m_starter.join();
     for (std::thread& thread : m_threads) thread.join();
 }
 
 int WorkerPool::threadCount() const {
-    return (m_first.joinable() ? 1 : 0) + static_cast<int>(m_threads.size());
+    return static_cast<int>(m_threads.size());
 }
 
 bool WorkerPool::post(std::function<void()> task) {
@@ -63,61 +64,64 @@ bool WorkerPool::post(std::function<void()> task) {
     if (m_idle > 0) m_wake.notify_one();
     // A thread more for each task that no waiting or coming thread will take.
     const int uncovered = static_cast<int>(m_tasks.size()) - m_idle - m_requested;
-    if (uncovered <= 0 || m_cannotStart || threadCount() + m_requested >= m_maxThreads) {
-        if (threadCount() > 0) return true;
-        m_tasks.pop_back();  // no thread at all to be had
-        return false;
+    if (uncovered > 0 && !m_cannotStart && threadCount() + m_requested < m_maxThreads) {
+        if (!m_starter.joinable()) {
+            try {
+                m_starter = std::thread([this] { startThreads(); });
+            } catch (const std::system_error&) {
+                m_cannotStart = true;
+            }
+        }
+        if (m_starter.joinable()) {
+            ++m_requested;
+            m_startWake.notify_one();
+        }
     }
-    if (m_first.joinable()) {
-        ++m_requested;
-        lock.unlock();
-        m_wake.notify_all();  // the first thread starts it
-        return true;
-    }
-    try {
-        m_first = std::thread([this] { serve(Role::StartsOthers); });
-        return true;
-    } catch (const std::system_error&) {
-        m_cannotStart = true;
-    }
-    m_tasks.pop_back();
+    if (threadCount() > 0 || m_requested > 0) return true;
+    m_tasks.pop_back();  // no thread at all to be had
     return false;
 }
 
-void WorkerPool::serve(Role role) {
-    const bool starts = role == Role::StartsOthers;
+void WorkerPool::startThreads() {
     std::unique_lock lock(m_mutex);
-    bool startNext = true;  // threads to start and tasks are taken in turn
     for (;;) {
-        const bool mayStart = starts && m_requested > 0 && !m_stopping;
-        if (mayStart && (startNext || m_tasks.empty())) {
-            startNext = false;
-            // Started here rather than by the owner, which goes on with its work meanwhile;
-            // and by this one thread only, the one thread whose heap memory this takes.
-            --m_requested;
-            lock.unlock();
-            std::thread thread;
-            try {
-                thread = std::thread([this] { serve(Role::Serves); });
-            } catch (const std::system_error&) {
-            }
-            lock.lock();
-            if (thread.joinable()) {
-                m_threads.push_back(std::move(thread));  // room was reserved
-            } else {
-                m_cannotStart = true;  // no more to be had
-                m_requested = 0;
-            }
+        m_startWake.wait(lock, [this] { return m_stopping || m_requested > 0; });
+        if (m_stopping) return;
+        // Started here rather than by the posters, which go on with their work meanwhile;
+        // and by this one thread only, the one thread whose heap memory this takes.
+        --m_requested;
+        lock.unlock();
+        std::thread thread;
+        try {
+            thread = std::thread([this] { serve(); });
+        } catch (const std::system_error&) {
+        }
+        lock.lock();
+        if (thread.joinable()) {
+            m_threads.push_back(std::move(thread));  // room was reserved
             continue;
         }
+        m_cannotStart = true;  // no more to be had
+        m_requested = 0;
+        if (m_threads.empty()) {
+            // Not one worker: the tasks posted meanwhile are done here.
+            lock.unlock();
+            serve();
+            return;
+        }
+    }
+}
+
+void WorkerPool::serve() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
         if (m_tasks.empty()) {
             if (m_stopping) return;
             ++m_idle;
-            m_wake.wait(lock, [&] { return m_stopping || !m_tasks.empty() || (starts && m_requested > 0); });
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
             --m_idle;
             continue;
         }
-        startNext = true;
         std::function<void()> task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();

@@ -24,9 +24,9 @@ int hardwareThreads();
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread);
 
 // Threads that take posted tasks first come, first served, up to `maxThreads` of them,
-// started as tasks find every thread busy; they live until the pool goes. The thread
-// that posts first starts the first; the first starts the others, so posters do not wait
-// for them. Any thread may post; a task must not wait for other tasks. Tasks should take
+// started as tasks find every thread busy; they live until the pool goes. One more
+// thread, made at the first need, only starts them, so posters do not wait for threads
+// to start. Any thread may post; a task must not wait for other tasks. Tasks should take
 // no heap memory: every thread that does gets a memory arena of its own, whose set-up
 // and trimming stall all the process's threads.
 class WorkerPool {
@@ -49,18 +49,19 @@ public:
     void runParts(std::size_t parts, int helpers, const std::function<void(std::size_t part)>& work);
 
 private:
-    enum class Role { StartsOthers, Serves };
-    void serve(Role role);
+    void serve();
+    void startThreads();
     int threadCount() const;  // with m_mutex held
 
     int m_maxThreads;  // set once
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake;       // workers wait for tasks here
+    std::condition_variable m_startWake;  // the starter waits for requests here
     std::deque<std::function<void()>> m_tasks;
-    std::thread m_first;                 // started by the owner; starts the others
-    std::vector<std::thread> m_threads;  // the others
+    std::thread m_starter;               // starts the workers
+    std::vector<std::thread> m_threads;  // the workers
     int m_idle = 0;
-    int m_requested = 0;         // threads the first is to start
+    int m_requested = 0;         // threads the starter is to start
     bool m_cannotStart = false;  // a thread could not be started: no more are tried
     bool m_stopping = false;
 };
