@@ -122,10 +122,12 @@ void releaseAside(FrameSource&& source, WorkerPool* pool) {
     const FrameSource gone(std::move(source));
 }
 
-// Frames are converted on worker threads while the caller goes on. This many frames, or
-// this many pixels, at most wait or run at a time; large frames are converted at once,
-// their rows split among the workers.
+// Frames are converted on worker threads while the caller goes on. Four frames per worker,
+// or this many pixels, at most wait, run or wait to be stored at a time (enough that the
+// caller, reading the next files, seldom waits); large frames are converted at once, their
+// rows split among the workers.
 constexpr std::size_t kMaxPixelsInFlight = std::size_t{1} << 21;
+constexpr std::size_t kFramesInFlightPerWorker = 4;
 
 }  // namespace
 
@@ -374,7 +376,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         } else {
             // Room for this frame among those in flight: the oldest are waited for first.
             const std::size_t maxFrames =
-                2 * static_cast<std::size_t>(std::max(1, workers->pool.maxThreads()));
+                kFramesInFlightPerWorker * static_cast<std::size_t>(std::max(1, workers->pool.maxThreads()));
             while (!workers->pending.empty() &&
                    (workers->pending.size() >= maxFrames ||
                     workers->pixelsInFlight() + source.pixels.pixelCount() > kMaxPixelsInFlight)) {
