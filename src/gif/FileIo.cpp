@@ -42,6 +42,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    // Gives up the descriptor without closing it.
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now; false (with errno set) when the close reports an error.
     bool close() {
         const int fd = m_fd;
@@ -499,11 +501,12 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     }
 
     // An existing target must be writable, as a plain create would find it; opening
-    // without truncating leaves its contents alone.
+    // without truncating leaves its contents alone. It stays open until it has been
+    // replaced (see the end).
     bool exists = false;
     mode_t mode = 0;
+    FileDescriptor existing(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     {
-        FileDescriptor existing(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (existing.get() >= 0) {
             struct stat status {};
             if (::fstat(existing.get(), &status) != 0) {
@@ -542,6 +545,13 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     if (!write(sink) || !sink.flush()) return discard(writeErrorText(sink));
     if (!file.close()) return discard(systemErrorText(errno));
     if (::rename(temporary.c_str(), resolved.c_str()) != 0) return discard(systemErrorText(errno));
+    // The replaced file's memory goes back to the system when its last descriptor, this
+    // one, is closed: many pages for a large file, and a while to wait, which a worker
+    // does instead of the caller.
+    if (existing.get() >= 0 && pool != nullptr) {
+        const int old = existing.release();
+        if (!pool->post([old] { ::close(old); })) ::close(old);
+    }
     return true;
 }
 
