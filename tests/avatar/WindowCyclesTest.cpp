@@ -23,12 +23,9 @@ constexpr int kSaves = 10;
 constexpr int kSettledSave = 2;
 
 // A leak of one frame's snapshot per save would add about 0.5 MiB over eight saves, of the
-// avatar's scaled copy a little more; the window's own caches (fonts, pixmaps) settle in the
-// first save. Under AddressSanitizer its records grow a little more, and LeakSanitizer is
-// the finer check there.
-std::uint64_t margin() {
-    return (hostile::leakCheckAvailable() ? std::uint64_t{3} : std::uint64_t{2}) << 20;
-}
+// avatar's scaled copy a little more. What does grow, by some 45 KiB a save, are caches
+// inside Qt's file dialog (the icons its list paints, the MIME types it looks up).
+constexpr std::uint64_t kMargin = std::uint64_t{2} << 20;
 
 TEST(WindowCycles, TenSavesNeitherLeakNorGrow) {
     PortableFolder folder;
@@ -59,8 +56,12 @@ TEST(WindowCycles, TenSavesNeitherLeakNorGrow) {
         if (save == kSettledSave) settled = hostile::residentBytes();
     }
     const std::uint64_t last = hostile::residentBytes();
-    EXPECT_LE(last, settled + margin()) << "resident after save " << kSettledSave << ": " << settled
-                                        << " bytes; after save " << kSaves << ": " << last << " bytes";
+    // Under AddressSanitizer freed blocks wait in its quarantine and per-thread caches, and
+    // the resident size says little about what the program holds; LeakSanitizer looks there.
+    if (!hostile::leakCheckAvailable()) {
+        EXPECT_LE(last, settled + kMargin) << "resident after save " << kSettledSave << ": " << settled
+                                           << " bytes; after save " << kSaves << ": " << last << " bytes";
+    }
     platform::resetPlatformForTesting();
     EXPECT_EQ(hostile::leakCheck(), 0) << "LeakSanitizer found leaks (reported above)";
 }
