@@ -18,15 +18,15 @@ std::optional<std::string_view> ParsedArgs::value(std::string_view longName) con
 }
 
 const OptionSpec* ArgParser::findLong(std::string_view name) const {
-    for (const OptionSpec& spec : m_options) {
-        if (spec.longName == name) return &spec;
+    for (const OptionSpec& option : m_options) {
+        if (option.longName == name) return &option;
     }
     return nullptr;
 }
 
 const OptionSpec* ArgParser::findShort(char name) const {
-    for (const OptionSpec& spec : m_options) {
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+    for (const OptionSpec& option : m_options) {
+        if (option.shortName != 0 && option.shortName == name) return &option;
     }
     return nullptr;
 }
@@ -51,17 +51,17 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
                 inlineValue = name.substr(eq + 1);
                 name = name.substr(0, eq);
             }
-            const OptionSpec* spec = findLong(name);
-            if (spec == nullptr) {
+            const OptionSpec* option = findLong(name);
+            if (option == nullptr) {
                 out.error = "unknown option '--" + std::string(name) + "'";
                 return out;
             }
-            if (spec->value == OptionValue::None) {
+            if (option->value == OptionValue::None) {
                 if (inlineValue) {
                     out.error = "option '--" + std::string(name) + "' takes no value";
                     return out;
                 }
-                out.args.m_occurrences.push_back({spec->longName, {}});
+                out.args.m_occurrences.push_back({option->longName, {}});
                 continue;
             }
             if (!inlineValue) {
@@ -71,18 +71,18 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
                 }
                 inlineValue = args[++i];
             }
-            out.args.m_occurrences.push_back({spec->longName, *inlineValue});
+            out.args.m_occurrences.push_back({option->longName, *inlineValue});
             continue;
         }
         // A cluster of short options: "-q", "-qo FILE", "-oFILE".
         for (std::size_t k = 1; k < arg.size(); ++k) {
-            const OptionSpec* spec = findShort(arg[k]);
-            if (spec == nullptr) {
+            const OptionSpec* option = findShort(arg[k]);
+            if (option == nullptr) {
                 out.error = "unknown option '-" + std::string(1, arg[k]) + "'";
                 return out;
             }
-            if (spec->value == OptionValue::None) {
-                out.args.m_occurrences.push_back({spec->longName, {}});
+            if (option->value == OptionValue::None) {
+                out.args.m_occurrences.push_back({option->longName, {}});
                 continue;
             }
             std::string_view value = arg.substr(k + 1);
@@ -93,7 +93,7 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
                 }
                 value = args[++i];
             }
-            out.args.m_occurrences.push_back({spec->longName, value});
+            out.args.m_occurrences.push_back({option->longName, value});
             break;
         }
     }
@@ -103,13 +103,13 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
 std::string ArgParser::optionHelp() const {
     std::vector<std::string> heads;
     std::size_t width = 0;
-    for (const OptionSpec& spec : m_options) {
-        std::string head = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    for (const OptionSpec& option : m_options) {
+        std::string head = option.shortName != 0 ? std::string("  -") + option.shortName + ", " : "      ";
         head += "--";
-        head += spec.longName;
-        if (spec.value == OptionValue::Required) {
+        head += option.longName;
+        if (option.value == OptionValue::Required) {
             head += ' ';
-            head += spec.valueName;
+            head += option.valueName;
         }
         width = std::max(width, head.size());
         heads.push_back(std::move(head));

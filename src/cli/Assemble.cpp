@@ -22,7 +22,7 @@ const ArgParser& parser() {
         std::vector<OptionSpec> options{
             {"output", 'o', OptionValue::Required, "FILE", "the GIF file to write; '-' is standard output"},
         };
-        for (OptionSpec& spec : gifOptionSpecs()) options.push_back(spec);
+        for (OptionSpec& option : gifOptionSpecs()) options.push_back(option);
         options.push_back({"quiet", 'q', OptionValue::None, {}, "no progress line"});
         options.push_back({"help", 'h', OptionValue::None, {}, "show this help and exit"});
         options.push_back({"version", 0, OptionValue::None, {}, "show the version and exit"});

@@ -34,8 +34,8 @@ const ArgParser& parser() {
              "also write the frames to DIR as 1.bmp ... 30.bmp (DIR must exist)"},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
-        for (const OptionSpec& spec : gifOptionSpecs())
-            if (spec.longName == "dither" || spec.longName == "interlace") options.push_back(spec);
+        for (const OptionSpec& option : gifOptionSpecs())
+            if (option.longName == "dither" || option.longName == "interlace") options.push_back(option);
         options.push_back({"quiet", 'q', OptionValue::None, {}, "no progress line"});
         options.push_back({"help", 'h', OptionValue::None, {}, "show this help and exit"});
         options.push_back({"version", 0, OptionValue::None, {}, "show the version and exit"});
