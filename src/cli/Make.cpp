@@ -126,13 +126,12 @@ int runMake(std::span<const std::string_view> argv) {
             console.error(avatarPath, error);
             return kExitFailure;
         }
-        std::optional<picture::Image> image = picture::decodePicture(contents.bytes());
-        if (!image) {
+        avatar = picture::Picture::fromFile(contents.bytes());
+        if (!avatar) {
             console.error(avatarPath,
                           "not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX)");
             return kExitFailure;
         }
-        avatar.emplace(std::move(*image));
     }
     const std::optional<std::string> folder = programFolder();
     if (!folder) {

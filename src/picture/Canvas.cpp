@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
+#include "picture/JpegDecoder.h"
+#include "picture/Sniff.h"
 
 namespace vantrel::picture {
 
@@ -218,21 +221,59 @@ void Canvas::erase(std::optional<int> left, std::optional<int> top, std::optiona
     markChanged(area);
 }
 
+std::optional<Picture> Picture::fromFile(ByteView bytes) {
+    if (sniffFormat(bytes) == PictureFormat::Jpeg) {
+        std::optional<ReducedJpeg> decoded = decodeJpegReduced(bytes, kReducedShortSide);
+        if (!decoded) return std::nullopt;
+        if (decoded->scale == 1) return Picture(std::move(decoded->image));
+        Picture picture;
+        try {
+            picture.m_file.assign(bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+        picture.m_reduced = std::move(decoded->image);
+        picture.m_width = decoded->width;
+        picture.m_height = decoded->height;
+        return picture;
+    }
+    std::optional<Image> image = decodePicture(bytes);
+    if (!image) return std::nullopt;
+    return Picture(std::move(*image));
+}
+
+const Image* Picture::sourceFor(int width, int height) {
+    if (!m_reduced.empty() && std::int64_t{width} * 2 <= m_reduced.width() &&
+        std::int64_t{height} * 2 <= m_reduced.height())
+        return &m_reduced;
+    if (m_image.empty() && !m_file.empty()) {
+        std::optional<Image> full = decodeJpeg(m_file);
+        if (!full) return nullptr;  // no memory for the whole picture: nothing is drawn
+        m_image = std::move(*full);
+    }
+    return m_image.empty() ? nullptr : &m_image;
+}
+
 void Canvas::drawPicture(Picture& picture, int left, int top, std::optional<int> width,
                          std::optional<int> height, CopyMode mode) {
-    draw(picture.m_image, &picture.m_scaled, left, top, width, height, mode);
+    if (picture.empty() || m_surface.empty()) return;
+    const int w = width.value_or(picture.width());
+    const int h = height.value_or(picture.height());
+    if (w <= 0 || h <= 0) return;
+    const Image* source = picture.sourceFor(w, h);
+    if (!source) return;
+    draw(*source, &picture.m_scaled, source == &picture.m_reduced, left, top, w, h, mode);
 }
 
 void Canvas::drawPicture(const Image& image, int left, int top, std::optional<int> width,
                          std::optional<int> height, CopyMode mode) {
-    draw(image, nullptr, left, top, width, height, mode);
+    if (image.empty() || m_surface.empty()) return;
+    draw(image, nullptr, false, left, top, width.value_or(image.width()), height.value_or(image.height()),
+         mode);
 }
 
-void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, int left, int top, std::optional<int> width,
-                  std::optional<int> height, CopyMode mode) {
-    if (image.empty() || m_surface.empty()) return;
-    const int w = width.value_or(image.width());
-    const int h = height.value_or(image.height());
+void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
+                  int h, CopyMode mode) {
     const Rect visible = clipToSurface(left, top, w, h, m_surface);
     if (visible.empty()) return;  // also a width or height of 0 or less
     // The visible part in the coordinates of the scaled picture.
@@ -248,13 +289,13 @@ void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, int left, int 
     const Image* source = nullptr;
     std::optional<Image> scaled;
     if (cache && !cache->image.empty() && cache->width == w && cache->height == h && cache->part == part &&
-        cache->filter == m_filter) {
+        cache->filter == m_filter && cache->fromReduced == fromReduced) {
         source = &cache->image;
     } else {
         scaled = scaleImagePart(image, w, h, part, m_filter);
         if (!scaled) return;  // no memory: nothing drawn
         if (cache) {
-            *cache = Picture::ScaledCopy{w, h, part, m_filter, std::move(*scaled)};
+            *cache = Picture::ScaledCopy{w, h, part, m_filter, fromReduced, std::move(*scaled)};
             source = &cache->image;
         } else {
             source = &*scaled;

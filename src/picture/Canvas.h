@@ -33,17 +33,33 @@ std::optional<CopyMode> copyModeFromNumber(int number);
 // A decoded picture ready for drawing. It keeps its last scaled copy, so drawing the same
 // picture into the same rectangle again (the save command draws the avatar thirty times)
 // scales it once. The copy is exactly what scaling afresh would give.
-// Drawing updates the cache, hence the non-const reference DrawPicture takes; one thread
+//
+// A large JPEG made from file bytes (fromFile) is decoded at a reduced scale first, with
+// libjpeg's DCT scaling: a draw into a rectangle at most half the reduced copy's size each
+// way scales from that copy, which is what a photo drawn as an avatar needs, in a fraction
+// of the time and memory of a full decoding. A draw that needs more decodes the whole
+// picture then, from the bytes the picture keeps.
+//
+// Drawing updates the caches, hence the non-const reference DrawPicture takes; one thread
 // at a time.
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(Image image) : m_image(std::move(image)) {}
+    explicit Picture(Image image)
+        : m_image(std::move(image)), m_width(m_image.width()), m_height(m_image.height()) {}
 
-    const Image& image() const { return m_image; }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
-    bool empty() const { return m_image.empty(); }
+    // The picture in the bytes of a picture file, any format decodePicture takes; nothing when
+    // they do not decode (a damaged JPEG fails here, whatever scale it is decoded at).
+    static std::optional<Picture> fromFile(ByteView bytes);
+
+    // The picture's own size.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool empty() const { return m_width == 0 || m_height == 0; }
+
+    // The shorter side a large JPEG keeps in its reduced copy: twice the 144 pixels of the
+    // drawing panel, and a little more.
+    static constexpr int kReducedShortSide = 300;
 
 private:
     friend class Canvas;
@@ -52,9 +68,19 @@ private:
         int height = 0;
         Rect part;  // the part of that size that was computed
         ScaleFilter filter = ScaleFilter::Halftone;
-        Image image;  // part.width x part.height, empty when nothing is cached
+        bool fromReduced = false;  // scaled from the reduced copy rather than the full picture
+        Image image;               // part.width x part.height, empty when nothing is cached
     };
-    Image m_image;
+    // What a draw into width x height scales from: the reduced copy when it has at least twice
+    // those pixels each way, else the full picture (decoded now when needed); null when the
+    // full picture cannot be had.
+    const Image* sourceFor(int width, int height);
+
+    Image m_image;    // the full picture; empty while only the reduced copy has been needed
+    Image m_reduced;  // a large JPEG at a fraction of its size, or empty
+    Bytes m_file;     // that JPEG's file, for decoding it in full
+    int m_width = 0;
+    int m_height = 0;
     ScaledCopy m_scaled;
 };
 
@@ -129,8 +155,10 @@ public:
     Bytes snapshot(std::optional<int> width = {}, std::optional<int> height = {}) const;
 
 private:
-    void draw(const Image& image, Picture::ScaledCopy* cache, int left, int top, std::optional<int> width,
-              std::optional<int> height, CopyMode mode);
+    // Draws `image` scaled into w x h at (left, top); `cache`, when given, keeps the scaled
+    // copy (`fromReduced` says which of the picture's copies it was made from).
+    void draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
+              int h, CopyMode mode);
     const Image& backgroundLayer();
     void markChanged(const Rect& area);
 

@@ -1,6 +1,8 @@
 #include "picture/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -25,6 +27,10 @@ constexpr int kMaxScans = 100;
 constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 
 constexpr unsigned kFull = 255;
+
+// libjpeg scales by 1/2, 1/4 and 1/8 in the DCT domain, which costs a fraction of a full
+// decode: the coefficients are read as always, but few samples are made from them.
+constexpr int kLargestReduction = 8;
 
 // libjpeg reports a fatal error by calling error_exit, which must not return; we jump
 // back into the function that made the call (see Session). A cut file only gets a
@@ -158,10 +164,11 @@ bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE
     jpeg_decompress_struct& info = session.info;
     if (setjmp(session.error.jump)) return false;
 
+    const JDIMENSION width = info.output_width;  // as jpeg_calc_output_dimensions gave it
+    const JDIMENSION height = info.output_height;
     jpeg_start_decompress(&info);
-    // No scaling is asked for, so the output has the size the picture was made with.
-    if (info.output_components != componentsOf(samples) || info.output_width != info.image_width ||
-        info.output_height != info.image_height) {
+    if (info.output_components != componentsOf(samples) || info.output_width != width ||
+        info.output_height != height) {
         return false;
     }
     const std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * 3;
@@ -196,19 +203,33 @@ bool withEndMarker(ByteView bytes, std::vector<std::uint8_t>& copy, ByteView& so
     return true;
 }
 
-}  // namespace
+// The output size at 1/scale: what libjpeg's DCT scaling gives (each side rounded up).
+// Also where a header that libjpeg cannot scale fails.
+bool outputSize(Session& session, int scale) {
+    if (setjmp(session.error.jump)) return false;
+    session.info.scale_num = 1;
+    session.info.scale_denom = static_cast<unsigned>(scale);
+    jpeg_calc_output_dimensions(&session.info);
+    return true;
+}
 
-std::optional<Image> decodeJpeg(ByteView file) {
+std::optional<ReducedJpeg> decodeAtScale(ByteView file, int shortSide) {
     std::vector<std::uint8_t> completed;
     ByteView bytes;
     if (!withEndMarker(file, completed, bytes)) return std::nullopt;
     Session session{};
-    std::optional<Image> image;
+    std::optional<ReducedJpeg> result;
     Samples samples = Samples::Bgr;
     if (readHeader(session, bytes, samples) &&
         withinLimits(session.info.image_width, session.info.image_height)) {
-        image = Image::create(static_cast<int>(session.info.image_width),
-                              static_cast<int>(session.info.image_height));
+        const auto width = static_cast<int>(session.info.image_width);
+        const auto height = static_cast<int>(session.info.image_height);
+        int scale = kLargestReduction;
+        while (scale > 1 && (std::min(width, height) + scale - 1) / scale < shortSide) scale /= 2;
+        std::optional<Image> image;
+        if (outputSize(session, scale))
+            image = Image::create(static_cast<int>(session.info.output_width),
+                                  static_cast<int>(session.info.output_height));
         std::vector<JSAMPLE> scratch;
         try {
             if (image && samples != Samples::Bgr)
@@ -216,10 +237,23 @@ std::optional<Image> decodeJpeg(ByteView file) {
         } catch (const std::bad_alloc&) {
             image.reset();
         }
-        if (image && !readPixels(session, samples, image->data(), scratch.data())) image.reset();
+        if (image && readPixels(session, samples, image->data(), scratch.data()))
+            result = ReducedJpeg{std::move(*image), scale, width, height};
     }
     if (session.created) jpeg_destroy_decompress(&session.info);
-    return image;
+    return result;
+}
+
+}  // namespace
+
+std::optional<Image> decodeJpeg(ByteView file) {
+    std::optional<ReducedJpeg> decoded = decodeAtScale(file, std::numeric_limits<int>::max());
+    if (!decoded) return std::nullopt;
+    return std::move(decoded->image);
+}
+
+std::optional<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
+    return decodeAtScale(file, shortSide);
 }
 
 }  // namespace vantrel::picture

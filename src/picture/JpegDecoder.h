@@ -14,4 +14,18 @@ namespace vantrel::picture {
 // allocates for it). Never throws.
 std::optional<Image> decodeJpeg(ByteView bytes);
 
+// A JPEG decoded at a fraction of its size.
+struct ReducedJpeg {
+    Image image;    // the picture at 1/scale, each side rounded up
+    int scale = 1;  // 1, 2, 4 or 8
+    int width = 0;  // the picture's own size
+    int height = 0;
+};
+
+// The same decoding at the smallest of 1/1, 1/2, 1/4 and 1/8 of the picture's size whose
+// shorter side keeps at least `shortSide` pixels (libjpeg's DCT scaling: every coefficient
+// is read, so a damaged file fails as it would at full size, but a large picture costs a
+// fraction of the time and memory). The limits apply to the picture's own size.
+std::optional<ReducedJpeg> decodeJpegReduced(ByteView bytes, int shortSide);
+
 }  // namespace vantrel::picture

@@ -69,9 +69,9 @@ constexpr int kMaxPumpRounds = 1000;
 
 PictureNumber LoadPicture(ByteView bytes) {
     if (bytes.empty()) return 0;
-    std::optional<picture::Image> image = picture::decodePicture(bytes);
-    if (!image || image->empty()) return 0;
-    return storePicture(picture::Picture(std::move(*image)));
+    std::optional<picture::Picture> picture = picture::Picture::fromFile(bytes);
+    if (!picture || picture->empty()) return 0;
+    return storePicture(std::move(*picture));
 }
 
 PictureNumber LoadPicture(std::string_view path) {

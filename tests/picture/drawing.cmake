@@ -4,7 +4,8 @@ vantrel_add_test(picture_drawing_tests
     drawing/ScaleTest.cpp
     drawing/BmpEncoderTest.cpp
     drawing/CanvasTest.cpp
-  LIBS vantrel_picture
+    drawing/PictureTest.cpp
+  LIBS vantrel_picture JPEG::JPEG
   LABELS picture)
 
 # The same files read back by Qt's image reader, where Qt is built.
