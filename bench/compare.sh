@@ -14,63 +14,21 @@
 # 1 only when a command fails or the outputs do not read back.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh" compare
 build=${BUILD_DIR:-$root/build-bench}
 reps=${REPS:-15}
-jobs=${JOBS:-4}
 
 # ---- build (Release) and frames
 
-if [ ! -f "$build/build.ninja" ] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVANTREL_BUILD_GUI=OFF -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target vantrel-cli vantrel-compare-peer -j "$jobs" >/dev/null
+bench_is_release "$build" || bench_configure "$build" -DVANTREL_BUILD_GUI=OFF
+bench_build "$build" vantrel-cli vantrel-compare-peer
 
 cli=$build/out/vantrel-cli
 peer=$build/bench/vantrel-compare-peer
+bench_compare_frames "$build"
 data=$build/compare-data
-if [ ! -f "$data/stamp" ] || [ "$data/stamp" -ot "$peer" ]; then
-  rm -rf "$data"
-  mkdir -p "$data"
-  "$peer" generate "$data"
-  touch "$data/stamp"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# ---- timing
-
-# Microseconds of a "seconds.micros" reading of bash's own clock; read as $EPOCHREALTIME
-# right around the command, so no process is started to read the clock.
-to_us() { echo $((10#${1//[.,]/})); }
-
-# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times.
-run_timed() {
-  local name=$1
-  shift
-  local start=$EPOCHREALTIME
-  if ! "$@" >/dev/null 2>"$work/$name.err"; then
-    echo "compare: $name failed:" >&2
-    cat "$work/$name.err" >&2
-    exit 1
-  fi
-  local end=$EPOCHREALTIME
-  echo $(($(to_us "$end") - $(to_us "$start"))) >>"$work/$name.times"
-}
-
-# peak_kb CMD...: the largest peak resident set (KiB) over three runs.
-peak_kb() {
-  local best=0 kb i
-  for i in 1 2 3; do
-    /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-    kb=$(tail -n 1 "$work/rss")
-    [ "$kb" -gt "$best" ] && best=$kb
-  done
-  echo "$best"
-}
-
-median_us() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+bench_work_dir
 
 # measure CASE GOAL FRAMES...: times both commands on the frames, interleaved so that both
 # see the same machine state, and prints one row.
@@ -88,8 +46,8 @@ measure() {
   local ours_us theirs_us ours_kb theirs_kb ours_info theirs_info
   ours_us=$(median_us "$work/$case-vantrel.times")
   theirs_us=$(median_us "$work/$case-peer.times")
-  ours_kb=$(peak_kb "${ours[@]}")
-  theirs_kb=$(peak_kb "${theirs[@]}")
+  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
+  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
   ours_info=$("$peer" info "$work/$case-vantrel.gif") || exit 1
   theirs_info=$("$peer" info "$work/$case-peer.gif") || exit 1
   if [ "$ours_info" != "$theirs_info" ]; then

@@ -16,10 +16,10 @@
 # figures, and 1 only when a command fails or an output does not read back.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh" make.sh
 build=${BUILD_DIR:-$root/build-make-bench}
 reps=${REPS:-7}
-jobs=${JOBS:-4}
 saves=${SAVES:-3}
 
 for tool in convert identify; do
@@ -31,11 +31,8 @@ done
 
 # ---- build and avatars
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
-    -DVANTREL_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target vantrel-cli vantrel-bench-window-save -j "$jobs" >/dev/null
+[ -f "$build/build.ninja" ] || bench_configure "$build"
+bench_build "$build" vantrel-cli vantrel-bench-window-save
 
 cli=$build/out/vantrel-cli
 img=$build/out/img
@@ -50,40 +47,7 @@ if [ ! -f "$data/stamp" ]; then
   convert -size 4000x3000 -seed 12 plasma:fractal -quality 90 "$data/avatar-12mp.jpg"
   touch "$data/stamp"
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# ---- timing
-
-# Microseconds of a "seconds.micros" reading of bash's own clock.
-to_us() { echo $((10#${1//[.,]/})); }
-
-# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times.
-run_timed() {
-  local name=$1
-  shift
-  local start=$EPOCHREALTIME
-  if ! "$@" >/dev/null 2>"$work/$name.err"; then
-    echo "make.sh: $name failed:" >&2
-    cat "$work/$name.err" >&2
-    exit 1
-  fi
-  local end=$EPOCHREALTIME
-  echo $(($(to_us "$end") - $(to_us "$start"))) >>"$work/$name.times"
-}
-
-# peak_kb CMD...: the largest peak resident set (KiB) over three runs.
-peak_kb() {
-  local best=0 kb i
-  for i in 1 2 3; do
-    /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-    kb=$(tail -n 1 "$work/rss")
-    [ "$kb" -gt "$best" ] && best=$kb
-  done
-  echo "$best"
-}
-
-median_us() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+bench_work_dir
 
 # shape GIF: "frames WxH", the same for both outputs or the comparison means nothing.
 shape() { identify -format '%n %wx%h\n' "$1" | head -n 1; }
@@ -102,8 +66,8 @@ measure() {
   local ours_us theirs_us ours_kb theirs_kb ours_shape theirs_shape
   ours_us=$(median_us "$work/$case-vantrel.times")
   theirs_us=$(median_us "$work/$case-peer.times")
-  ours_kb=$(peak_kb "${ours[@]}")
-  theirs_kb=$(peak_kb "${theirs[@]}")
+  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
+  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
   ours_shape=$(shape "$work/$case-vantrel.gif")
   theirs_shape=$(shape "$work/$case-peer.gif")
   if [ "$ours_shape" != "30 144x144" ] || [ "$theirs_shape" != "$ours_shape" ]; then

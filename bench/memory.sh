@@ -11,46 +11,29 @@
 # A measurement, not a test: exit status 1 only when a command fails.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh" memory
 build=${BUILD_DIR:-$root/build-bench}
 runs=${RUNS:-3}
-jobs=${JOBS:-4}
 
 if [ ! -x /usr/bin/time ]; then
   echo "memory: /usr/bin/time is missing (Debian package 'time')" >&2
   exit 1
 fi
-if [ ! -f "$build/build.ninja" ] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVANTREL_BUILD_GUI=OFF -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target vantrel-cli vantrel-compare-peer -j "$jobs" >/dev/null
+bench_is_release "$build" || bench_configure "$build" -DVANTREL_BUILD_GUI=OFF
+bench_build "$build" vantrel-cli vantrel-compare-peer
 
 cli=$build/out/vantrel-cli
+bench_compare_frames "$build"
 data=$build/compare-data
-if [ ! -f "$data/stamp" ] || [ "$data/stamp" -ot "$build/bench/vantrel-compare-peer" ]; then
-  rm -rf "$data"
-  mkdir -p "$data"
-  "$build/bench/vantrel-compare-peer" generate "$data"
-  touch "$data/stamp"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_work_dir
 
 # measure CASE FRAMES...: one row.
 measure() {
   local case=$1
   shift
-  local best=0 kb i
-  for ((i = 0; i < runs; i++)); do
-    if ! /usr/bin/time -f "%M" -o "$work/rss" "$cli" assemble --quiet "$@" -o "$work/out.gif" 2>"$work/err"; then
-      echo "memory: $case failed:" >&2
-      cat "$work/err" >&2
-      exit 1
-    fi
-    kb=$(tail -n 1 "$work/rss")
-    [ "$kb" -gt "$best" ] && best=$kb
-  done
+  local best
+  best=$(peak_kb "$runs" "$case" "$cli" assemble --quiet "$@" -o "$work/out.gif")
   local input
   input=$(cat "$@" | wc -c)
   awk -v c="$case" -v kb="$best" -v inbytes="$input" -v out="$(stat -c %s "$work/out.gif")" \

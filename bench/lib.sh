@@ -1,0 +1,93 @@
+# shellcheck shell=bash
+# The set-up and measuring helpers of the benchmark scripts, sourced by each of them after
+# `set -euo pipefail` as `source lib.sh NAME`; NAME is the prefix of the script's error
+# messages. Sets `root` (the source tree) and `jobs` (JOBS, 4 by default: the build's
+# parallelism).
+
+bench_name=$1
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=${JOBS:-4}
+
+# ---- build
+
+# bench_is_release BUILD: BUILD is configured, and as a Release build.
+bench_is_release() {
+  [ -f "$1/build.ninja" ] && grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$1/CMakeCache.txt"
+}
+
+# bench_configure BUILD CMAKE_OPTION...: configures BUILD as a Release build with the
+# benchmarks and without the tests.
+bench_configure() {
+  local build=$1
+  shift
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
+    -DVANTREL_BUILD_BENCH=ON "$@" >/dev/null
+}
+
+# bench_build BUILD TARGET...: builds the targets, quietly.
+bench_build() {
+  local build=$1
+  shift
+  cmake --build "$build" --target "$@" -j "$jobs" >/dev/null
+}
+
+# bench_compare_frames BUILD: the frames of bench/compare.sh in BUILD/compare-data, made
+# by its peer's generator unless they are there already and newer than the peer.
+bench_compare_frames() {
+  local data=$1/compare-data peer=$1/bench/vantrel-compare-peer
+  if [ ! -f "$data/stamp" ] || [ "$data/stamp" -ot "$peer" ]; then
+    rm -rf "$data"
+    mkdir -p "$data"
+    "$peer" generate "$data"
+    touch "$data/stamp"
+  fi
+}
+
+# bench_work_dir: a scratch folder in `work`, removed when the script exits.
+bench_work_dir() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
+# ---- timing and memory (the files they keep are in $work)
+
+# Microseconds of a "seconds.micros" reading of bash's own clock; read as $EPOCHREALTIME
+# right around the command, so no process is started to read the clock.
+to_us() { echo $((10#${1//[.,]/})); }
+
+# bench_failed NAME: reports that the run NAME failed, with the error output it left in
+# $work/NAME.err, and ends the script.
+bench_failed() {
+  echo "$bench_name: $1 failed:" >&2
+  cat "$work/$1.err" >&2
+  exit 1
+}
+
+# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times. A failed
+# run ends the script.
+run_timed() {
+  local name=$1
+  shift
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$work/$name.err" || bench_failed "$name"
+  local end=$EPOCHREALTIME
+  echo $(($(to_us "$end") - $(to_us "$start"))) >>"$work/$name.times"
+}
+
+# median_us FILE: the median of the numbers in FILE, one a line.
+median_us() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# peak_kb RUNS NAME CMD...: the largest peak resident set (KiB) of RUNS runs, through
+# /usr/bin/time. A failed run ends the script; called as $(peak_kb ...), it ends the
+# subshell, and `set -e` the script with it when the result is assigned on its own.
+peak_kb() {
+  local runs=$1 name=$2
+  shift 2
+  local best=0 kb i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>"$work/$name.err" || bench_failed "$name"
+    kb=$(tail -n 1 "$work/rss")
+    [ "$kb" -gt "$best" ] && best=$kb
+  done
+  echo "$best"
+}
