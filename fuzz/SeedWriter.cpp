@@ -60,18 +60,6 @@ std::vector<Seed> jpegSeeds() {
     return seeds;
 }
 
-// Two-bit noise: the dictionary fills early and thousands of codes follow (the legal
-// stream that runs on a full dictionary without a clear code).
-std::vector<std::uint8_t> noise(int count) {
-    std::vector<std::uint8_t> indices(count);
-    std::uint32_t state = 12345;
-    for (auto& index : indices) {
-        state = state * 1103515245u + 12345u;
-        index = static_cast<std::uint8_t>((state >> 16) & 3);
-    }
-    return indices;
-}
-
 std::vector<Seed> gifSeeds() {
     std::vector<Seed> seeds{
         {"plain.gif", writeGif({})},

@@ -52,20 +52,6 @@ Bytes patched16(Bytes bytes, std::initializer_list<std::pair<std::size_t, std::u
     return bytes;
 }
 
-picture::Image fixturePicture() {
-    picture::Image image = *picture::Image::create(kPictureWidth, kPictureHeight);
-    for (int y = 0; y < kPictureHeight; ++y) {
-        for (int x = 0; x < kPictureWidth; ++x) {
-            const Colour c = pictureColour(x, y);
-            std::uint8_t* p = image.pixel(x, y);
-            p[0] = c.blue;
-            p[1] = c.green;
-            p[2] = c.red;
-        }
-    }
-    return image;
-}
-
 std::vector<HostileFile> bmpFiles() {
     const Bytes good = writeBmp({});
     Bytes indexPastTable = writeBmp({.bitsPerPixel = 8, .coloursUsed = 3});
@@ -142,17 +128,6 @@ Bytes codes(std::initializer_list<std::pair<int, int>> codeAndWidth) {
     CodePacker packer;
     for (const auto& [code, width] : codeAndWidth) packer.put(code, width);
     return packer.finish();
-}
-
-// Two-bit noise: the dictionary fills early, and thousands of codes follow.
-std::vector<std::uint8_t> noise(int count) {
-    std::vector<std::uint8_t> indices(count);
-    std::uint32_t state = 12345;
-    for (auto& index : indices) {
-        state = state * 1103515245u + 12345u;
-        index = static_cast<std::uint8_t>((state >> 16) & 3);
-    }
-    return indices;
 }
 
 // A legal stream whose dictionary fills to 4096 entries and goes on without a clear code,

@@ -36,18 +36,6 @@ TEST(GifDecoder, DecodesTheFirstImageAtItsOwnSize) {
     }
 }
 
-// Pseudo-random indices of four colours: too little repetition for the dictionary to
-// stop filling, so 4096 entries come soon and thousands of codes follow.
-std::vector<std::uint8_t> noise(int count) {
-    std::vector<std::uint8_t> indices(count);
-    std::uint32_t state = 12345;
-    for (auto& index : indices) {
-        state = state * 1103515245u + 12345u;
-        index = static_cast<std::uint8_t>((state >> 16) & 3);
-    }
-    return indices;
-}
-
 TEST(GifDecoder, GoesOnWithAFullDictionaryWithoutAClearCode) {
     constexpr int kSide = 160;
     const std::vector<std::uint8_t> start = noise(30000);

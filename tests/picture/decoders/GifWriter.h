@@ -112,6 +112,18 @@ private:
     int m_count = 0;
 };
 
+// Pseudo-random indices of four colours: too little repetition for the dictionary to
+// stop filling, so 4096 entries come soon and thousands of codes follow.
+inline std::vector<std::uint8_t> noise(int count) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(count));
+    std::uint32_t state = 12345;
+    for (auto& index : indices) {
+        state = state * 1103515245u + 12345u;
+        index = static_cast<std::uint8_t>((state >> 16) & 3);
+    }
+    return indices;
+}
+
 enum class FullDictionary { Clear, KeepGoing };
 
 struct LzwResult {

@@ -41,6 +41,22 @@ inline Colour pictureColour(int x, int y, int width = kPictureWidth, int height 
     return kBlue;
 }
 
+// The fixture picture itself, as a decoder should give it back.
+inline Image fixturePicture(int width = kPictureWidth, int height = kPictureHeight,
+                            Colours colours = Colours::Three) {
+    Image image = *Image::create(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = pictureColour(x, y, width, height, colours);
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = c.blue;
+            p[1] = c.green;
+            p[2] = c.red;
+        }
+    }
+    return image;
+}
+
 inline Colour colourAt(const Image& image, int x, int y) {
     const std::uint8_t* p = image.pixel(x, y);
     return Colour{p[2], p[1], p[0]};
