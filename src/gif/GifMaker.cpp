@@ -7,6 +7,8 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -415,31 +417,50 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     return true;
 }
 
-bool GifMaker::SaveGif(std::string_view path) {
-    if (!m_state) return false;
-    settle();
-    ComposerState& state = *m_state;
+// What SaveGif and WriteGif share: nothing is written without frames, the error text is
+// cleared first and set on failure, and running out of memory or any other exception is
+// reported, not thrown. `write` returns nothing on success, else the failure's text.
+template <class Write>
+bool writeAnimation(ComposerState& state, Write&& write) {
     if (state.frames.empty()) {
         state.lastError = kNoFrames;
         return false;
     }
     state.lastError.clear();
     try {
-        std::string error;
-        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
-        const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
-        if (!writeFileSafely(path, write, error, pool)) {
-            state.lastError = std::move(error);
-            return false;
-        }
+        std::optional<std::string> error = write();
+        if (!error) return true;
+        state.lastError = error->empty() ? std::string(kUnknownError) : error->substr(0, kMaxErrorBytes);
     } catch (const std::bad_alloc&) {
         state.lastError = systemErrorText(ENOMEM);
-        return false;
     } catch (const std::exception&) {
         state.lastError = kUnknownError;
-        return false;
     }
-    return true;
+    return false;
+}
+
+bool GifMaker::SaveGif(std::string_view path) {
+    if (!m_state) return false;
+    settle();
+    ComposerState& state = *m_state;
+    return writeAnimation(state, [&]() -> std::optional<std::string> {
+        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
+        const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
+        std::string error;
+        if (writeFileSafely(path, write, error, pool)) return std::nullopt;
+        return error;
+    });
+}
+
+bool GifMaker::WriteGif(OutputSink& sink) {
+    if (!m_state) return false;
+    settle();
+    ComposerState& state = *m_state;
+    return writeAnimation(state, [&]() -> std::optional<std::string> {
+        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
+        if (writeGifStream(state, sink, pool)) return std::nullopt;
+        return sink.errorText();
+    });
 }
 
 std::string GifMaker::GetError() const {
@@ -448,28 +469,6 @@ std::string GifMaker::GetError() const {
     } catch (const std::bad_alloc&) {
         return {};  // no memory even for a copy of the text
     }
-}
-
-bool GifMaker::WriteGif(OutputSink& sink) {
-    if (!m_state) return false;
-    settle();
-    ComposerState& state = *m_state;
-    if (state.frames.empty()) {
-        state.lastError = kNoFrames;
-        return false;
-    }
-    state.lastError.clear();
-    try {
-        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
-        if (writeGifStream(state, sink, pool)) return true;
-        std::string text = sink.errorText();
-        state.lastError = text.empty() ? std::string(kUnknownError) : text.substr(0, kMaxErrorBytes);
-    } catch (const std::bad_alloc&) {
-        state.lastError = systemErrorText(ENOMEM);
-    } catch (const std::exception&) {
-        state.lastError = kUnknownError;
-    }
-    return false;
 }
 
 std::size_t GifMaker::frameCount() const {
