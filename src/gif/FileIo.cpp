@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gif/Parallel.h"
+#include "picture/FileDescriptor.h"
 
 namespace vantrel::gif {
 
@@ -33,45 +34,9 @@ std::string untilZero(std::string_view text) {
     return std::string(text.substr(0, text.find('\0')));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Gives up the descriptor without closing it.
-    int release() { return std::exchange(m_fd, -1); }
-    // Closes now; false (with errno set) when the close reports an error.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 bool clearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-// ::write until all of `bytes` is written; 0, or the error number of the failure.
-int writeAll(int fd, ByteView bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (written == 0) return EIO;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // Writes to a file descriptor through buffers, so the small header blocks of the stream

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "picture/Decode.h"
+#include "picture/FileDescriptor.h"
 #include "platform/PlatformState.h"
 #include "platform/Testing.h"
 
@@ -27,38 +28,6 @@ namespace {
 std::string& runDirectoryOverride() {
     static std::string folder;
     return folder;
-}
-
-// A file descriptor that closes itself.
-class FileHandle {
-public:
-    explicit FileHandle(int descriptor) : m_descriptor(descriptor) {}
-    ~FileHandle() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return m_descriptor; }
-    // Closes now; false when the close reports a failed write.
-    bool close() {
-        const int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
-
-bool writeAll(int descriptor, ByteView bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // A way to tell that a round of event processing did nothing; bounded, so a timer that
@@ -85,7 +54,7 @@ Bytes ReadFileBytes(std::string_view path) {
     const std::string name(path);
     // Non-blocking, so that opening a pipe with no writer cannot hang; only regular files
     // are read, so a device cannot feed bytes forever.
-    FileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) return {};
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return {};
@@ -112,10 +81,10 @@ Bytes ReadFileBytes(std::string_view path) {
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
     if (path.empty()) return false;
     const std::string name(path);
-    FileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
     if (file.get() < 0) return false;
     for (const ByteView part : parts)
-        if (!writeAll(file.get(), part)) return false;
+        if (writeAll(file.get(), part) != 0) return false;
     return file.close();
 }
 
