@@ -8,8 +8,8 @@
 #include "cli/Console.h"
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
+#include "cli/Subcommand.h"
 #include "gif/GifMaker.h"
-#include "vantrel/Version.h"
 
 namespace vantrel::cli {
 
@@ -23,16 +23,13 @@ const ArgParser& parser() {
             {"output", 'o', OptionValue::Required, "FILE", "the GIF file to write; '-' is standard output"},
         };
         for (OptionSpec& option : gifOptionSpecs()) options.push_back(option);
-        options.push_back({"quiet", 'q', OptionValue::None, {}, "no progress line"});
-        options.push_back({"help", 'h', OptionValue::None, {}, "show this help and exit"});
-        options.push_back({"version", 0, OptionValue::None, {}, "show the version and exit"});
-        return ArgParser(std::move(options));
+        return ArgParser(withCommonOptions(std::move(options)));
     }();
     return instance;
 }
 
 void printHelp() {
-    std::string text =
+    printCommandHelp(
         "Usage: vantrel-cli assemble [options] FRAME... -o OUTPUT.gif\n"
         "\n"
         "Makes the pictures FRAME... (BMP, JPEG, PNG, GIF, icon, cursor or PCX), in the order\n"
@@ -41,27 +38,18 @@ void printHelp() {
         "the last, each frame with a palette of its own 256 most frequent colours. A frame\n"
         "that cannot be read is reported and left out.\n"
         "\n"
-        "Options:\n";
-    text += parser().optionHelp();
-    text +=
+        "Options:\n",
+        parser(),
         "\n"
         "Exit status: 0 when every frame was added and the file written; 1 when a frame was\n"
-        "left out or the file could not be written; 2 for a usage error.\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+        "left out or the file could not be written; 2 for a usage error.\n");
 }
 
 int runAssemble(std::span<const std::string_view> argv) {
     const ParseOutcome parsed = parser().parse(argv);
     if (!parsed.ok()) return usageError(kName, parsed.error);
     const ParsedArgs& args = parsed.args;
-    if (args.has("help")) {
-        printHelp();
-        return kExitSuccess;
-    }
-    if (args.has("version")) {
-        std::printf("%s %s\n", std::string(kProgramName).c_str(), kVersion);
-        return kExitSuccess;
-    }
+    if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
 
     GifSettings settings;
     if (std::string error = applyGifOptions(args, settings); !error.empty()) {

@@ -15,10 +15,10 @@
 #include "cli/Console.h"
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
+#include "cli/Subcommand.h"
 #include "gif/FileIo.h"
 #include "gif/GifMaker.h"
 #include "picture/Decode.h"
-#include "vantrel/Version.h"
 
 namespace vantrel::cli {
 
@@ -36,16 +36,13 @@ const ArgParser& parser() {
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
             if (option.longName == "dither" || option.longName == "interlace") options.push_back(option);
-        options.push_back({"quiet", 'q', OptionValue::None, {}, "no progress line"});
-        options.push_back({"help", 'h', OptionValue::None, {}, "show this help and exit"});
-        options.push_back({"version", 0, OptionValue::None, {}, "show the version and exit"});
-        return ArgParser(std::move(options));
+        return ArgParser(withCommonOptions(std::move(options)));
     }();
     return instance;
 }
 
 void printHelp() {
-    std::string text =
+    printCommandHelp(
         "Usage: vantrel-cli make [options] AVATAR -o OUTPUT.gif\n"
         "\n"
         "Makes the picture AVATAR (BMP, JPEG, PNG, GIF, icon, cursor or PCX) a looping\n"
@@ -55,14 +52,12 @@ void printHelp() {
         "badge over its upper right corner; 10/100 s per frame, 0 on the last. Nothing but\n"
         "OUTPUT is written unless --frames-dir is given.\n"
         "\n"
-        "Options:\n";
-    text += parser().optionHelp();
-    text +=
+        "Options:\n",
+        parser(),
         "\n"
         "Exit status: 0 when everything was drawn and written; 1 when AVATAR cannot be read\n"
         "as a picture (nothing is written then), a piece of artwork is missing (the frames\n"
-        "are made without it) or a file could not be written; 2 for a usage error.\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+        "are made without it) or a file could not be written; 2 for a usage error.\n");
 }
 
 // The folder that holds this program, without a trailing "/"; the artwork is under it.
@@ -96,14 +91,7 @@ int runMake(std::span<const std::string_view> argv) {
     const ParseOutcome parsed = parser().parse(argv);
     if (!parsed.ok()) return usageError(kName, parsed.error);
     const ParsedArgs& args = parsed.args;
-    if (args.has("help")) {
-        printHelp();
-        return kExitSuccess;
-    }
-    if (args.has("version")) {
-        std::printf("%s %s\n", std::string(kProgramName).c_str(), kVersion);
-        return kExitSuccess;
-    }
+    if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
     const std::vector<std::string_view>& operands = args.operands();
     if (operands.empty()) return usageError(kName, "no avatar picture given");
     if (operands.size() > 1) return usageError(kName, "one avatar picture at a time");
