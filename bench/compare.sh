@@ -37,17 +37,8 @@ measure() {
   shift 2
   local ours=("$cli" assemble --quiet "$@" -o "$work/$case-vantrel.gif")
   local theirs=("$peer" assemble "$work/$case-peer.gif" "$@")
-  "${ours[@]}" >/dev/null && "${theirs[@]}" >/dev/null  # warm the file cache
-  local i
-  for ((i = 0; i < reps; i++)); do
-    run_timed "$case-vantrel" "${ours[@]}"
-    run_timed "$case-peer" "${theirs[@]}"
-  done
   local ours_us theirs_us ours_kb theirs_kb ours_info theirs_info
-  ours_us=$(median_us "$work/$case-vantrel.times")
-  theirs_us=$(median_us "$work/$case-peer.times")
-  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
-  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
+  measure_pair "$case"
   ours_info=$("$peer" info "$work/$case-vantrel.gif") || exit 1
   theirs_info=$("$peer" info "$work/$case-peer.gif") || exit 1
   if [ "$ours_info" != "$theirs_info" ]; then

@@ -91,3 +91,20 @@ peak_kb() {
   done
   echo "$best"
 }
+
+# measure_pair CASE: times the commands in the arrays `ours` and `theirs` $reps times each,
+# interleaved so that both see the same machine state, after one run of each that warms
+# the file cache. Sets ours_us and theirs_us (median wall times, us) and ours_kb and
+# theirs_kb (the peak resident sets of three runs, KiB); callers declare them local.
+measure_pair() {
+  local case=$1 i
+  "${ours[@]}" >/dev/null && "${theirs[@]}" >/dev/null
+  for ((i = 0; i < reps; i++)); do
+    run_timed "$case-vantrel" "${ours[@]}"
+    run_timed "$case-peer" "${theirs[@]}"
+  done
+  ours_us=$(median_us "$work/$case-vantrel.times")
+  theirs_us=$(median_us "$work/$case-peer.times")
+  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
+  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
+}

@@ -57,17 +57,8 @@ measure() {
   local case=$1 avatar=$2
   local ours=("$cli" make --quiet "$avatar" -o "$work/$case-vantrel.gif")
   local theirs=("$root/bench/make-peer.sh" "$img" "$avatar" "$work/$case-peer.gif")
-  "${ours[@]}" >/dev/null && "${theirs[@]}" >/dev/null  # warm the file cache
-  local i
-  for ((i = 0; i < reps; i++)); do
-    run_timed "$case-vantrel" "${ours[@]}"
-    run_timed "$case-peer" "${theirs[@]}"
-  done
   local ours_us theirs_us ours_kb theirs_kb ours_shape theirs_shape
-  ours_us=$(median_us "$work/$case-vantrel.times")
-  theirs_us=$(median_us "$work/$case-peer.times")
-  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
-  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
+  measure_pair "$case"
   ours_shape=$(shape "$work/$case-vantrel.gif")
   theirs_shape=$(shape "$work/$case-peer.gif")
   if [ "$ours_shape" != "30 144x144" ] || [ "$theirs_shape" != "$ours_shape" ]; then
