@@ -133,13 +133,10 @@ Bytes codes(std::initializer_list<std::pair<int, int>> codeAndWidth) {
 // A legal stream whose dictionary fills to 4096 entries and goes on without a clear code,
 // ending on the table's last entries; and the picture it holds.
 HostileFile fullDictionary() {
-    constexpr int kSide = 160;
-    const std::vector<std::uint8_t> start = noise(30000);
-    std::vector<int> tail{4095, 4095, 4094, 1, 4095, 4000};
-    const std::size_t unpadded = lzwEncode(start, 2, FullDictionary::KeepGoing, tail).indices.size();
-    const int rows = static_cast<int>((unpadded + kSide - 1) / kSide);
-    tail.insert(tail.end(), static_cast<std::size_t>(rows) * kSide - unpadded, 0);
-    const LzwResult lzw = lzwEncode(start, 2, FullDictionary::KeepGoing, tail);
+    const FullDictionaryGif gif = fullDictionaryGif();
+    const LzwResult& lzw = gif.lzw;
+    const int kSide = gif.width;
+    const int rows = gif.height;
 
     picture::Image expected = *picture::Image::create(kSide, rows);
     const std::vector<GifColorType> palette = gifPalette();
@@ -154,9 +151,7 @@ HostileFile fullDictionary() {
     }
     return {
         "gif_full_dictionary_without_clear_code",
-        writeRawGif(
-            {.screenWidth = kSide, .screenHeight = rows, .width = kSide, .height = rows, .lzw = lzw.data}),
-        kSide, rows, std::move(expected)};
+        gif.file(), kSide, rows, std::move(expected)};
 }
 
 std::vector<HostileFile> gifFiles() {

@@ -37,20 +37,14 @@ TEST(GifDecoder, DecodesTheFirstImageAtItsOwnSize) {
 }
 
 TEST(GifDecoder, GoesOnWithAFullDictionaryWithoutAClearCode) {
-    constexpr int kSide = 160;
-    const std::vector<std::uint8_t> start = noise(30000);
-    // After the noise, the table's last entries, more than once, then single pixels
-    // (code 0) to fill the last row.
-    std::vector<int> tail{4095, 4095, 4094, 1, 4095, 4000};
-    const std::size_t unpadded = lzwEncode(start, 2, FullDictionary::KeepGoing, tail).indices.size();
-    const int rows = static_cast<int>((unpadded + kSide - 1) / kSide);
-    tail.insert(tail.end(), static_cast<std::size_t>(rows) * kSide - unpadded, 0);
-    const LzwResult lzw = lzwEncode(start, 2, FullDictionary::KeepGoing, tail);
+    const FullDictionaryGif gif = fullDictionaryGif();
+    const LzwResult& lzw = gif.lzw;
+    const int kSide = gif.width;
+    const int rows = gif.height;
     ASSERT_EQ(lzw.indices.size(), static_cast<std::size_t>(rows) * kSide);
     ASSERT_GT(lzw.codesAfterFull, 1000) << "the fixture must run long on a full dictionary";
 
-    const auto image = decodeGif(writeRawGif(
-        {.screenWidth = kSide, .screenHeight = rows, .width = kSide, .height = rows, .lzw = lzw.data}));
+    const auto image = decodeGif(gif.file());
     ASSERT_TRUE(image.has_value());
     const std::vector<GifColorType> palette = gifPalette();
     for (int y = 0; y < rows; ++y) {

@@ -251,4 +251,26 @@ inline std::vector<std::uint8_t> pictureIndices(int width = kPictureWidth, int h
     return indices;
 }
 
+// A legal stream whose dictionary fills to 4096 entries and goes on without a clear code
+// to the end: four-colour noise, then the table's last entries more than once, then single
+// pixels (code 0) to fill the last row of `width` pixels.
+struct FullDictionaryGif {
+    LzwResult lzw;
+    int width = 0;
+    int height = 0;
+    Bytes file() const {
+        return writeRawGif({.screenWidth = width, .screenHeight = height, .width = width, .height = height,
+                            .lzw = lzw.data});
+    }
+};
+
+inline FullDictionaryGif fullDictionaryGif(int width = 160) {
+    const std::vector<std::uint8_t> start = noise(30000);
+    std::vector<int> tail{4095, 4095, 4094, 1, 4095, 4000};
+    const std::size_t unpadded = lzwEncode(start, 2, FullDictionary::KeepGoing, tail).indices.size();
+    const int rows = static_cast<int>((unpadded + width - 1) / width);
+    tail.insert(tail.end(), static_cast<std::size_t>(rows) * width - unpadded, 0);
+    return {lzwEncode(start, 2, FullDictionary::KeepGoing, tail), width, rows};
+}
+
 }  // namespace vantrel::picture::testing
