@@ -1,9 +1,5 @@
 #include "cli/Make.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +14,7 @@
 #include "cli/Subcommand.h"
 #include "gif/FileIo.h"
 #include "gif/GifMaker.h"
-#include "picture/Decode.h"
+#include "picture/ProgramFolder.h"
 
 namespace vantrel::cli {
 
@@ -58,18 +54,6 @@ void printHelp() {
         "Exit status: 0 when everything was drawn and written; 1 when AVATAR cannot be read\n"
         "as a picture (nothing is written then), a piece of artwork is missing (the frames\n"
         "are made without it) or a file could not be written; 2 for a usage error.\n");
-}
-
-// The folder that holds this program, without a trailing "/"; the artwork is under it.
-std::optional<std::string> programFolder() {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::nullopt;
-    path.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::nullopt;
-    path.resize(slash);
-    return path;
 }
 
 // Writes the frames as DIR/1.bmp ... DIR/30.bmp; stops at the first that fails.

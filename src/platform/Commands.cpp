@@ -18,6 +18,7 @@
 
 #include "picture/Decode.h"
 #include "picture/FileDescriptor.h"
+#include "picture/ProgramFolder.h"
 #include "platform/PlatformState.h"
 #include "platform/Testing.h"
 
@@ -94,18 +95,7 @@ std::string ToText(std::int64_t number) {
 
 std::string RunDirectory() {
     if (!runDirectoryOverride().empty()) return runDirectoryOverride();
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
-    buffer.resize(static_cast<std::size_t>(length));
-    // The kernel gives the resolved path; a program deleted while it runs is marked so.
-    constexpr std::string_view kDeletedMark = " (deleted)";
-    if (buffer.ends_with(kDeletedMark)) buffer.resize(buffer.size() - kDeletedMark.size());
-    const std::size_t slash = buffer.rfind('/');
-    if (slash == std::string::npos) return {};
-    // A program in "/" gives the empty text, so that R + "/img" is still "/img".
-    buffer.resize(slash);
-    return buffer;
+    return programFolder().value_or(std::string());
 }
 
 void setRunDirectoryForTesting(std::string folder) {
