@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages that are missing (running
 # apt-get update only then), configures and builds into build/. Sourced, not run.
-# clang and its run-time libraries build the sanitizer and fuzz builds of test.sh (libFuzzer
+# clang and its run-time libraries (below) build the sanitizer and fuzz builds of test.sh (libFuzzer
 # included); llvm gives llvm-symbolizer, which puts file and line into their reports.
 set -euo pipefail
 
@@ -10,7 +10,7 @@ VANTREL_PACKAGES=(
   libjpeg62-turbo-dev libgif-dev libpng-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm
+  clang llvm
   xvfb xauth xdotool x11-utils imagemagick
   fonts-wqy-microhei
   time
@@ -49,3 +49,6 @@ vantrel_build() {
 }
 
 vantrel_install_packages "${VANTREL_PACKAGES[@]}"
+# The sanitizer and libFuzzer run-times are packaged by clang's major version (14 on
+# Debian 12, 19 on Debian 13), so that one is asked for once clang is there.
+vantrel_install_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
