@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Writers.h"
@@ -303,6 +304,17 @@ TEST(ArtworkFiles, IconPngIs256RgbaWithTransparentCorners) {
     EXPECT_EQ(theirs.size(), QSize(256, 256));
     EXPECT_TRUE(theirs.hasAlphaChannel());
 #endif
+}
+
+// A raster the encoder cannot take gives no bytes, and no crash: the picture is made
+// before libjpeg's error jump is set, so a failure leaves nothing behind.
+TEST(ArtworkWriters, JpegOfARasterBeyondThePictureLimitsIsEmpty) {
+    const vantrel::artwork::Colour white{1, 1, 1, 1};
+    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{vantrel::picture::kMaxSide + 1, 1}}) {
+        const vantrel::artwork::Raster raster(width, height, white);
+        EXPECT_TRUE(raster.toImage().empty()) << width << " x " << height;
+        EXPECT_TRUE(vantrel::artwork::encodeJpeg(raster, 90).empty()) << width << " x " << height;
+    }
 }
 
 // An icon of one 2 x 2 image, byte by byte: directory, entry, header, palette, the 4-bit

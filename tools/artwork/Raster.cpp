@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vantrel::artwork {
 
@@ -21,17 +22,18 @@ Colour over(const Colour& source, float coverage, const Colour& target) {
                   (source.blue * a + target.blue * keep) / outAlpha, outAlpha};
 }
 
+// 8-bit value of a channel from 0 to 1, rounded to nearest and clamped.
+std::uint8_t toByte(float channel) {
+    const float clamped = std::clamp(channel, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
+}
+
 }  // namespace
 
 Colour mix(const Colour& a, const Colour& b, double t) {
     const float u = static_cast<float>(t);
     return Colour{a.red + (b.red - a.red) * u, a.green + (b.green - a.green) * u,
                   a.blue + (b.blue - a.blue) * u, a.alpha + (b.alpha - a.alpha) * u};
-}
-
-std::uint8_t toByte(float channel) {
-    const float clamped = std::clamp(channel, 0.0f, 1.0f);
-    return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
 }
 
 Raster::Raster(int width, int height, Colour background)
@@ -95,23 +97,16 @@ void Raster::blend(int x, int y, Colour colour) {
     target = over(colour, 1, target);
 }
 
-std::vector<std::uint8_t> Raster::bgr8() const {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(m_pixels.size() * 3);
-    for (const Colour& c : m_pixels) {
-        bytes.push_back(toByte(c.blue));
-        bytes.push_back(toByte(c.green));
-        bytes.push_back(toByte(c.red));
-    }
-    return bytes;
-}
-
 picture::Image Raster::toImage() const {
-    // The artwork's sizes are small and fixed, so creating the picture cannot fail.
-    picture::Image image = *picture::Image::create(m_width, m_height);
-    const std::vector<std::uint8_t> bytes = bgr8();
-    std::copy(bytes.begin(), bytes.end(), image.data());
-    return image;
+    auto image = picture::Image::create(m_width, m_height);
+    if (!image) return {};
+    std::uint8_t* at = image->data();
+    for (const Colour& c : m_pixels) {
+        *at++ = toByte(c.blue);
+        *at++ = toByte(c.green);
+        *at++ = toByte(c.red);
+    }
+    return std::move(*image);
 }
 
 std::vector<std::uint8_t> Raster::rgba8() const {

@@ -63,11 +63,10 @@ public:
     // Composes colour over the pixel with the colour's alpha.
     void blend(int x, int y, Colour colour);
 
-    // 8-bit channels, rounded: B, G, R per pixel (the layout of picture::Image), or
-    // R, G, B, A per pixel.
-    std::vector<std::uint8_t> bgr8() const;
+    // 8-bit channels, rounded: R, G, B, A per pixel.
     std::vector<std::uint8_t> rgba8() const;
-    // The colour as a picture for the program's encoders (alpha ignored).
+    // The colour as a picture for the program's encoders (alpha ignored, channels rounded);
+    // an empty picture when the raster is outside the limits of picture::Image.
     picture::Image toImage() const;
 
 private:
@@ -81,8 +80,5 @@ private:
     double m_scaleY = 1;
     std::vector<Colour> m_pixels;
 };
-
-// 8-bit value of a channel from 0 to 1, rounded to nearest and clamped.
-std::uint8_t toByte(float channel);
 
 }  // namespace vantrel::artwork

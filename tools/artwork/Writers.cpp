@@ -1,12 +1,15 @@
 #include "Writers.h"
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <png.h>
+
+#include "picture/Image.h"
 
 namespace vantrel::artwork {
 
@@ -102,14 +105,15 @@ Bytes iconImageData(const IconImage& image) {
 }  // namespace
 
 Bytes encodeJpeg(const Raster& raster, int quality) {
+    // Everything setjmp may come back to is made before it: a jump skips no destructor.
+    const picture::Image image = raster.toImage();
+    if (image.empty()) return {};
     jpeg_compress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    // Everything setjmp may come back to is declared before it.
-    std::vector<std::uint8_t> rgb;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
@@ -117,10 +121,10 @@ Bytes encodeJpeg(const Raster& raster, int quality) {
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(raster.width());
-    info.image_height = static_cast<JDIMENSION>(raster.height());
+    info.image_width = static_cast<JDIMENSION>(image.width());
+    info.image_height = static_cast<JDIMENSION>(image.height());
     info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.in_color_space = JCS_EXT_BGR;  // the rows of picture::Image as they stand
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     info.write_JFIF_header = TRUE;
@@ -133,14 +137,9 @@ Bytes encodeJpeg(const Raster& raster, int quality) {
         info.comp_info[c].v_samp_factor = 1;
     }
     jpeg_start_compress(&info, TRUE);
-    const std::vector<std::uint8_t> rgba = raster.rgba8();
-    rgb.resize(static_cast<std::size_t>(raster.width()) * 3);
     while (info.next_scanline < info.image_height) {
-        const std::size_t rowStart = static_cast<std::size_t>(info.next_scanline) * raster.width() * 4;
-        for (int x = 0; x < raster.width(); ++x) {
-            for (int c = 0; c < 3; ++c) rgb[static_cast<std::size_t>(x) * 3 + c] = rgba[rowStart + x * 4 + c];
-        }
-        JSAMPROW row = rgb.data();
+        // libjpeg only reads the rows it is given.
+        JSAMPROW row = const_cast<JSAMPLE*>(image.row(static_cast<int>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
