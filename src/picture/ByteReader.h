@@ -17,7 +17,6 @@ public:
 
     std::uint64_t size() const { return m_bytes.size(); }
     bool failed() const { return m_failed; }
-    void fail() { m_failed = true; }
 
     // True when [offset, offset + count) lies inside the bytes. Does not mark a failure.
     bool contains(std::uint64_t offset, std::uint64_t count) const {

@@ -37,7 +37,6 @@ inline constexpr Colour kBlush = hex(0xFDF1F6);
 inline constexpr Colour kLilac = hex(0xE4DDFA);
 inline constexpr Colour kLilacDeep = hex(0xC9BDF3);
 inline constexpr Colour kInk = hex(0x2B2350);
-inline constexpr Colour kInkSoft = hex(0x8A83A8);
 inline constexpr Colour kLine = hex(0xE9E6F2);
 inline constexpr Colour kOnline = hex(0x2EC486);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "Raster.h"
 
@@ -109,14 +108,6 @@ inline Paint linear(Point from, Point to, Colour first, Colour middle, Colour la
         const double t =
             std::clamp(((p.x - from.x) * dx + (p.y - from.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
         return t < 0.5 ? mix(first, middle, t * 2) : mix(middle, last, t * 2 - 1);
-    };
-}
-
-// Colour by distance from centre: inner at the centre, outer at radius and beyond.
-inline Paint radial(Point centre, double radius, Colour inner, Colour outer) {
-    return [=](Point p) {
-        const double t = std::hypot(p.x - centre.x, p.y - centre.y) / radius;
-        return mix(inner, outer, std::clamp(t, 0.0, 1.0));
     };
 }
 
