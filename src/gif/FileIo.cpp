@@ -43,6 +43,11 @@ bool clearNonBlocking(int fd) {
 // do not cost a system call each. With a pool, full buffers are written out by a worker
 // while the caller goes on filling the next one: the stream is made and written at the
 // same time, in the same order. The first failure ends the writing; later writes fail.
+//
+// The worker never waits: it writes the buffers handed over so far and returns, and the
+// next buffer handed over posts it again. A worker parked on the caller would hold a pool
+// thread that the caller's other tasks (the encoding of the images) may need, and saves
+// side by side would take every thread so.
 class FileSink final : public OutputSink {
 public:
     FileSink(int fd, WorkerPool* pool) : m_fd(fd), m_pool(pool) {}
@@ -82,7 +87,7 @@ public:
 
     // Writes out what is buffered and waits until all of it is written.
     bool flush() {
-        if (m_current && m_used > 0 && !handOver(m_writerRunning ? Writer::Start : Writer::NotNeeded))
+        if (m_current && m_used > 0 && !handOver(m_writerPosted ? Writer::Start : Writer::NotNeeded))
             return false;
         waitForWriter();
         return !failed();
@@ -115,6 +120,7 @@ private:
                 }
             }
         }
+        // Every buffer not free is handed over, so a writer is posted or running.
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_free.empty() || m_errno != 0; });
         if (m_free.empty()) return false;
@@ -125,30 +131,26 @@ private:
     }
 
     // Hands the current buffer to the writer, or writes it out now without one (and
-    // keeps it to fill again). A stream that fits in one buffer needs no writer.
+    // keeps it to fill again). A stream that fits in one buffer needs no writer. Once a
+    // writer was posted, every buffer goes the writer's way, behind those before it.
     enum class Writer { Start, NotNeeded };
     bool handOver(Writer writer) {
-        if (m_pool == nullptr || writer == Writer::NotNeeded || !startWriter()) {
-            const int errnum = writeAll(m_fd, ByteView(m_current->data(), m_used));
-            m_used = 0;
-            if (errnum == 0) return true;
-            const std::lock_guard lock(m_mutex);
-            m_errno = errnum;
-            return false;
+        if (m_pool != nullptr && !m_writerFailed && (writer == Writer::Start || m_writerPosted) &&
+            reserveQueues()) {
+            queueForWriter();
+            return true;
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_full.push_back(Full{m_current, m_used});  // room for all was reserved
-        }
-        m_current = nullptr;
+        const int errnum = writeAll(m_fd, ByteView(m_current->data(), m_used));
         m_used = 0;
-        m_changed.notify_all();
-        return true;
+        if (errnum == 0) return true;
+        const std::lock_guard lock(m_mutex);
+        m_errno = errnum;
+        return false;
     }
 
-    bool startWriter() {
-        if (m_writerRunning) return true;
-        if (m_writerFailed) return false;
+    // Room for every buffer in either queue, so that the writer takes no memory.
+    bool reserveQueues() {
+        if (m_writerPosted) return true;
         try {
             m_free.reserve(kBuffers);
             m_full.reserve(kBuffers);
@@ -156,17 +158,35 @@ private:
             m_writerFailed = true;
             return false;
         }
-        m_writerRunning = m_pool->post([this] { writeOut(); });
-        m_writerFailed = !m_writerRunning;
-        return m_writerRunning;
+        return true;
     }
 
-    // The writer: full buffers, in order, until told to end. Takes no memory.
+    void queueForWriter() {
+        bool post = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back(Full{m_current, m_used});  // room for all was reserved
+            post = !m_writerRunning;
+            m_writerRunning = true;
+        }
+        m_current = nullptr;
+        m_used = 0;
+        if (!post) return;  // the running writer takes this buffer too
+        if (m_pool->post([this] { writeOut(); })) {
+            m_writerPosted = true;
+            return;
+        }
+        // No worker to be had: as no writer was running, this buffer is the only one
+        // queued. It is written here, and so is the rest of the stream.
+        m_writerFailed = true;
+        writeOut();
+    }
+
+    // The writer: the full buffers queued, in order, until there are none. Takes no
+    // memory and never waits for the caller.
     void writeOut() {
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_full.empty() || m_ending; });
-            if (m_full.empty()) break;
+        while (!m_full.empty()) {
             const Full full = m_full.front();
             const bool skip = m_errno != 0;  // after a failure nothing more is written
             lock.unlock();
@@ -177,19 +197,13 @@ private:
             if (errnum != 0) m_errno = errnum;
             m_changed.notify_all();
         }
-        m_writerDone = true;
+        m_writerRunning = false;
         m_changed.notify_all();  // under the lock: the sink may go once it is released
     }
 
     void waitForWriter() {
-        if (!m_writerRunning) return;
         std::unique_lock lock(m_mutex);
-        m_ending = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_writerDone; });
-        m_writerRunning = false;
-        m_ending = false;
-        m_writerDone = false;
+        m_changed.wait(lock, [this] { return !m_writerRunning && m_full.empty(); });
     }
 
     const int m_fd;
@@ -197,8 +211,8 @@ private:
     std::vector<std::unique_ptr<Buffer>> m_owned;
     Buffer* m_current = nullptr;
     std::size_t m_used = 0;
-    bool m_writerRunning = false;
-    bool m_writerFailed = false;
+    bool m_writerPosted = false;  // a writer was posted at least once
+    bool m_writerFailed = false;  // no writer can be had: the caller writes
     std::string m_error;
 
     std::mutex m_mutex;  // guards what follows, shared with the writer
@@ -206,8 +220,7 @@ private:
     std::vector<Buffer*> m_free;
     std::vector<Full> m_full;
     int m_errno = 0;
-    bool m_ending = false;
-    bool m_writerDone = false;
+    bool m_writerRunning = false;  // a writer is posted or running; the only one
 };
 
 std::string folderOf(const std::string& path) {

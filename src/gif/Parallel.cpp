@@ -88,8 +88,9 @@ void WorkerPool::startThreads() {
         m_startWake.wait(lock, [this] { return m_stopping || m_requested > 0; });
         if (m_stopping) return;
         // Started here rather than by the posters, which go on with their work meanwhile;
-        // and by this one thread only, the one thread whose heap memory this takes.
-        --m_requested;
+        // and by this one thread only, the one thread whose heap memory this takes. The
+        // request still counts while the thread starts, so that posters meanwhile do not
+        // ask for more than m_maxThreads in all.
         lock.unlock();
         std::thread thread;
         try {
@@ -98,7 +99,8 @@ void WorkerPool::startThreads() {
         }
         lock.lock();
         if (thread.joinable()) {
-            m_threads.push_back(std::move(thread));  // room was reserved
+            m_threads.push_back(std::move(thread));  // room for m_maxThreads was reserved
+            --m_requested;
             continue;
         }
         m_cannotStart = true;  // no more to be had

@@ -26,9 +26,11 @@ int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThrea
 // Threads that take posted tasks first come, first served, up to `maxThreads` of them,
 // started as tasks find every thread busy; they live until the pool goes. One more
 // thread, made at the first need, only starts them, so posters do not wait for threads
-// to start. Any thread may post; a task must not wait for other tasks. Tasks should take
-// no heap memory: every thread that does gets a memory arena of its own, whose set-up
-// and trimming stall all the process's threads.
+// to start. Any thread may post. A task must not wait for other tasks, nor for its
+// poster: posters wait for their tasks, and with all threads held by waiting tasks the
+// tasks queued behind them would never run. Tasks should take no heap memory: every
+// thread that does gets a memory arena of its own, whose set-up and trimming stall all
+// the process's threads.
 class WorkerPool {
 public:
     explicit WorkerPool(int maxThreads);

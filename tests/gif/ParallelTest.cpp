@@ -7,11 +7,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "GifTestSupport.h"
+#include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/Parallel.h"
@@ -46,6 +60,23 @@ picture::Image frame(int index, int width, int height) {
                    static_cast<std::uint8_t>((y * 180 / height + noise()) & 0xFF),
                    static_cast<std::uint8_t>((x + y + noise() + index * 13) & 0xFF)};
     });
+}
+
+// Runs `work` in a child made by fork(), which is killed when it has not ended within
+// `seconds`: work that hangs fails the test instead of stopping the run. True when the
+// child ended of itself and `work` returned true.
+bool succeedsInChild(const std::function<bool()>& work, unsigned seconds) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::alarm(seconds);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) ADD_FAILURE() << "the child did not finish";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The stream written with no threads at all from frames converted one by one.
@@ -180,28 +211,157 @@ TEST(Parallel, AForkedChildComposesWithThreadsOfItsOwn) {
     MemorySink expected;
     ASSERT_TRUE(parent.WriteGif(expected));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        GifMaker maker;
-        bool ok = maker.Create(AnimationInfo{});
-        for (int i = 0; i < 8; ++i) ok = ok && maker.AddFrame(FrameInfo{}, std::nullopt, ByteView(bmp));
-        MemorySink sink;
-        ok = ok && maker.WriteGif(sink) && sink.bytes() == expected.bytes();
-        ::_exit(ok ? 0 : 1);
-    }
     // A child left waiting for threads it does not have would never end: it gets a minute.
-    int status = 0;
-    pid_t ended = 0;
-    for (int tenth = 0; tenth < 600 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tenth) {
-        ::usleep(100000);
+    EXPECT_TRUE(succeedsInChild(
+        [&] {
+            GifMaker maker;
+            bool ok = maker.Create(AnimationInfo{});
+            for (int i = 0; i < 8; ++i) ok = ok && maker.AddFrame(FrameInfo{}, std::nullopt, ByteView(bmp));
+            MemorySink sink;
+            return ok && maker.WriteGif(sink) && sink.bytes() == expected.bytes();
+        },
+        60));
+}
+
+// An animation of `frames` frames of noise, which packs worst: the stream of each frame
+// fills more than one of the file writer's buffers. None is encoded ahead.
+ComposerState noiseAnimation(int frames, int width, int height) {
+    ComposerState state;
+    state.logicalWidth = static_cast<std::uint16_t>(width);
+    state.logicalHeight = static_cast<std::uint16_t>(height);
+    std::mt19937 random(7);
+    for (int i = 0; i < frames; ++i) {
+        Frame frame;
+        frame.image.width = width;
+        frame.image.height = height;
+        frame.image.indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (auto& index : frame.image.indices) index = static_cast<std::uint8_t>(random());
+        state.frames.push_back(std::move(frame));
     }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the child did not finish";
+    return state;
+}
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save, as GifMaker::SaveGif makes it: the stream encoded and written with `pool`.
+bool save(const ComposerState& state, const std::string& path, WorkerPool& pool) {
+    std::string error;
+    const auto write = [&](OutputSink& sink) { return writeGifStream(state, sink, &pool); };
+    const bool ok = writeFileSafely(path, write, error, &pool);
+    if (!ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    return ok;
+}
+
+std::string temporaryFolder() {
+    char pattern[] = "/tmp/vantrel-parallel-test-XXXXXX";
+    return ::mkdtemp(pattern) != nullptr ? std::string(pattern) : std::string();
+}
+
+// More saves side by side than the shared pool has threads, each with more frames than
+// are encoded ahead at a time: the file writers and the encoding of the images share the
+// pool's threads, and every save ends with the bytes of a save without threads.
+TEST(Parallel, SavesSideBySideOutnumberingTheWorkersAllFinish) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
+    const int workers = sharedWorkers().maxThreads();
+    const ComposerState state = noiseAnimation(2 * std::max(1, workers) + 4, 256, 256);
+    MemorySink expected;
+    ASSERT_TRUE(writeGifStream(state, expected, nullptr));
+    const std::string folder = temporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(succeedsInChild(
+        [&] {
+            const int savers = workers + 4;
+            std::vector<std::thread> threads;
+            std::atomic<int> good{0};
+            for (int saver = 0; saver < savers; ++saver) {
+                threads.emplace_back([&, saver] {
+                    const std::string path = folder + "/" + std::to_string(saver) + ".gif";
+                    if (save(state, path, sharedWorkers()) && fileBytes(path) == expected.bytes()) ++good;
+                });
+            }
+            for (std::thread& thread : threads) thread.join();
+            return good == savers;
+        },
+        240));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// A save that finds a single thread of its pool free (the others busy, or never started)
+// still ends: the file writer and the encoding of the images take turns on it.
+TEST(Parallel, ASaveWithOneFreeWorkerFinishes) {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
+    const ComposerState state = noiseAnimation(12, 256, 256);
+    MemorySink expected;
+    ASSERT_TRUE(writeGifStream(state, expected, nullptr));
+    const std::string folder = temporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(succeedsInChild(
+        [&] {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool busy = false;
+            bool saved = false;
+            WorkerPool pool(2);
+            // The first thread is kept busy until the save is over.
+            if (!pool.post([&] {
+                    std::unique_lock lock(mutex);
+                    busy = true;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return saved; });
+                }))
+                return false;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return busy; });
+            }
+            const std::string path = folder + "/one.gif";
+            const bool ok = save(state, path, pool) && fileBytes(path) == expected.bytes();
+            {
+                const std::lock_guard lock(mutex);
+                saved = true;
+            }
+            changed.notify_all();
+            return ok;
+        },
+        240));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// Tasks posted while a thread is being started never make the pool start more threads
+// than its maximum.
+TEST(Parallel, APoolStartsNoMoreThreadsThanItsMaximum) {
+    for (int round = 0; round < 20; ++round) {
+        std::mutex mutex;
+        std::condition_variable open;
+        bool opened = false;
+        std::set<std::thread::id> threads;
+        {
+            WorkerPool pool(2);
+            // Every task holds its thread until all are posted: each thread seen is one
+            // started. Posted some microseconds apart, some while a thread is starting.
+            for (int task = 0; task < 8; ++task) {
+                ASSERT_TRUE(pool.post([&] {
+                    std::unique_lock lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                    open.wait(lock, [&] { return opened; });
+                }));
+                std::this_thread::sleep_for(std::chrono::microseconds(5 * (round % 10)));
+            }
+            {
+                const std::lock_guard lock(mutex);
+                opened = true;
+            }
+            open.notify_all();
+        }  // the pool's end waits for every task
+        EXPECT_LE(threads.size(), 2u) << "round " << round;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The parts of a job all run exactly once, with or without helpers.
