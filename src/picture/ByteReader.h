@@ -7,10 +7,10 @@
 
 namespace vantrel::picture {
 
-// Bounds-checked little-endian reads at absolute offsets of a file's bytes. A read that
-// falls outside the bytes gives 0 and marks the reader failed for good, so a parser may
-// read a whole header and check failed() once. Offsets and counts are 64-bit so that
-// offset + count never wraps for values taken from a file.
+// Bounds-checked reads at absolute offsets of a file's bytes, little-endian unless the
+// name says otherwise. A read that falls outside the bytes gives 0 and marks the reader
+// failed for good, so a parser may read a whole header and check failed() once. Offsets
+// and counts are 64-bit so that offset + count never wraps for values taken from a file.
 class ByteReader {
 public:
     explicit ByteReader(ByteView bytes) : m_bytes(bytes) {}
@@ -39,6 +39,13 @@ public:
                (static_cast<std::uint32_t>(m_bytes[offset + 3]) << 24);
     }
     std::int32_t i32(std::uint64_t offset) { return static_cast<std::int32_t>(u32(offset)); }
+    // Most significant byte first, as PNG stores its numbers.
+    std::uint32_t u32BigEndian(std::uint64_t offset) {
+        if (!check(offset, 4)) return 0;
+        return (static_cast<std::uint32_t>(m_bytes[offset]) << 24) |
+               (static_cast<std::uint32_t>(m_bytes[offset + 1]) << 16) |
+               (static_cast<std::uint32_t>(m_bytes[offset + 2]) << 8) | m_bytes[offset + 3];
+    }
 
     // The bytes [offset, offset + count), or an empty view (and a failure) when they are not all there.
     ByteView view(std::uint64_t offset, std::uint64_t count) {

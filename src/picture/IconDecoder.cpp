@@ -1,11 +1,11 @@
 #include "picture/IconDecoder.h"
 
-#include <algorithm>
 #include <array>
 
 #include "picture/ByteReader.h"
 #include "picture/Dib.h"
 #include "picture/PngDecoder.h"
+#include "picture/Sniff.h"
 
 namespace vantrel::picture {
 
@@ -24,8 +24,10 @@ constexpr std::uint64_t kEntryOffsetField = 12;
 
 // Images may be whole PNG files; their IHDR follows the signature: width and height
 // (big-endian) at 16 and 20, bit depth at 24, colour type at 25.
-constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::size_t kPngHeaderEnd = 26;
+constexpr std::uint64_t kPngWidthField = 16;
+constexpr std::uint64_t kPngHeightField = 20;
+constexpr std::uint64_t kPngDepthField = 24;
+constexpr std::uint64_t kPngColourTypeField = 25;
 
 enum class Storage { Bitmap, Png };
 
@@ -36,30 +38,24 @@ struct Candidate {
     int bitsPerPixel = 0;
 };
 
-std::uint32_t bigEndian32(ByteView bytes, std::size_t offset) {
-    return (static_cast<std::uint32_t>(bytes[offset]) << 24) |
-           (static_cast<std::uint32_t>(bytes[offset + 1]) << 16) |
-           (static_cast<std::uint32_t>(bytes[offset + 2]) << 8) | bytes[offset + 3];
-}
-
 // What an entry's image holds, from its own header; nothing when the header cannot be
 // read (such an entry is passed over).
 std::optional<Candidate> inspect(ByteView image) {
     Candidate candidate{image};
-    if (image.size() >= kPngSignature.size() &&
-        std::equal(kPngSignature.begin(), kPngSignature.end(), image.begin())) {
-        if (image.size() < kPngHeaderEnd) return std::nullopt;
-        const std::int64_t width = bigEndian32(image, 16);
-        const std::int64_t height = bigEndian32(image, 20);
-        if (!withinLimits(width, height)) return std::nullopt;
+    if (sniffFormat(image) == PictureFormat::Png) {
+        ByteReader reader(image);
+        const std::int64_t width = reader.u32BigEndian(kPngWidthField);
+        const std::int64_t height = reader.u32BigEndian(kPngHeightField);
+        const int depth = reader.u8(kPngDepthField);
+        const int colourType = reader.u8(kPngColourTypeField);
+        if (reader.failed() || !withinLimits(width, height)) return std::nullopt;
         // Channels by colour type: grey 1, RGB 3, palette 1, grey and alpha 2, RGBA 4.
         constexpr std::array<int, 7> kChannels{1, 0, 3, 1, 2, 0, 4};
-        const int colourType = image[25];
         if (colourType >= static_cast<int>(kChannels.size()) || kChannels[colourType] == 0)
             return std::nullopt;
         candidate.storage = Storage::Png;
         candidate.area = width * height;
-        candidate.bitsPerPixel = image[24] * kChannels[colourType];
+        candidate.bitsPerPixel = depth * kChannels[colourType];
         return candidate;
     }
     const auto layout = dib::readHeader(image, dib::Container::IconImage);

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "picture/ByteReader.h"
+
 namespace vantrel::picture {
 
 namespace {
@@ -185,12 +187,11 @@ bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std
 // 2 GiB before it finds the data missing. Every chunk before the image data must lie
 // inside the file. The image data itself is streamed, and what follows it is not read.
 bool chunksBeforeImageDataFit(ByteView bytes) {
+    ByteReader reader(bytes);
     std::uint64_t at = kSignatureBytes;
-    while (at + 8 <= bytes.size()) {
-        const std::uint8_t* header = bytes.data() + at;
-        const std::uint64_t length = (std::uint64_t{header[0]} << 24) | (std::uint64_t{header[1]} << 16) |
-                                     (std::uint64_t{header[2]} << 8) | header[3];
-        if (std::memcmp(header + 4, kImageDataType, sizeof kImageDataType) == 0) return true;
+    while (reader.contains(at, 8)) {
+        const std::uint64_t length = reader.u32BigEndian(at);
+        if (std::memcmp(bytes.data() + at + 4, kImageDataType, sizeof kImageDataType) == 0) return true;
         if (kChunkOverhead + length > bytes.size() - at) return false;
         at += kChunkOverhead + length;
     }

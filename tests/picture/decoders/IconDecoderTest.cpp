@@ -112,6 +112,15 @@ TEST(IconDecoder, PassesOverEntriesThatCannotBeRead) {
     const auto image = decodeIcon(file);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(matchesPicture(*image));
+
+    // A PNG entry cut inside its signature or its header cannot tell its size.
+    for (const std::uint32_t size : {7u, 8u, 25u}) {
+        Bytes cut = writeIcon({{.width = 64, .height = 64, .png = true}, {}});
+        patchU32(cut, iconEntryField(0, 8), size);
+        const auto chosen = decodeIcon(cut);
+        ASSERT_TRUE(chosen.has_value()) << size;
+        EXPECT_TRUE(matchesPicture(*chosen)) << size;
+    }
 }
 
 TEST(IconDecoder, RefusesDamagedAndHostileFiles) {
