@@ -428,37 +428,34 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
             error = errnum == ENOMEM ? kReadMemoryError : systemErrorText(errnum);
             return false;
         }
-        contents.m_data = std::move(block);
-        contents.m_size = size;
-        contents.m_capacity = capacity;
-        return true;
-    }
-    for (;;) {
-        if (regular && size == length) break;
-        if (size == capacity) {
-            if (capacity > kMaxPictureFileBytes) {
-                error = kReadMemoryError;
+    } else {
+        for (;;) {
+            if (regular && size == length) break;
+            if (size == capacity) {
+                if (capacity > kMaxPictureFileBytes) {
+                    error = kReadMemoryError;
+                    return false;
+                }
+                const std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxPictureFileBytes + 1);
+                auto* larger = static_cast<std::uint8_t*>(std::realloc(block.get(), grown));
+                if (!larger) {
+                    error = kReadMemoryError;
+                    return false;
+                }
+                block.release();
+                block.reset(larger);
+                capacity = grown;
+            }
+            const std::size_t room = (regular ? length : capacity) - size;
+            const ssize_t got = ::read(file.get(), block.get() + size, room);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                error = systemErrorText(errno);
                 return false;
             }
-            const std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxPictureFileBytes + 1);
-            auto* larger = static_cast<std::uint8_t*>(std::realloc(block.get(), grown));
-            if (!larger) {
-                error = kReadMemoryError;
-                return false;
-            }
-            block.release();
-            block.reset(larger);
-            capacity = grown;
+            if (got == 0) break;
+            size += static_cast<std::size_t>(got);
         }
-        const std::size_t room = (regular ? length : capacity) - size;
-        const ssize_t got = ::read(file.get(), block.get() + size, room);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = systemErrorText(errno);
-            return false;
-        }
-        if (got == 0) break;
-        size += static_cast<std::size_t>(got);
     }
     contents.m_data = std::move(block);
     contents.m_size = size;
@@ -484,20 +481,18 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     bool exists = false;
     mode_t mode = 0;
     FileDescriptor existing(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    {
-        if (existing.get() >= 0) {
-            struct stat status {};
-            if (::fstat(existing.get(), &status) != 0) {
-                error = systemErrorText(errno);
-                return false;
-            }
-            if (!S_ISREG(status.st_mode)) return writeDirectly(existing, write, pool, error);
-            exists = true;
-            mode = status.st_mode & 0777;
-        } else if (errno != ENOENT) {
+    if (existing.get() >= 0) {
+        struct stat status {};
+        if (::fstat(existing.get(), &status) != 0) {
             error = systemErrorText(errno);
             return false;
         }
+        if (!S_ISREG(status.st_mode)) return writeDirectly(existing, write, pool, error);
+        exists = true;
+        mode = status.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        error = systemErrorText(errno);
+        return false;
     }
 
     std::string resolved;

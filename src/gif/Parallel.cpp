@@ -16,13 +16,14 @@ namespace {
 // bounds it), while every thread started costs its start and its stack's memory.
 constexpr int kMaxSharedWorkers = 8;
 
-}  // namespace
-
+// The number of hardware threads (at least 1), asked once.
 int hardwareThreads() {
     // The library reads the system's list of processors on every call.
     static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return count;
 }
+
+}  // namespace
 
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread) {
     if (items <= 1 || costPerThread == 0) return 1;

@@ -15,9 +15,6 @@ namespace vantrel::gif {
 // Results never depend on how the work is spread: every piece writes only its own output,
 // and outputs are put together in a fixed order.
 
-// The number of hardware threads (at least 1), asked once.
-int hardwareThreads();
-
 // How many threads `items` pieces of `itemCost` units each are worth, when a thread pays
 // for itself from `costPerThread` units on: 1 below that, at most the hardware threads
 // and never more than `items`.
