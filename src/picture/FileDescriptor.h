@@ -2,6 +2,7 @@
 
 // A file descriptor that closes itself, and a write that does not stop half way.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,13 @@ public:
 private:
     int m_fd;
 };
+
+// Makes a descriptor opened with O_NONBLOCK (so that opening a pipe with no other end
+// cannot hang) block again, so that writes wait for a slow reader instead of failing.
+inline bool clearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 
 // ::write until all of `bytes` is written; 0, or the error number of the failure.
 inline int writeAll(int fd, ByteView bytes) {

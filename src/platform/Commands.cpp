@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -82,8 +81,10 @@ Bytes ReadFileBytes(std::string_view path) {
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
     if (path.empty()) return false;
     const std::string name(path);
-    FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
-    if (file.get() < 0) return false;
+    // Non-blocking, so that a pipe with no reader fails at once (ENXIO) instead of hanging.
+    FileDescriptor file(
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    if (file.get() < 0 || !clearNonBlocking(file.get())) return false;
     for (const ByteView part : parts)
         if (writeAll(file.get(), part) != 0) return false;
     return file.close();

@@ -1,6 +1,8 @@
 // The platform commands and the component operations on a loaded test window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -10,13 +12,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "QtTestSupport.h"
 #include "TestForm.h"
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
+#include "picture/FileDescriptor.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
 #include "platform/IconSet.h"
@@ -127,6 +132,47 @@ TEST(FileCommands, FailuresAreResultsNotMessages) {
     const std::string fifo = folder / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_TRUE(ReadFileBytes(fifo).empty());  // no writer: must not wait for one
+}
+
+TEST(FileCommands, WritingToAPipeWithNoReaderFailsAtOnce) {
+    TempFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // In a child, so that a write that waits for a reader ends in SIGALRM, not a hung run.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        ::_exit(WriteFileBytes(fifo, Bytes{1}) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(FileCommands, WritingToAPipeWithAReaderWaitsForIt) {
+    TempFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(reader.get(), 0);
+    ASSERT_TRUE(clearNonBlocking(reader.get()));
+    // Holds the pipe open, so the reader sees no end before the write under test begins.
+    FileDescriptor keeper(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ASSERT_GE(keeper.get(), 0);
+    // Far more than a pipe holds: a writer left non-blocking would fail with EAGAIN.
+    const Bytes bytes(1 << 20, 7);
+    std::size_t received = 0;
+    std::thread drain([&] {
+        std::array<std::uint8_t, 4096> buffer{};
+        ssize_t got = 0;
+        while ((got = ::read(reader.get(), buffer.data(), buffer.size())) > 0)
+            received += static_cast<std::size_t>(got);
+    });
+    EXPECT_TRUE(WriteFileBytes(fifo, bytes));
+    keeper.close();
+    drain.join();
+    EXPECT_EQ(received, bytes.size());
 }
 
 TEST(TextCommands, ToTextAndRunDirectory) {
