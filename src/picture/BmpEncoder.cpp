@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "picture/Dib.h"
+
 namespace vantrel::picture {
 
 namespace {
@@ -35,11 +37,6 @@ public:
 private:
     std::uint8_t* m_at;
 };
-
-// Each row padded to a multiple of four bytes: ((24 * W + 31) div 32) * 4.
-std::uint64_t paddedRowBytes(int width) {
-    return (std::uint64_t{kBitsPerPixel} * width + 31) / 32 * 4;
-}
 
 void writeFileHeader(LittleEndianWriter& out, std::uint32_t fileSize) {
     out.bytes(kSignature, sizeof kSignature);
@@ -75,7 +72,7 @@ void writePixels(std::uint8_t* at, const Image& image, std::uint64_t rowBytes) {
 
 Bytes encodeBmp24(const Image& image) {
     if (image.empty()) return {};
-    const std::uint64_t rowBytes = paddedRowBytes(image.width());
+    const std::uint64_t rowBytes = dib::rowStride(static_cast<std::uint64_t>(image.width()), kBitsPerPixel);
     const std::uint64_t imageSize = rowBytes * static_cast<std::uint64_t>(image.height());
     const std::uint64_t fileSize = kPixelOffset + imageSize;
     if (fileSize > UINT32_MAX) return {};  // cannot be stated in the header

@@ -108,7 +108,7 @@ std::optional<Layout> readHeader(ByteView bytes, Container container) {
     if (!withinLimits(width, height)) return std::nullopt;
     layout.width = static_cast<int>(width);
     layout.height = static_cast<int>(height);
-    layout.stride = (static_cast<std::uint64_t>(width) * layout.bitsPerPixel + 31) / 32 * 4;
+    layout.stride = rowStride(static_cast<std::uint64_t>(width), layout.bitsPerPixel);
 
     std::uint64_t tableOffset = headerSize;
     if (compression == kCompressionBitfields) {

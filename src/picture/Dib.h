@@ -9,8 +9,13 @@
 
 // The device-independent bitmap shared by BMP files and the images of icon and cursor
 // files: an info header, optional colour masks, a colour table, then rows of pixels.
-// Private to the decoders.
+// Private to the picture module.
 namespace vantrel::picture::dib {
+
+// Bytes per stored row: bitsPerPixel bits a pixel, the row padded to a multiple of 4 bytes.
+inline std::uint64_t rowStride(std::uint64_t width, int bitsPerPixel) {
+    return (width * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
+}
 
 // Where the bitmap sits. In an icon or cursor the header's height counts the rows of the
 // colour image and of the AND mask below it, and rows are always bottom-up.

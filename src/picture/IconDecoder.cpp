@@ -103,7 +103,7 @@ std::optional<Image> decodeBitmap(ByteView bytes) {
     const dib::Layout mask{.width = layout->width,
                            .height = layout->height,
                            .bitsPerPixel = 1,
-                           .stride = (static_cast<std::uint64_t>(layout->width) + 31) / 32 * 4};
+                           .stride = dib::rowStride(static_cast<std::uint64_t>(layout->width), 1)};
     ByteReader reader(bytes);
     const ByteView colourRows = reader.view(layout->headerBytes, layout->pixelBytes());
     const ByteView maskRows = reader.view(layout->headerBytes + layout->pixelBytes(), mask.pixelBytes());
