@@ -16,23 +16,15 @@
 #include <vector>
 
 #include "gif/Parallel.h"
+#include "gif/Texts.h"
 #include "picture/FileDescriptor.h"
 
 namespace vantrel::gif {
 
 namespace {
 
-constexpr std::size_t kMaxErrorBytes = 255;
-constexpr const char* kReadMemoryError = "为读取文件分配内存失败";
-constexpr const char* kUnknownError = "未知错误";
-
 // Symbolic links followed before giving up, as the kernel does for a path.
 constexpr int kMaxLinkDepth = 40;
-
-// Texts are zero-terminated in the interface: only the bytes before a zero count.
-std::string untilZero(std::string_view text) {
-    return std::string(text.substr(0, text.find('\0')));
-}
 
 bool clearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -391,7 +383,7 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
     std::unique_ptr<std::uint8_t, FileContents::Free> spare = std::move(contents.m_data);
     const std::size_t spareCapacity = spare ? contents.m_capacity : 0;
     contents.release();
-    const std::string name = untilZero(path);
+    const std::string name(untilZero(path));
     // Not blocking at open: a pipe without a writer reads as empty instead of waiting.
     FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat status {};
@@ -465,7 +457,7 @@ bool readPictureFile(std::string_view path, FileContents& contents, std::string&
 
 bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
                      WorkerPool* pool) {
-    const std::string target = untilZero(path);
+    const std::string target(untilZero(path));
     if (target.empty()) {
         error = systemErrorText(ENOENT);
         return false;

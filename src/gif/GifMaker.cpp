@@ -17,6 +17,7 @@
 #include "gif/LzwEncoder.h"
 #include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
+#include "gif/Texts.h"
 #include "picture/BmpView.h"
 #include "picture/Decode.h"
 #include "picture/Sniff.h"
@@ -28,22 +29,13 @@ namespace {
 constexpr const char* kNotCreated = "对象还未创建";
 constexpr const char* kNoSource = "没有指定载入文件路径和图片数据";
 constexpr const char* kNotPictureData = "不是有效的图片数据";
-constexpr const char* kReadMemoryError = "为读取文件分配内存失败";
 constexpr const char* kNotAPicture = "读入图片文件失败";
 constexpr const char* kBitmapMemoryError = "为位图分配内存失败";
 constexpr const char* kRecordMemoryError = "为帧图片信息分配内存时出错";
 constexpr const char* kNoFrames = "还没有加入任何图片";
-constexpr const char* kUnknownError = "未知错误";
 
 // Picture data shorter than this cannot even hold the headers of a BMP file.
 constexpr std::size_t kMinPictureData = 54;
-constexpr std::size_t kMaxCommentBytes = 255;
-constexpr std::size_t kMaxErrorBytes = 255;
-
-// Texts of the records are zero-terminated: only the bytes before a zero count.
-std::string_view untilZero(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
 
 FrameRecord makeRecord(const FrameInfo& info) {
     FrameRecord record;

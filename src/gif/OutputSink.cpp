@@ -1,8 +1,9 @@
 #include "gif/OutputSink.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
+
+#include "gif/FileIo.h"
 
 namespace vantrel::gif {
 
@@ -10,7 +11,7 @@ bool MemorySink::write(ByteView bytes) {
     try {
         m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
-        m_error = std::strerror(ENOMEM);
+        m_error = systemErrorText(ENOMEM);
         return false;
     }
     return true;
@@ -19,7 +20,7 @@ bool MemorySink::write(ByteView bytes) {
 bool StdioSink::write(ByteView bytes) {
     if (bytes.empty()) return true;
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size()) return true;
-    m_error = std::strerror(errno);
+    m_error = systemErrorText(errno);
     return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include "gif/LzwEncoder.h"
 #include "gif/Parallel.h"
+#include "gif/Texts.h"
 
 namespace vantrel::gif {
 
@@ -29,7 +30,6 @@ constexpr int kBits = PaletteImage::kBitsPerPixel;
 constexpr std::uint8_t kColourTablePresent = 0x80;
 constexpr std::uint8_t kInterlaced = 0x40;
 constexpr std::uint8_t kTableSizeBits = kBits - 1;  // table of 2^(n + 1) entries
-constexpr std::size_t kMaxCommentLength = 255;
 
 // A block is assembled here and written in one piece.
 class Block {
@@ -99,7 +99,7 @@ bool writeGraphicControl(const FrameRecord& record, OutputSink& sink) {
 
 bool writeComment(std::string_view comment, OutputSink& sink) {
     if (comment.empty()) return true;
-    const std::string_view cut = comment.substr(0, kMaxCommentLength);
+    const std::string_view cut = comment.substr(0, kMaxCommentBytes);
     Block block;
     block.byte(kExtensionIntroducer);
     block.byte(kCommentLabel);

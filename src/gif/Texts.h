@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vantrel::gif {
+
+// The composer's own error texts and limits on texts that more than one of its parts uses.
+
+inline constexpr const char* kUnknownError = "未知错误";
+inline constexpr const char* kReadMemoryError = "为读取文件分配内存失败";
+
+// An error text is at most this many bytes (the system's descriptions included).
+inline constexpr std::size_t kMaxErrorBytes = 255;
+// A comment is at most this many bytes: the most that one data sub-block holds.
+inline constexpr std::size_t kMaxCommentBytes = 255;
+
+// Texts are zero-terminated in the interface: only the bytes before a zero count.
+inline std::string_view untilZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+}  // namespace vantrel::gif
