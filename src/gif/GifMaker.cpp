@@ -86,9 +86,10 @@ bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource&
 }
 
 // The caller's picture data may go when AddFrame returns: a conversion that runs later
-// reads a copy. False when there is no memory for one (the conversion then runs at once).
+// reads a copy, unless it reads a decoded picture. False when there is no memory for one
+// (the conversion then runs at once).
 bool keepOwnCopy(FrameSource& source, ByteView data) {
-    if (source.picture || !source.file.bytes().empty()) return true;
+    if (source.picture) return true;
     try {
         source.copy.assign(data.begin(), data.end());
     } catch (const std::bad_alloc&) {
@@ -130,9 +131,9 @@ struct GifMaker::PendingFrame {
     FrameRecord record;
     std::optional<PreparedConversion> conversion;
     FrameSource source;
-    // The image data, encoded ahead on the worker into room taken by the owner.
+    // The image data, encoded ahead on the worker into room taken by the owner, with the
+    // interlace flag of the state (which stays until every pending frame is stored).
     std::unique_ptr<MemorySink> encoded;
-    bool interlace = false;
     bool encodedWhole = false;  // the data is all there (its room is never too small)
     bool done = false;          // guarded by Workers::mutex
 };
@@ -172,7 +173,7 @@ struct GifMaker::Workers {
     // Gives the frame room for its image data, to be encoded with its conversion, while
     // the encoded data kept stays within bounds; memory that cannot be had is no failure
     // (the data is then encoded when the file is written).
-    void encodeAhead(PendingFrame& frame, bool interlace) {
+    void encodeAhead(PendingFrame& frame) {
         const std::size_t room = LzwEncoder::maxImageDataBytes(frame.source.pixels.pixelCount());
         if (encodedBytes + room > kMaxEncodedBytes) return;
         try {
@@ -182,18 +183,17 @@ struct GifMaker::Workers {
         } catch (const std::bad_alloc&) {
             return;
         }
-        frame.interlace = interlace;
         encodedBytes += room;
     }
     // The encoded image data of a converted frame. Its block keeps the room it was given:
     // the part never written takes no memory, and copying it into a smaller block would
     // cost more than it saves.
-    EncodedImage keep(PendingFrame& frame) {
+    EncodedImage keep(PendingFrame& frame, bool interlace) {
         if (!frame.encoded) return {};
         const std::size_t room = LzwEncoder::maxImageDataBytes(frame.source.pixels.pixelCount());
         encodedBytes -= room;
         if (!frame.encodedWhole) return {};
-        EncodedImage image{frame.encoded->take(), frame.interlace};
+        EncodedImage image{frame.encoded->take(), interlace};
         encodedBytes += image.data.capacity();
         return image;
     }
@@ -207,7 +207,6 @@ struct GifMaker::Workers {
     std::deque<std::unique_ptr<PendingFrame>> pending;
     std::vector<FileContents> spareFiles;  // the owner's only
     std::size_t encodedBytes = 0;          // encoded ahead and kept, or room for it
-    WorkerPool& pool = sharedWorkers();
 };
 
 GifMaker::GifMaker() = default;
@@ -260,8 +259,8 @@ void GifMaker::settle(std::size_t keep) const {
             workers.finished.wait(lock, [&] { return frame.done; });
         }
         // Room for every pending frame was made when it was added.
-        m_state->frames.push_back(
-            Frame{std::move(frame.record), frame.conversion->take(), workers.keep(frame)});
+        m_state->frames.push_back(Frame{std::move(frame.record), frame.conversion->take(),
+                                        workers.keep(frame, m_state->interlace)});
         workers.recycle(std::move(frame.source.file));
         workers.pending.pop_front();
     }
@@ -322,6 +321,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     state.lastError.clear();
 
     const char* stage = kUnknownError;
+    WorkerPool& pool = sharedWorkers();
     const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
     Workers* const workers = this->workers();
     if (workers != nullptr) collectFinished();
@@ -359,8 +359,8 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
             state.frames.reserve(std::max(needed, state.frames.capacity() * 3 / 2));
 
         if (now) {
-            frame->conversion->run(source.pixels, Threads::AsWorthwhile, workers ? &workers->pool : nullptr);
-            releaseAside(std::move(frame->source), workers ? &workers->pool : nullptr);
+            frame->conversion->run(source.pixels, Threads::AsWorthwhile, &pool);
+            releaseAside(std::move(frame->source), &pool);
             if (pendingCount == 0) {
                 state.frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
             } else {
@@ -370,29 +370,28 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         } else {
             // Room for this frame among those in flight: the oldest are waited for first.
             const std::size_t maxFrames =
-                kFramesInFlightPerWorker * static_cast<std::size_t>(std::max(1, workers->pool.maxThreads()));
+                kFramesInFlightPerWorker * static_cast<std::size_t>(std::max(1, pool.maxThreads()));
             while (!workers->pending.empty() &&
                    (workers->pending.size() >= maxFrames ||
                     workers->pixelsInFlight() + source.pixels.pixelCount() > kMaxPixelsInFlight)) {
                 settle(workers->pending.size() - 1);
             }
-            workers->encodeAhead(*frame, state.interlace);
+            workers->encodeAhead(*frame);
             PendingFrame* const job = frame.get();
             workers->pending.push_back(std::move(frame));
             Workers* const owner = workers;
             // The worker takes no memory: the picture's memory is released by the owner.
-            const auto convert = [owner, job] {
+            const auto convert = [owner, job, interlace = state.interlace] {
                 job->conversion->run(job->source.pixels, Threads::One, nullptr);
                 if (job->encoded) {
-                    job->encodedWhole =
-                        encodeImageData(job->conversion->image(), job->interlace, *job->encoded);
+                    job->encodedWhole = encodeImageData(job->conversion->image(), interlace, *job->encoded);
                 }
                 // Notified under the lock: once it is released, the owner may end.
                 const std::lock_guard lock(owner->mutex);
                 job->done = true;
                 owner->finished.notify_all();
             };
-            if (!workers->pool.post(convert)) convert();
+            if (!pool.post(convert)) convert();
         }
     } catch (const std::bad_alloc&) {
         state.lastError = stage;
@@ -436,7 +435,7 @@ bool GifMaker::SaveGif(std::string_view path) {
     settle();
     ComposerState& state = *m_state;
     return writeAnimation(state, [&]() -> std::optional<std::string> {
-        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
+        WorkerPool* const pool = &sharedWorkers();
         const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
         std::string error;
         if (writeFileSafely(path, write, error, pool)) return std::nullopt;
@@ -449,8 +448,7 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     settle();
     ComposerState& state = *m_state;
     return writeAnimation(state, [&]() -> std::optional<std::string> {
-        WorkerPool* const pool = workers() != nullptr ? &m_workers->pool : nullptr;
-        if (writeGifStream(state, sink, pool)) return std::nullopt;
+        if (writeGifStream(state, sink, &sharedWorkers())) return std::nullopt;
         return sink.errorText();
     });
 }
