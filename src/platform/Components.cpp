@@ -33,9 +33,10 @@ LoadedComponent& resolve(const ComponentRef& ref, ComponentType type, Access acc
 
 DrawPanelWidget& resolvePanel(const DrawPanelRef& ref, Access access) {
     LoadedComponent& component = resolve(ref, ComponentType::DrawPanel, access);
-    if (!component.panel)
-        raiseRuntimeError(0, access == Access::Property ? kWindowNotLoaded : kComponentNotLoaded);
-    return *component.panel;
+    // A drawing panel component is always given a DrawPanelWidget (makeWidget).
+    auto* panel = static_cast<DrawPanelWidget*>(component.widget.data());
+    if (!panel) raiseRuntimeError(0, access == Access::Property ? kWindowNotLoaded : kComponentNotLoaded);
+    return *panel;
 }
 
 QString fromUtf8(std::string_view text) {
@@ -127,11 +128,8 @@ QWidget* makeWidget(LoadedWindow& window, LoadedComponent& component, const Prog
     switch (description.type) {
         case ComponentType::PicBox:
             return new PicBoxWidget(description, boxPicture(description, tables), look, parent);
-        case ComponentType::DrawPanel: {
-            auto* panel = new DrawPanelWidget(description, look, parent);
-            component.panel = panel;
-            return panel;
-        }
+        case ComponentType::DrawPanel:
+            return new DrawPanelWidget(description, look, parent);
         case ComponentType::Button: {
             auto* button = new PushButton(fromUtf8(description.caption), look, parent);
             // Enter clicks no button: none is a default button.

@@ -16,15 +16,12 @@
 namespace vantrel::platform {
 
 class WindowWidget;
-class PicBoxWidget;
-class DrawPanelWidget;
 
 // A component as it lives in a loaded window. The widgets belong to the window's widget
 // tree; the pointers go null when it is deleted.
 struct LoadedComponent {
     ComponentDescription description;
     QPointer<QWidget> widget;  // null for the file dialog, which has no widget
-    DrawPanelWidget* panel = nullptr;
     // File dialog settings that change at run time.
     int dialogType = 0;
     std::string fileName;

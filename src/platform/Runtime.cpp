@@ -282,7 +282,6 @@ void windowClosed(WindowWidget* widget) {
     std::unique_ptr<LoadedWindow> closed = std::move(*found);
     s.windows.erase(found);
     if (closed->widget) closed->widget->deleteLater();
-    for (auto& component : closed->components) component->panel = nullptr;
     s.closedWindows.push_back(std::move(closed));
     if (s.windows.empty() && s.mainLoop) s.mainLoop->exit(0);
 }
