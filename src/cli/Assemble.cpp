@@ -1,9 +1,10 @@
 #include "cli/Assemble.h"
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "avatar/Animation.h"
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
 #include "cli/GifOptions.h"
@@ -19,9 +20,7 @@ constexpr std::string_view kName = "assemble";
 
 const ArgParser& parser() {
     static const ArgParser instance = [] {
-        std::vector<OptionSpec> options{
-            {"output", 'o', OptionValue::Required, "FILE", "the GIF file to write; '-' is standard output"},
-        };
+        std::vector<OptionSpec> options{outputOption()};
         for (OptionSpec& option : gifOptionSpecs()) options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
@@ -57,38 +56,30 @@ int runAssemble(std::span<const std::string_view> argv) {
     }
     const std::vector<std::string_view>& frames = args.operands();
     if (frames.empty()) return usageError(kName, "no frames given");
-    const std::optional<std::string_view> output = args.value("output");
-    if (!output) return usageError(kName, "no output given (-o OUTPUT.gif, or -o - for standard output)");
-    if (output->empty()) return usageError(kName, "the output name is empty");
+    const OutputOutcome output = outputTarget(args);
+    if (!output.ok()) return usageError(kName, output.error);
 
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
 
-    // The same calls, in the same order, as the save command's assembly: one record for
-    // all frames, its delay switched to the last delay before the last entry, so when the
-    // last file fails the frame before it keeps the ordinary delay.
+    // The save command's assembly, entry for entry; a frame that fails is reported and
+    // left out.
     gif::GifMaker maker;
-    maker.Create(settings.animation);
-    gif::FrameInfo frame = settings.frame;
-    frame.DelayTime = static_cast<std::int16_t>(settings.delay);
     std::size_t added = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (i + 1 == frames.size()) frame.DelayTime = static_cast<std::int16_t>(settings.lastDelay);
-        console.progress("frame", i + 1, frames.size(), frames[i]);
-        if (maker.AddFrame(frame, frames[i])) {
-            ++added;
-        } else {
-            console.error(frames[i], maker.GetError());
-        }
-    }
+    avatar::composeAnimation(maker, settings, frames.size(),
+                             [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
+                                 const std::string_view file = frames[i - 1];
+                                 console.progress("frame", i, frames.size(), file);
+                                 if (gif.AddFrame(frame, file)) {
+                                     ++added;
+                                 } else {
+                                     console.error(file, gif.GetError());
+                                 }
+                             });
 
-    const std::string_view target = *output == kStandardOutput ? "standard output" : *output;
-    std::string error;
-    if (!writeAnimation(maker, *output, error)) {
-        console.error(target, error);
-        return kExitFailure;
-    }
+    const std::optional<std::string_view> target = writeOutput(maker, output.target, console);
+    if (!target) return kExitFailure;
     console.finish(std::to_string(added) + (added == 1 ? " frame" : " frames") + " written to " +
-                   std::string(target));
+                   std::string(*target));
     return added == frames.size() ? kExitSuccess : kExitFailure;
 }
 

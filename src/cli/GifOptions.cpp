@@ -1,5 +1,7 @@
 #include "cli/GifOptions.h"
 
+#include <cstdint>
+
 namespace vantrel::cli {
 
 namespace {
@@ -11,8 +13,9 @@ constexpr std::uint32_t kMaxUnsigned16 = 65535;
 // silently changed; refuse them instead.
 constexpr std::uint32_t kMaxDisposal = 7;
 
-// The records keep these fields as signed 16-bit; the composer writes them back as
-// unsigned, so 40000 goes in as its two's-complement form and comes out as 40000.
+// The records (and the settings' delays) keep these fields as signed 16-bit; the composer
+// writes them back as unsigned, so 40000 goes in as its two's-complement form and comes
+// out as 40000.
 std::int16_t asField16(std::uint32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
@@ -64,9 +67,8 @@ std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
 
     gif::AnimationInfo& animation = settings.animation;
     gif::FrameInfo& frame = settings.frame;
-    number("delay", kMaxUnsigned16, [&](std::uint32_t v) { settings.delay = static_cast<std::uint16_t>(v); });
-    number("last-delay", kMaxUnsigned16,
-           [&](std::uint32_t v) { settings.lastDelay = static_cast<std::uint16_t>(v); });
+    number("delay", kMaxUnsigned16, [&](std::uint32_t v) { settings.delay = asField16(v); });
+    number("last-delay", kMaxUnsigned16, [&](std::uint32_t v) { settings.lastDelay = asField16(v); });
     number("loop-count", kMaxUnsigned16, [&](std::uint32_t v) { animation.LoopCount = asField16(v); });
     number("disposal", kMaxDisposal,
            [&](std::uint32_t v) { frame.DisposalMethod = static_cast<std::uint8_t>(v); });

@@ -25,7 +25,7 @@ constexpr std::string_view kName = "make";
 const ArgParser& parser() {
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
-            {"output", 'o', OptionValue::Required, "FILE", "the GIF file to write; '-' is standard output"},
+            outputOption(),
             {"frames-dir", 0, OptionValue::Required, "DIR",
              "also write the frames to DIR as 1.bmp ... 30.bmp (DIR must exist)"},
         };
@@ -79,11 +79,13 @@ int runMake(std::span<const std::string_view> argv) {
     const std::vector<std::string_view>& operands = args.operands();
     if (operands.empty()) return usageError(kName, "no avatar picture given");
     if (operands.size() > 1) return usageError(kName, "one avatar picture at a time");
-    const std::optional<std::string_view> output = args.value("output");
-    if (!output) return usageError(kName, "no output given (-o OUTPUT.gif, or -o - for standard output)");
-    if (output->empty()) return usageError(kName, "the output name is empty");
+    const OutputOutcome output = outputTarget(args);
+    if (!output.ok()) return usageError(kName, output.error);
     const std::optional<std::string_view> framesDir = args.value("frames-dir");
     if (framesDir && framesDir->empty()) return usageError(kName, "the frames folder name is empty");
+    // Only --dither and --interlace are among this command's options.
+    GifSettings settings;
+    if (std::string error = applyGifOptions(args, settings); !error.empty()) return usageError(kName, error);
 
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
     const std::string avatarPath(operands.front());
@@ -119,9 +121,6 @@ int runMake(std::span<const std::string_view> argv) {
         });
     if (framesDir && !writeFrameFiles(std::string(*framesDir), frames, console)) complete = false;
 
-    avatar::AnimationSettings settings;
-    settings.animation.Interlace = args.has("interlace");
-    settings.frame.Dithering = args.has("dither");
     gif::GifMaker maker;
     avatar::composeAnimation(maker, settings, frames.size(),
                              [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
@@ -132,13 +131,9 @@ int runMake(std::span<const std::string_view> argv) {
                                  }
                              });
 
-    const std::string_view target = *output == kStandardOutput ? "standard output" : *output;
-    std::string error;
-    if (!writeAnimation(maker, *output, error)) {
-        console.error(target, error);
-        return kExitFailure;
-    }
-    console.finish(std::to_string(maker.frameCount()) + " frames written to " + std::string(target));
+    const std::optional<std::string_view> target = writeOutput(maker, output.target, console);
+    if (!target) return kExitFailure;
+    console.finish(std::to_string(maker.frameCount()) + " frames written to " + std::string(*target));
     return complete ? kExitSuccess : kExitFailure;
 }
 

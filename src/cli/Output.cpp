@@ -8,6 +8,23 @@
 
 namespace vantrel::cli {
 
+OptionSpec outputOption() {
+    return {"output", 'o', OptionValue::Required, "FILE", "the GIF file to write; '-' is standard output"};
+}
+
+OutputOutcome outputTarget(const ParsedArgs& args) {
+    OutputOutcome out;
+    const std::optional<std::string_view> output = args.value("output");
+    if (!output) {
+        out.error = "no output given (-o OUTPUT.gif, or -o - for standard output)";
+    } else if (output->empty()) {
+        out.error = "the output name is empty";
+    } else {
+        out.target = *output;
+    }
+    return out;
+}
+
 bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& error) {
     if (target != kStandardOutput) {
         if (maker.SaveGif(target)) return true;
@@ -25,6 +42,16 @@ bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& 
         return false;
     }
     return true;
+}
+
+std::optional<std::string_view> writeOutput(gif::GifMaker& maker, std::string_view target, Console& console) {
+    const std::string_view shown = target == kStandardOutput ? "standard output" : target;
+    std::string error;
+    if (!writeAnimation(maker, target, error)) {
+        console.error(shown, error);
+        return std::nullopt;
+    }
+    return shown;
 }
 
 }  // namespace vantrel::cli
