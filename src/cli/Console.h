@@ -31,8 +31,6 @@ public:
     // Replaces the progress line with a final line (shown only where progress is).
     void finish(std::string_view text);
 
-    bool showsProgress() const { return m_progress; }
-
 private:
     void clearLine();
 

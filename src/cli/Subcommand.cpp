@@ -23,13 +23,17 @@ void printCommandHelp(std::string_view intro, const ArgParser& parser, std::stri
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+void printVersion() {
+    std::printf("%s %s\n", std::string(kProgramName).c_str(), kVersion);
+}
+
 std::optional<int> answerHelpOrVersion(const ParsedArgs& args, void (*printHelp)()) {
     if (args.has("help")) {
         printHelp();
         return kExitSuccess;
     }
     if (args.has("version")) {
-        std::printf("%s %s\n", std::string(kProgramName).c_str(), kVersion);
+        printVersion();
         return kExitSuccess;
     }
     return std::nullopt;

@@ -26,6 +26,9 @@ std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options);
 // of `parser`, then `trailer`.
 void printCommandHelp(std::string_view intro, const ArgParser& parser, std::string_view trailer);
 
+// "vantrel-cli VERSION" on standard output.
+void printVersion();
+
 // Answers --help (with `printHelp`) or --version: the status to end with, or
 // nothing when neither was asked for.
 std::optional<int> answerHelpOrVersion(const ParsedArgs& args, void (*printHelp)());

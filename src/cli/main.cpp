@@ -10,7 +10,6 @@
 #include "cli/Console.h"
 #include "cli/Make.h"
 #include "cli/Subcommand.h"
-#include "vantrel/Version.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
         return vantrel::cli::kExitSuccess;
     }
     if (first == "--version") {
-        std::printf("vantrel-cli %s\n", vantrel::kVersion);
+        vantrel::cli::printVersion();
         return vantrel::cli::kExitSuccess;
     }
     for (const Subcommand* command : kSubcommands) {
