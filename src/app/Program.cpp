@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Skin.h"
 #include "avatar/Commands.h"
+#include "avatar/FrameScript.h"
 #include "platform/Commands.h"
 
 namespace vantrel::embedded {
@@ -56,7 +57,7 @@ void OnWindowCreated() {
     const auto key = static_cast<std::int32_t>(图片框1.BackColor());
     ApplySkin(window, key, kSkinAlpha, kSkinLayeredFlags);
     // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
-    const Bytes frame = platform::ReadFileBytes(platform::RunDirectory() + "/img/v1.bmp");
+    const Bytes frame = platform::ReadFileBytes(avatar::backgroundFramePath(platform::RunDirectory(), 1));
     画板1.SetBackgroundPicture(frame);
 }
 

@@ -1,5 +1,7 @@
 #include "app/Skin.h"
 
+#include <string>
+
 #include "platform/Commands.h"
 #include "platform/OutsideCalls.h"
 
@@ -42,8 +44,9 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     // that cannot be written keeps what it holds, and the calls use that. The library takes
     // the place of the old file rather than overwriting it, because another running copy of
     // the program may have the old file loaded.
-    platform::WriteFileBytes(platform::RunDirectory() + "/SkinH.She", skinData());
-    platform::writeLibraryFile(platform::RunDirectory() + "/SkinH_EL.dll", skinLibrary());
+    const std::string folder = platform::RunDirectory();
+    platform::WriteFileBytes(folder + "/SkinH.She", skinData());
+    platform::writeLibraryFile(folder + "/SkinH_EL.dll", skinLibrary());
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);

@@ -24,7 +24,7 @@ public:
     void setBackgroundFrame(int frame) override {
         const std::string path = backgroundFramePath(m_folder, frame);
         const std::string consequence = "frame " + std::to_string(frame) + " has a plain background";
-        const Bytes bytes = readArtwork(path, consequence);
+        const ByteView bytes = readArtwork(path, consequence);
         m_canvas.setBackgroundPicture(bytes);
         if (!bytes.empty() && m_canvas.backgroundPicture().empty())
             missing(path, "not a picture", consequence);
@@ -52,23 +52,24 @@ private:
         const std::string path = badgePath(m_folder, badge);
         const std::string consequence = "its frames have no badge";
         std::optional<picture::Image> picture;
-        if (const Bytes bytes = readArtwork(path, consequence); !bytes.empty()) {
+        if (const ByteView bytes = readArtwork(path, consequence); !bytes.empty()) {
             picture = picture::decodePicture(bytes);
             if (!picture) missing(path, "not a picture", consequence);
         }
         return m_badges.emplace(badge, std::move(picture)).first->second;
     }
 
-    Bytes readArtwork(const std::string& path, const std::string& consequence) {
-        gif::FileContents contents;
+    // The file's bytes, empty when it cannot be read; they stay valid until the next read,
+    // so they are used at once.
+    ByteView readArtwork(const std::string& path, const std::string& consequence) {
         std::string error;
-        if (!gif::readPictureFile(path, contents, error)) {
+        if (!gif::readPictureFile(path, m_artwork, error)) {
             missing(path, error, consequence);
             return {};
         }
-        const ByteView bytes = contents.bytes();
+        const ByteView bytes = m_artwork.bytes();
         if (bytes.empty()) missing(path, "empty file", consequence);
-        return Bytes(bytes.begin(), bytes.end());
+        return bytes;
     }
 
     void missing(const std::string& path, const std::string& why, const std::string& consequence) {
@@ -79,6 +80,7 @@ private:
     picture::Picture& m_avatar;
     const ArtworkReport& m_report;
     picture::Canvas m_canvas{kPanelSize, kPanelSize};
+    gif::FileContents m_artwork;  // the artwork file read last
     std::map<int, std::optional<picture::Image>> m_badges;
     std::vector<Bytes> m_frames;
 };

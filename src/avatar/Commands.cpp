@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/MainWindow.h"
 #include "avatar/Assembly.h"
@@ -51,24 +52,23 @@ void drawFirstBadge() {
 // cannot be written still has its entry.
 class PanelSteps final : public FrameSteps {
 public:
-    PanelSteps(platform::PictureNumber avatar, FrameList& frames) : m_avatar(avatar), m_frames(frames) {}
+    PanelSteps(std::string programFolder, platform::PictureNumber avatar, FrameList& frames)
+        : m_folder(std::move(programFolder)), m_avatar(avatar), m_frames(frames) {}
 
     void erase() override { 画板1.Erase(); }
     void setBackgroundFrame(int frame) override {
-        画板1.SetBackgroundPicture(
-            platform::ReadFileBytes(backgroundFramePath(platform::RunDirectory(), frame)));
+        画板1.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_folder, frame)));
     }
     void drawAvatar(const picture::Rect& place) override {
         画板1.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void drawBadge(int badge, const picture::Rect& place) override {
         // Loaded anew for every frame.
-        const platform::PictureNumber picture =
-            platform::LoadPicture(badgePath(platform::RunDirectory(), badge));
+        const platform::PictureNumber picture = platform::LoadPicture(badgePath(m_folder, badge));
         画板1.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void keepFrame(int frame) override {
-        std::string path = frameFilePath(platform::RunDirectory(), frame);
+        std::string path = frameFilePath(m_folder, frame);
         m_frames.append(path);
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
@@ -82,6 +82,7 @@ public:
     void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }
 
 private:
+    std::string m_folder;  // the program's folder, looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
 };
@@ -123,7 +124,7 @@ void OnSaveClicked() {
     }
     const std::string savePath = 通用对话框1.FileName();
 
-    PanelSteps steps(avatar, frames);
+    PanelSteps steps(platform::RunDirectory(), avatar, frames);
     renderFrames(steps);
     platform::PumpMessages();
 

@@ -27,7 +27,7 @@ std::string frameFileName(int frame) {
 }
 
 std::string frameFilePath(std::string_view programFolder, int frame) {
-    return numbered(programFolder, "/r/", frame);
+    return std::string(programFolder) + "/r/" + frameFileName(frame);
 }
 
 void renderFrames(FrameSteps& steps) {
