@@ -70,18 +70,18 @@ TEST(AssembleAnimation, LeavesFailedFramesOutAndGivesTheLastAddedFrameItsDelay) 
             EXPECT_FALSE(fs::exists(out));
             continue;
         }
-        const clitest::DecodedGif decoded = clitest::decodeGif(readBytes(out));
-        ASSERT_TRUE(decoded.gif);
+        const clitest::DecodedGif decoded(readBytes(out));
+        ASSERT_TRUE(decoded.ok());
         ASSERT_EQ(decoded.frameCount(), static_cast<int>(present.size()));
         // A single frame is written bare: no looping extension, no control block.
         EXPECT_EQ(decoded.loopCount(), present.size() > 1 ? 0 : -1);
         for (int k = 0; k < decoded.frameCount(); ++k) {
-            const SavedImage& image = decoded.gif->SavedImages[k];
+            const SavedImage& image = decoded->SavedImages[k];
             const ColorMapObject* map =
-                image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : decoded.gif->SColorMap;
+                image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : decoded->SColorMap;
             const GifColorType colour = map->Colors[image.RasterBits[0]];
-            EXPECT_EQ(colour.Red, present[k].r) << "frame " << k + 1;
-            EXPECT_EQ(colour.Green, present[k].g) << "frame " << k + 1;
+            EXPECT_EQ(colour.Red, present[k].red) << "frame " << k + 1;
+            EXPECT_EQ(colour.Green, present[k].green) << "frame " << k + 1;
             if (!c.delays.empty()) {
                 EXPECT_EQ(decoded.control(k).DelayTime, c.delays[k]) << "frame " << k + 1;
             }

@@ -109,14 +109,14 @@ protected:
 // giflib's reading of a save's animation: thirty 144 x 144 frames at (0, 0), a tenth of
 // a second each but none on the last, looping endlessly.
 void expectAvatarAnimation(const fs::path& path) {
-    const clitest::DecodedGif decoded = clitest::decodeGif(readBytes(path));
-    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
-    EXPECT_EQ(decoded.gif->SWidth, 144);
-    EXPECT_EQ(decoded.gif->SHeight, 144);
+    const clitest::DecodedGif decoded(readBytes(path));
+    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
+    EXPECT_EQ(decoded->SWidth, 144);
+    EXPECT_EQ(decoded->SHeight, 144);
     ASSERT_EQ(decoded.frameCount(), 30);
     EXPECT_EQ(decoded.loopCount(), 0);
     for (int i = 0; i < 30; ++i) {
-        const GifImageDesc& image = decoded.gif->SavedImages[i].ImageDesc;
+        const GifImageDesc& image = decoded->SavedImages[i].ImageDesc;
         EXPECT_EQ(image.Left, 0);
         EXPECT_EQ(image.Top, 0);
         EXPECT_EQ(image.Width, 144);
@@ -234,9 +234,13 @@ TEST_F(AvatarWindowTest, ASecondSaveTakesTheFirstAnimationsFirstImageAsItsAvatar
 template <typename Step>
 void asOrdinaryUser(Step step) {
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::seteuid(65534), 0);
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
     step();
-    if (root) ASSERT_EQ(::seteuid(0), 0);
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
 }
 
 TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNextAnimation) {
@@ -261,8 +265,8 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNex
 
     EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
     EXPECT_FALSE(fs::exists(m_folder.frameFile(5)));
-    const clitest::DecodedGif decoded = clitest::decodeGif(readBytes(second));
-    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    const clitest::DecodedGif decoded(readBytes(second));
+    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
     EXPECT_EQ(decoded.frameCount(), 29);  // frame 5 left out, not the first save's frame 5
 }
 

@@ -156,10 +156,10 @@ TEST_P(AssembleListTest, WritesWhatTheSaveCommandWritesAndReportsLeftOutFrames) 
     const Bytes written = readFile(out());
     EXPECT_TRUE(written == expected) << "the file differs from the save command's";
 
-    const DecodedGif decoded = decodeGif(written);
-    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
-    EXPECT_EQ(decoded.gif->SWidth, 7);
-    EXPECT_EQ(decoded.gif->SHeight, 5);
+    const DecodedGif decoded(written);
+    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
+    EXPECT_EQ(decoded->SWidth, 7);
+    EXPECT_EQ(decoded->SHeight, 5);
     EXPECT_EQ(delaysOf(decoded), c.delays);
     EXPECT_EQ(decoded.loopCount(), c.loopCount);
 
@@ -210,11 +210,11 @@ TEST_F(AssembleTest, FileAndStandardOutputGetTheSameBytes) {
     EXPECT_TRUE(toStdout.out == expected) << "standard output differs from the composer's stream";
     EXPECT_EQ(dirListing().size(), 4u) << "no file named '-' or other stray file";
 
-    const DecodedGif decoded = decodeGif(readFile(out()));
-    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    const DecodedGif decoded(readFile(out()));
+    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
     ASSERT_EQ(decoded.frameCount(), 3);
-    EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.Width, 320);
-    EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.Height, 240);
+    EXPECT_EQ(decoded->SavedImages[1].ImageDesc.Width, 320);
+    EXPECT_EQ(decoded->SavedImages[1].ImageDesc.Height, 240);
 }
 
 // ---- options reach the file
@@ -238,8 +238,8 @@ TEST_P(AssembleOptionTest, ReachesTheFile) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     const RunResult run = runCli(args(argv, paths, {"-o", out()}));
     ASSERT_EQ(run.status, 0) << run.err;
-    const DecodedGif decoded = decodeGif(readFile(out()));
-    ASSERT_TRUE(decoded.gif) << "giflib error " << decoded.error;
+    const DecodedGif decoded(readFile(out()));
+    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
     ASSERT_EQ(decoded.frameCount(), 3);
     c.check(decoded);
 }
@@ -275,16 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--interlace"},
                    [](const DecodedGif& d) {
                        EXPECT_TRUE(allFrames(d, [](const DecodedGif& g, int i) {
-                           return g.gif->SavedImages[i].ImageDesc.Interlace;
+                           return g->SavedImages[i].ImageDesc.Interlace;
                        }));
                    }},
         OptionCase{"Comments",
                    {"--comment", "whole animation", "--frame-comment=每一帧"},
                    [](const DecodedGif& d) {
-                       EXPECT_EQ(DecodedGif::comments(d.gif->ExtensionBlocks, d.gif->ExtensionBlockCount),
+                       EXPECT_EQ(DecodedGif::comments(d->ExtensionBlocks, d->ExtensionBlockCount),
                                  std::vector<std::string>{"whole animation"});
                        for (int i = 0; i < d.frameCount(); ++i) {
-                           const SavedImage& image = d.gif->SavedImages[i];
+                           const SavedImage& image = d->SavedImages[i];
                            EXPECT_EQ(DecodedGif::comments(image.ExtensionBlocks, image.ExtensionBlockCount),
                                      std::vector<std::string>{"每一帧"})
                                << "frame " << i;
@@ -308,32 +308,32 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"LogicalSize",
                    {"--width", "300", "--height", "40000"},
                    [](const DecodedGif& d) {
-                       EXPECT_EQ(d.gif->SWidth, 300);
-                       EXPECT_EQ(d.gif->SHeight, 40000);
+                       EXPECT_EQ(d->SWidth, 300);
+                       EXPECT_EQ(d->SHeight, 40000);
                    }},
         OptionCase{"WidthOnly",
                    {"--width", "9"},
                    [](const DecodedGif& d) {
-                       EXPECT_EQ(d.gif->SWidth, 9);
-                       EXPECT_EQ(d.gif->SHeight, 5);
+                       EXPECT_EQ(d->SWidth, 9);
+                       EXPECT_EQ(d->SHeight, 5);
                    }},
         // The two-colour third frame keeps two colours with popular colours, and gets the
         // many-coloured fixed palette with dithering.
         OptionCase{"Dither",
                    {"--dither"},
                    [](const DecodedGif& d) {
-                       ASSERT_NE(d.gif->SavedImages[2].ImageDesc.ColorMap, nullptr);
-                       EXPECT_GT(distinctColours(d.gif->SavedImages[2].ImageDesc.ColorMap), 100u);
+                       ASSERT_NE(d->SavedImages[2].ImageDesc.ColorMap, nullptr);
+                       EXPECT_GT(distinctColours(d->SavedImages[2].ImageDesc.ColorMap), 100u);
                    }},
         OptionCase{"DefaultsWithoutDither",
                    {},
                    [](const DecodedGif& d) {
-                       ASSERT_NE(d.gif->SavedImages[2].ImageDesc.ColorMap, nullptr);
-                       EXPECT_LE(distinctColours(d.gif->SavedImages[2].ImageDesc.ColorMap), 2u);
+                       ASSERT_NE(d->SavedImages[2].ImageDesc.ColorMap, nullptr);
+                       EXPECT_LE(distinctColours(d->SavedImages[2].ImageDesc.ColorMap), 2u);
                        EXPECT_EQ(d.control(0).DisposalMode, DISPOSAL_UNSPECIFIED);
                        EXPECT_EQ(d.control(0).TransparentColor, NO_TRANSPARENT_COLOR);
-                       EXPECT_FALSE(d.gif->SavedImages[0].ImageDesc.Interlace);
-                       EXPECT_EQ(d.gif->ExtensionBlockCount, 0);
+                       EXPECT_FALSE(d->SavedImages[0].ImageDesc.Interlace);
+                       EXPECT_EQ(d->ExtensionBlockCount, 0);
                    }},
         // The last occurrence of an option counts.
         OptionCase{"LastOccurrenceWins",

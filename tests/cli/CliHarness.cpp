@@ -18,16 +18,6 @@ namespace vantrel::clitest {
 
 namespace {
 
-void putLe16(Bytes& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void putLe32(Bytes& out, std::uint32_t v) {
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
-}
-
 // Reads `fd` to its end; a pseudo-terminal master reports EIO once the child is gone.
 std::string drain(int fd) {
     std::string text;
@@ -47,35 +37,7 @@ std::string drain(int fd) {
 }  // namespace
 
 Bytes makeBmp24(int width, int height, const std::function<Rgb(int x, int y)>& pixel) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
-    Bytes out;
-    out.push_back('B');
-    out.push_back('M');
-    putLe32(out, 54 + imageSize);  // file size
-    putLe32(out, 0);               // reserved
-    putLe32(out, 54);              // offset of the pixels
-    putLe32(out, 40);              // BITMAPINFOHEADER
-    putLe32(out, static_cast<std::uint32_t>(width));
-    putLe32(out, static_cast<std::uint32_t>(height));  // positive: bottom-up
-    putLe16(out, 1);                                   // planes
-    putLe16(out, 24);                                  // bits per pixel
-    putLe32(out, 0);                                   // no compression
-    putLe32(out, imageSize);
-    putLe32(out, 0);
-    putLe32(out, 0);
-    putLe32(out, 0);
-    putLe32(out, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = pixel(x, y);
-            out.push_back(c.b);
-            out.push_back(c.g);
-            out.push_back(c.r);
-        }
-        out.resize(out.size() + (stride - static_cast<std::uint32_t>(width) * 3), 0);
-    }
-    return out;
+    return giftest::makeBmp24(giftest::makeImage(width, height, pixel));
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -96,7 +58,8 @@ bool terminalsAvailable() {
     return true;
 }
 
-RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo) {
+RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo,
+                 const std::filesystem::path& program) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("vantrel-cli-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
@@ -120,17 +83,17 @@ RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo) {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
 
-    std::vector<std::string> argvStrings{VANTREL_CLI_PATH};
+    std::vector<std::string> argvStrings{program.string()};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VANTREL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        throw std::runtime_error(std::string("cannot start vantrel-cli: ") + std::strerror(spawned));
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
 
     RunResult result;
     // The child's progress output is small, far below the terminal's buffer, so it can be
@@ -149,74 +112,6 @@ RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo) {
     }
     std::filesystem::remove_all(scratch);
     return result;
-}
-
-void DecodedGif::Closer::operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-}
-
-GraphicsControlBlock DecodedGif::control(int frame) const {
-    GraphicsControlBlock gcb{};
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), frame, &gcb);
-    return gcb;
-}
-
-int DecodedGif::loopCount() const {
-    // DGifSlurp files the extensions before the first image with that image.
-    const SavedImage& first = gif->SavedImages[0];
-    for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& app = first.ExtensionBlocks[i];
-        const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
-        if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
-            std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
-            data.ByteCount == 3 && data.Bytes[0] == 1) {
-            return data.Bytes[1] | (data.Bytes[2] << 8);
-        }
-    }
-    return -1;
-}
-
-std::vector<std::string> DecodedGif::comments(const ExtensionBlock* blocks, int count) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-        if (blocks[i].Function != COMMENT_EXT_FUNC_CODE) continue;
-        std::string text(reinterpret_cast<const char*>(blocks[i].Bytes),
-                         static_cast<std::size_t>(blocks[i].ByteCount));
-        // Further sub-blocks of the same comment follow as continuation blocks.
-        while (i + 1 < count && blocks[i + 1].Function == CONTINUE_EXT_FUNC_CODE) {
-            ++i;
-            text.append(reinterpret_cast<const char*>(blocks[i].Bytes),
-                        static_cast<std::size_t>(blocks[i].ByteCount));
-        }
-        texts.push_back(std::move(text));
-    }
-    return texts;
-}
-
-DecodedGif decodeGif(const Bytes& bytes) {
-    struct Reader {
-        const Bytes* bytes;
-        std::size_t at;
-    } reader{&bytes, 0};
-    auto readFn = [](GifFileType* gif, GifByteType* into, int wanted) -> int {
-        auto* r = static_cast<Reader*>(gif->UserData);
-        const std::size_t n =
-            std::min<std::size_t>(static_cast<std::size_t>(wanted), r->bytes->size() - r->at);
-        std::memcpy(into, r->bytes->data() + r->at, n);
-        r->at += n;
-        return static_cast<int>(n);
-    };
-    DecodedGif decoded;
-    GifFileType* gif = DGifOpen(&reader, readFn, &decoded.error);
-    if (gif == nullptr) return decoded;
-    decoded.gif.reset(gif);
-    if (DGifSlurp(gif) != GIF_OK) {
-        decoded.error = gif->Error;
-        decoded.gif.reset();
-    }
-    return decoded;
 }
 
 }  // namespace vantrel::clitest

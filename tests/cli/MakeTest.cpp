@@ -1,13 +1,9 @@
 // vantrel-cli make, run as a child process: the window's thirty frames and animation from
 // the artwork beside the program, without a window.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,8 +11,6 @@
 #include "avatar/FrameExpectations.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
-
-extern char** environ;
 
 namespace vantrel::clitest {
 namespace {
@@ -26,34 +20,6 @@ using avatartest::composedFrame;
 using avatartest::readPicture;
 
 const fs::path kArtwork = fs::path(VANTREL_OUT_DIR) / "img";
-
-// Runs the program at `program` (a copy of vantrel-cli elsewhere) with `args`; standard
-// output is dropped, standard error kept.
-RunResult runProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& errFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> strings{program.string()};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes err = readFile(errFile);
-    result.err.assign(err.begin(), err.end());
-    return result;
-}
 
 std::optional<picture::Image> artwork(const fs::path& folder, int frame, char kind) {
     const int number = kind == 'v' ? frame : (frame - 1) % 14 + 1;
@@ -98,15 +64,15 @@ TEST_F(MakeTest, WritesTheLoopingAvatarAndNothingElseUnlessAskedForTheFrames) {
     EXPECT_EQ(files, (std::vector<std::string>{"avatar.bmp", "out.gif"}));
 
     const Bytes gif = readFile(m_dir / "out.gif");
-    const DecodedGif decoded = decodeGif(gif);
-    ASSERT_TRUE(decoded.gif);
+    const DecodedGif decoded(gif);
+    ASSERT_TRUE(decoded.ok());
     ASSERT_EQ(decoded.frameCount(), 30);
-    EXPECT_EQ(decoded.gif->SWidth, 144);
-    EXPECT_EQ(decoded.gif->SHeight, 144);
+    EXPECT_EQ(decoded->SWidth, 144);
+    EXPECT_EQ(decoded->SHeight, 144);
     EXPECT_EQ(decoded.loopCount(), 0);
     for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(decoded.control(i).DelayTime, i < 29 ? 10 : 0) << i;
-        EXPECT_FALSE(decoded.gif->SavedImages[i].ImageDesc.Interlace);
+        EXPECT_FALSE(decoded->SavedImages[i].ImageDesc.Interlace);
     }
 
     fs::create_directory(m_dir / "frames");
@@ -118,10 +84,10 @@ TEST_F(MakeTest, WritesTheLoopingAvatarAndNothingElseUnlessAskedForTheFrames) {
 
     const RunResult interlaced = runCli({"make", "--interlace", path("avatar.bmp"), "-o", "-"});
     ASSERT_EQ(interlaced.status, 0) << interlaced.err;
-    const DecodedGif read = decodeGif(interlaced.out);
-    ASSERT_TRUE(read.gif);
+    const DecodedGif read(interlaced.out);
+    ASSERT_TRUE(read.ok());
     ASSERT_EQ(read.frameCount(), 30);
-    EXPECT_TRUE(read.gif->SavedImages[0].ImageDesc.Interlace);
+    EXPECT_TRUE(read->SavedImages[0].ImageDesc.Interlace);
 }
 
 TEST_F(MakeTest, BadInputIsAClearErrorAndWritesNoAnimation) {
@@ -163,16 +129,15 @@ TEST_F(MakeTest, MissingArtworkIsReportedAndLeftOutAsTheWindowLeavesItOut) {
     // background frame 5 and badge 3 (frames 3 and 17).
     const fs::path program = m_dir / "program";
     fs::create_directories(program);
-    fs::copy_file(VANTREL_CLI_PATH, program / "vantrel-cli");
+    fs::copy_file(kCliPath, program / "vantrel-cli");
     fs::copy(kArtwork, program / "img");
     fs::remove(program / "img/v5.bmp");
     fs::remove(program / "img/u3.bmp");
     fs::create_directory(m_dir / "frames");
 
     const RunResult run =
-        runProgram(program / "vantrel-cli",
-                   {"make", "--frames-dir", path("frames"), path("avatar.bmp"), "-o", path("out.gif")},
-                   m_dir / "stderr");
+        runCli({"make", "--frames-dir", path("frames"), path("avatar.bmp"), "-o", path("out.gif")},
+               StderrTo::File, program / "vantrel-cli");
     EXPECT_EQ(run.status, 1);
     const std::string v5 = "vantrel-cli: " + (program / "img/v5.bmp").string() + ": ";
     const std::string u3 = "vantrel-cli: " + (program / "img/u3.bmp").string() + ": ";

@@ -1,7 +1,8 @@
 #pragma once
 
-// Fixtures and independent checks for the composer's tests: a 24-bit BMP writer, a
-// straightforward LZW encoder written from the format's rules, and giflib as the decoder.
+// Fixtures and independent checks for the composer's tests (and the command's): 24-bit
+// BMP fixtures, a straightforward LZW encoder written from the format's rules, and giflib
+// as the decoder.
 
 #include <gif_lib.h>
 
@@ -14,17 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "picture/BmpEncoder.h"
 #include "picture/Bytes.h"
+#include "picture/Colour.h"
 #include "picture/Image.h"
 
 namespace vantrel::giftest {
 
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using Rgb = picture::Rgb;
 
 inline picture::Image makeImage(int width, int height, const std::function<Rgb(int x, int y)>& colour) {
     picture::Image image = *picture::Image::create(width, height);
@@ -45,43 +43,10 @@ inline Rgb pixelOf(const picture::Image& image, int x, int y) {
     return Rgb{p[2], p[1], p[0]};
 }
 
-// A 24-bit bottom-up BMP file of `image` (54-byte headers, rows padded to 4 bytes).
+// A 24-bit bottom-up BMP file of `image` (54-byte headers, rows padded to 4 bytes): the
+// program's own writer, whose bytes the picture tests check.
 inline Bytes makeBmp24(const picture::Image& image) {
-    const int width = image.width();
-    const int height = image.height();
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
-    Bytes bmp;
-    const auto put16 = [&](std::uint32_t v) {
-        bmp.push_back(static_cast<std::uint8_t>(v));
-        bmp.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    bmp.push_back('B');
-    bmp.push_back('M');
-    put32(54 + pixelBytes);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<std::uint32_t>(width));
-    put32(static_cast<std::uint32_t>(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(pixelBytes);
-    put32(0);
-    put32(0);
-    put32(0);
-    put32(0);
-    for (int y = height - 1; y >= 0; --y) {
-        const std::uint8_t* row = image.row(y);
-        bmp.insert(bmp.end(), row, row + static_cast<std::size_t>(width) * 3);
-        bmp.resize(bmp.size() + (rowBytes - static_cast<std::uint32_t>(width) * 3), 0);
-    }
-    return bmp;
+    return picture::encodeBmp24(image);
 }
 
 // The LZW code stream of `pixels` as the GIF rules describe it, with a map for the
@@ -153,9 +118,13 @@ inline Bytes referenceImageData(const std::vector<std::uint8_t>& pixels) {
 class DecodedGif {
 public:
     explicit DecodedGif(const Bytes& bytes) : m_bytes(bytes) {
-        int error = 0;
-        m_gif = DGifOpen(this, &DecodedGif::read, &error);
-        if (m_gif != nullptr && DGifSlurp(m_gif) == GIF_OK) m_ok = true;
+        m_gif = DGifOpen(this, &DecodedGif::read, &m_error);
+        if (m_gif == nullptr) return;
+        if (DGifSlurp(m_gif) == GIF_OK) {
+            m_ok = true;
+        } else {
+            m_error = m_gif->Error;
+        }
     }
     ~DecodedGif() {
         int error = 0;
@@ -165,7 +134,9 @@ public:
     DecodedGif& operator=(const DecodedGif&) = delete;
 
     bool ok() const { return m_ok; }
+    int error() const { return m_error; }  // giflib's error code when not ok()
     GifFileType* operator->() const { return m_gif; }
+    int frameCount() const { return m_gif->ImageCount; }
     const SavedImage& image(int i) const { return m_gif->SavedImages[i]; }
     std::uint8_t index(int frame, int x, int y) const {
         const SavedImage& s = image(frame);
@@ -181,6 +152,45 @@ public:
     bool controlBlock(int frame, GraphicsControlBlock& gcb) const {
         return DGifSavedExtensionToGCB(m_gif, frame, &gcb) == GIF_OK;
     }
+    // The frame's control block; without one, its defaults (no transparency).
+    GraphicsControlBlock control(int frame) const {
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        controlBlock(frame, gcb);
+        return gcb;
+    }
+    // The NETSCAPE2.0 loop count, or -1 when the file has no looping extension.
+    int loopCount() const {
+        // DGifSlurp files the extensions before the first image with that image.
+        const SavedImage& first = image(0);
+        for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+            const ExtensionBlock& app = first.ExtensionBlocks[i];
+            const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+            if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+                std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
+                data.ByteCount == 3 && data.Bytes[0] == 1) {
+                return data.Bytes[1] | (data.Bytes[2] << 8);
+            }
+        }
+        return -1;
+    }
+    // The text of every comment extension in `blocks`.
+    static std::vector<std::string> comments(const ExtensionBlock* blocks, int count) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i) {
+            if (blocks[i].Function != COMMENT_EXT_FUNC_CODE) continue;
+            std::string text(reinterpret_cast<const char*>(blocks[i].Bytes),
+                             static_cast<std::size_t>(blocks[i].ByteCount));
+            // Further sub-blocks of the same comment follow as continuation blocks.
+            while (i + 1 < count && blocks[i + 1].Function == CONTINUE_EXT_FUNC_CODE) {
+                ++i;
+                text.append(reinterpret_cast<const char*>(blocks[i].Bytes),
+                            static_cast<std::size_t>(blocks[i].ByteCount));
+            }
+            texts.push_back(std::move(text));
+        }
+        return texts;
+    }
 
 private:
     static int read(GifFileType* gif, GifByteType* out, int size) {
@@ -195,6 +205,7 @@ private:
     Bytes m_bytes;
     std::size_t m_at = 0;
     GifFileType* m_gif = nullptr;
+    int m_error = 0;
     bool m_ok = false;
 };
 

@@ -151,8 +151,8 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             ASSERT_EQ(maker.frameCount(), 2u);
             EXPECT_EQ(maker.state()->frames[0].image.width, hostile.width);
             EXPECT_EQ(maker.state()->frames[0].image.height, hostile.height);
-            const clitest::DecodedGif decoded = clitest::decodeGif(clitest::readFile(gif));
-            ASSERT_NE(decoded.gif, nullptr);
+            const clitest::DecodedGif decoded(clitest::readFile(gif));
+            ASSERT_TRUE(decoded.ok());
             EXPECT_EQ(decoded.frameCount(), 2);
         } else {
             EXPECT_FALSE(fromData);
@@ -172,11 +172,11 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
         const clitest::RunResult run = clitest::runCli({"assemble", "--quiet", m_path, "-o", gif});
         if (picture) {
             EXPECT_EQ(run.status, 0) << run.err;
-            const clitest::DecodedGif decoded = clitest::decodeGif(clitest::readFile(gif));
-            ASSERT_NE(decoded.gif, nullptr);
+            const clitest::DecodedGif decoded(clitest::readFile(gif));
+            ASSERT_TRUE(decoded.ok());
             EXPECT_EQ(decoded.frameCount(), 1);
-            EXPECT_EQ(decoded.gif->SWidth, hostile.width);
-            EXPECT_EQ(decoded.gif->SHeight, hostile.height);
+            EXPECT_EQ(decoded->SWidth, hostile.width);
+            EXPECT_EQ(decoded->SHeight, hostile.height);
         } else {
             EXPECT_EQ(run.status, 1);
             EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": " + kNotAPicture), std::string::npos)
@@ -192,8 +192,8 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
         const clitest::RunResult run = clitest::runCli({"make", "--quiet", m_path, "-o", gif});
         if (picture) {
             EXPECT_EQ(run.status, 0) << run.err;
-            const clitest::DecodedGif decoded = clitest::decodeGif(clitest::readFile(gif));
-            ASSERT_NE(decoded.gif, nullptr);
+            const clitest::DecodedGif decoded(clitest::readFile(gif));
+            ASSERT_TRUE(decoded.ok());
             EXPECT_EQ(decoded.frameCount(), 30);
         } else {
             EXPECT_EQ(run.status, 1);
