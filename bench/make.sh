@@ -31,7 +31,7 @@ done
 
 # ---- build and avatars
 
-[ -f "$build/build.ninja" ] || bench_configure "$build"
+bench_is_release "$build" || bench_configure "$build"
 bench_build "$build" vantrel-cli vantrel-bench-window-save
 
 cli=$build/out/vantrel-cli
