@@ -131,11 +131,10 @@ std::uint8_t scaled(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + kFull / 2) / kFull);
 }
 
+// Grey and CMYK samples to blue, green, red; libjpeg writes Bgr rows in place.
 void convertRow(const JSAMPLE* source, Samples samples, int width, std::uint8_t* target) {
     for (int x = 0; x < width; ++x, target += 3) {
         switch (samples) {
-            case Samples::Bgr:
-                return;  // decoded in place, nothing to convert
             case Samples::Grey:
                 target[0] = target[1] = target[2] = source[x];
                 break;
@@ -154,6 +153,8 @@ void convertRow(const JSAMPLE* source, Samples samples, int width, std::uint8_t*
                 target[2] = scaled(ink[0], ink[3]);
                 break;
             }
+            case Samples::Bgr:
+                break;  // not called for these (listed so that the switch covers every kind)
         }
     }
 }
@@ -176,7 +177,8 @@ bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE
         std::uint8_t* target = pixels + static_cast<std::size_t>(info.output_scanline) * rowBytes;
         JSAMPROW row = samples == Samples::Bgr ? target : scratch;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
-        convertRow(scratch, samples, static_cast<int>(info.output_width), target);
+        if (samples != Samples::Bgr)
+            convertRow(scratch, samples, static_cast<int>(info.output_width), target);
     }
     // The rest of the file (its end marker included) is not needed.
     return true;
@@ -213,7 +215,9 @@ bool outputSize(Session& session, int scale) {
     return true;
 }
 
-std::optional<ReducedJpeg> decodeAtScale(ByteView file, int shortSide) {
+}  // namespace
+
+std::optional<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
     std::vector<std::uint8_t> completed;
     ByteView bytes;
     if (!withEndMarker(file, completed, bytes)) return std::nullopt;
@@ -244,16 +248,10 @@ std::optional<ReducedJpeg> decodeAtScale(ByteView file, int shortSide) {
     return result;
 }
 
-}  // namespace
-
 std::optional<Image> decodeJpeg(ByteView file) {
-    std::optional<ReducedJpeg> decoded = decodeAtScale(file, std::numeric_limits<int>::max());
+    std::optional<ReducedJpeg> decoded = decodeJpegReduced(file, std::numeric_limits<int>::max());
     if (!decoded) return std::nullopt;
     return std::move(decoded->image);
-}
-
-std::optional<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
-    return decodeAtScale(file, shortSide);
 }
 
 }  // namespace vantrel::picture
