@@ -73,15 +73,14 @@ std::pair<int, int> bandRows(int height, std::size_t band, std::size_t bands) {
 // count to be stored. Fewer than 2^32 pixels within the limits.
 using Histograms = std::array<std::array<std::uint32_t, kKeyCount>, 4>;
 
-// Runs work(band) for every band, on the pool's workers (the process's without a pool)
-// and the calling thread; a single band right here, without taking any memory.
+// Runs work(band) for every band, on the pool's workers and the calling thread; a single
+// band right here, without taking any memory (and without a pool).
 template <typename Work>
 void forEachBand(WorkerPool* pool, int bands, const Work& work) {
     if (bands <= 1) {
         work(std::size_t{0});
     } else {
-        (pool != nullptr ? *pool : sharedWorkers())
-            .runParts(static_cast<std::size_t>(bands), bands - 1, work);
+        pool->runParts(static_cast<std::size_t>(bands), bands - 1, work);
     }
 }
 
@@ -405,11 +404,14 @@ bool PreparedConversion::wantsThreads(int width, int height) {
 }
 
 void PreparedConversion::run(const PixelView& pixels, Threads threads, WorkerPool* pool) {
+    // One band needs no pool: a worker's conversion (Threads::One) does not even reach for
+    // the process's.
     int bands = 1;
     if (threads == Threads::AsWorthwhile) {
+        if (pool == nullptr) pool = &sharedWorkers();
         bands = threadsFor(static_cast<std::size_t>(pixels.height), static_cast<std::size_t>(pixels.width),
                            kPixelsPerThread);
-        bands = std::min(bands, (pool != nullptr ? *pool : sharedWorkers()).maxThreads() + 1);
+        bands = std::min(bands, pool->maxThreads() + 1);
     }
     if (m_reduction == Reduction::PopularColours && m_work) {
         reducePopular(pixels, bands, pool, *m_work, m_image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct PaletteImage {
     int height = 0;
     std::array<PaletteColour, 256> colours{};
     std::vector<std::uint8_t> indices;  // width * height entries, index (y * width + x)
+
+    std::size_t pixelCount() const {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
 
     static constexpr int kBitsPerPixel = 8;
 };

@@ -235,10 +235,7 @@ private:
         std::unique_ptr<MemorySink> sink;
     };
 
-    std::size_t pixelsOf(std::size_t index) const {
-        const PaletteImage& image = m_state.frames[index].image;
-        return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    }
+    std::size_t pixelsOf(std::size_t index) const { return m_state.frames[index].image.pixelCount(); }
 
     // Keeps up to twice the threads' number of frames encoding or encoded ahead of the one
     // being written, within the memory bound.
@@ -312,7 +309,7 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, EncoderO
     std::size_t toEncode = 0;
     for (const Frame& frame : state.frames) {
         if (encodedAhead(frame, state.interlace)) continue;
-        pixels += static_cast<std::size_t>(frame.image.width) * static_cast<std::size_t>(frame.image.height);
+        pixels += frame.image.pixelCount();
         ++toEncode;
     }
     const int threads =
