@@ -1,6 +1,7 @@
 #include "picture/IconDecoder.h"
 
 #include <array>
+#include <utility>
 
 #include "picture/ByteReader.h"
 #include "picture/Dib.h"
@@ -36,12 +37,14 @@ struct Candidate {
     Storage storage = Storage::Bitmap;
     std::int64_t area = 0;
     int bitsPerPixel = 0;
+    std::optional<dib::Layout> layout;  // a bitmap's header as read, so it is read once
 };
 
 // What an entry's image holds, from its own header; nothing when the header cannot be
 // read (such an entry is passed over).
 std::optional<Candidate> inspect(ByteView image) {
-    Candidate candidate{image};
+    Candidate candidate;
+    candidate.bytes = image;
     if (sniffFormat(image) == PictureFormat::Png) {
         ByteReader reader(image);
         const std::int64_t width = reader.u32BigEndian(kPngWidthField);
@@ -58,37 +61,54 @@ std::optional<Candidate> inspect(ByteView image) {
         candidate.bitsPerPixel = depth * kChannels[colourType];
         return candidate;
     }
-    const auto layout = dib::readHeader(image, dib::Container::IconImage);
-    if (!layout) return std::nullopt;
-    candidate.area = std::int64_t{layout->width} * layout->height;
-    candidate.bitsPerPixel = layout->bitsPerPixel;
+    candidate.layout = dib::readHeader(image, dib::Container::IconImage);
+    if (!candidate.layout) return std::nullopt;
+    candidate.area = std::int64_t{candidate.layout->width} * candidate.layout->height;
+    candidate.bitsPerPixel = candidate.layout->bitsPerPixel;
     return candidate;
 }
 
-// Reads the directory and picks the image to show: the largest, then the deepest, the
-// first of equals. Entries whose bytes lie outside the file or whose header does not
-// read are passed over.
-std::optional<Candidate> chooseImage(ByteView bytes) {
-    ByteReader reader(bytes);
+// An icon or cursor directory's header.
+struct Directory {
+    std::uint16_t type = 0;
+    std::uint16_t count = 0;
+};
+
+// Nothing when the file holds no icon or cursor directory or its entries run past the end.
+std::optional<Directory> readDirectory(ByteReader& reader) {
     const std::uint16_t reserved = reader.u16(0);
-    const std::uint16_t type = reader.u16(2);
-    const std::uint16_t count = reader.u16(4);
-    if (reader.failed() || reserved != 0 || (type != kIconType && type != kCursorType) || count == 0) {
+    const Directory directory{reader.u16(2), reader.u16(4)};
+    if (reader.failed() || reserved != 0 || (directory.type != kIconType && directory.type != kCursorType) ||
+        directory.count == 0) {
         return std::nullopt;
     }
-    if (!reader.contains(kDirectoryHeaderSize, count * kEntrySize)) return std::nullopt;
+    if (!reader.contains(kDirectoryHeaderSize, directory.count * kEntrySize)) return std::nullopt;
+    return directory;
+}
 
+// Entry `index` of a directory that readDirectory accepted; nothing when its bytes lie
+// outside the file or its header does not read (such an entry is passed over).
+std::optional<Candidate> readEntry(ByteReader& reader, std::uint64_t index) {
+    const std::uint64_t entry = kDirectoryHeaderSize + index * kEntrySize;
+    const std::uint64_t size = reader.u32(entry + kEntryBytesField);
+    const std::uint64_t offset = reader.u32(entry + kEntryOffsetField);
+    if (!reader.contains(offset, size)) return std::nullopt;  // 64-bit: a wrapping offset lands outside too
+    return inspect(reader.view(offset, size));
+}
+
+// Reads the directory and picks the image to show: the largest, then the deepest, the
+// first of equals.
+std::optional<Candidate> chooseImage(ByteView bytes) {
+    ByteReader reader(bytes);
+    const auto directory = readDirectory(reader);
+    if (!directory) return std::nullopt;
     std::optional<Candidate> best;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t entry = kDirectoryHeaderSize + i * kEntrySize;
-        const std::uint64_t size = reader.u32(entry + kEntryBytesField);
-        const std::uint64_t offset = reader.u32(entry + kEntryOffsetField);
-        if (!reader.contains(offset, size)) continue;  // 64-bit: a wrapping offset lands outside too
-        const auto candidate = inspect(reader.view(offset, size));
+    for (std::uint64_t i = 0; i < directory->count; ++i) {
+        auto candidate = readEntry(reader, i);
         if (!candidate) continue;
         if (!best || candidate->area > best->area ||
             (candidate->area == best->area && candidate->bitsPerPixel > best->bitsPerPixel)) {
-            best = candidate;
+            best = std::move(candidate);
         }
     }
     return best;
@@ -97,26 +117,24 @@ std::optional<Candidate> chooseImage(ByteView bytes) {
 // The colour image and the AND mask below it (one bit per pixel, set = transparent, rows
 // bottom-up and padded to 4 bytes). A 32-bit image whose fourth bytes are not all zero
 // carries its own alpha, which is used instead of the mask.
-std::optional<Image> decodeBitmap(ByteView bytes) {
-    const auto layout = dib::readHeader(bytes, dib::Container::IconImage);
-    if (!layout) return std::nullopt;
-    const dib::Layout mask{.width = layout->width,
-                           .height = layout->height,
+std::optional<Image> decodeBitmap(ByteView bytes, const dib::Layout& layout) {
+    const dib::Layout mask{.width = layout.width,
+                           .height = layout.height,
                            .bitsPerPixel = 1,
-                           .stride = dib::rowStride(static_cast<std::uint64_t>(layout->width), 1)};
+                           .stride = dib::rowStride(static_cast<std::uint64_t>(layout.width), 1)};
     ByteReader reader(bytes);
-    const ByteView colourRows = reader.view(layout->headerBytes, layout->pixelBytes());
-    const ByteView maskRows = reader.view(layout->headerBytes + layout->pixelBytes(), mask.pixelBytes());
+    const ByteView colourRows = reader.view(layout.headerBytes, layout.pixelBytes());
+    const ByteView maskRows = reader.view(layout.headerBytes + layout.pixelBytes(), mask.pixelBytes());
     if (reader.failed()) return std::nullopt;  // colours or mask cut short
 
-    auto image = Image::create(layout->width, layout->height, Coverage::Present);
-    if (!image || !dib::readRows(colourRows, *layout, *image)) return std::nullopt;
+    auto image = Image::create(layout.width, layout.height, Coverage::Present);
+    if (!image || !dib::readRows(colourRows, layout, *image)) return std::nullopt;
 
     bool useAlpha = false;
-    if (layout->bitsPerPixel == 32) {
-        for (int y = 0; y < layout->height && !useAlpha; ++y) {
-            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(*layout, y);
-            for (int x = 0; x < layout->width; ++x) {
+    if (layout.bitsPerPixel == 32) {
+        for (int y = 0; y < layout.height && !useAlpha; ++y) {
+            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(layout, y);
+            for (int x = 0; x < layout.width; ++x) {
                 if (row[x * 4 + 3] != 0) {
                     useAlpha = true;
                     break;
@@ -124,18 +142,24 @@ std::optional<Image> decodeBitmap(ByteView bytes) {
             }
         }
     }
-    for (int y = 0; y < layout->height; ++y) {
+    for (int y = 0; y < layout.height; ++y) {
         std::uint8_t* coverage = image->coverageRow(y);
         if (useAlpha) {
-            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(*layout, y);
-            for (int x = 0; x < layout->width; ++x) coverage[x] = row[x * 4 + 3];
+            const std::uint8_t* row = colourRows.data() + dib::storedRowOffset(layout, y);
+            for (int x = 0; x < layout.width; ++x) coverage[x] = row[x * 4 + 3];
         } else {
             const std::uint8_t* row = maskRows.data() + dib::storedRowOffset(mask, y);
-            for (int x = 0; x < layout->width; ++x) coverage[x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+            for (int x = 0; x < layout.width; ++x) coverage[x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
         }
     }
     if (!image->hasTransparency()) image->dropCoverage();
     return image;
+}
+
+// An entry's image as it is stored.
+std::optional<Image> decodeEntry(const Candidate& entry) {
+    if (entry.storage == Storage::Png) return decodePng(entry.bytes);
+    return decodeBitmap(entry.bytes, *entry.layout);
 }
 
 }  // namespace
@@ -144,8 +168,20 @@ std::optional<Image> decodeIcon(ByteView bytes) {
     const auto chosen = chooseImage(bytes);
     if (!chosen) return std::nullopt;
     // The chosen image decodes or the file gives no picture; the others are not tried.
-    if (chosen->storage == Storage::Png) return decodePng(chosen->bytes);
-    return decodeBitmap(chosen->bytes);
+    return decodeEntry(*chosen);
+}
+
+std::vector<Image> decodeIconImages(ByteView bytes) {
+    std::vector<Image> images;
+    ByteReader reader(bytes);
+    const auto directory = readDirectory(reader);
+    if (!directory || directory->type != kIconType) return images;
+    for (std::uint64_t i = 0; i < directory->count; ++i) {
+        const auto entry = readEntry(reader, i);
+        if (!entry) continue;
+        if (auto image = decodeEntry(*entry)) images.push_back(std::move(*image));
+    }
+    return images;
 }
 
 }  // namespace vantrel::picture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "picture/Bytes.h"
 #include "picture/Image.h"
@@ -15,5 +16,10 @@ namespace vantrel::picture {
 // with an unreadable header are passed over. No picture (std::nullopt) when no entry
 // is left or the chosen one fails (a mask cut short, say). Never throws.
 std::optional<Image> decodeIcon(ByteView bytes);
+
+// Every image of an icon file (resource type 1; a cursor file gives nothing), each decoded
+// as decodeIcon decodes its choice, in the order of the directory. Entries that lie outside
+// the file or do not decode are left out. Never throws but for want of memory.
+std::vector<Image> decodeIconImages(ByteView bytes);
 
 }  // namespace vantrel::picture

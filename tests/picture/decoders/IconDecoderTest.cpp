@@ -123,6 +123,28 @@ TEST(IconDecoder, PassesOverEntriesThatCannotBeRead) {
     }
 }
 
+// Every entry in directory order, PNG and bitmap alike; unreadable entries left out,
+// cursors and damaged directories give nothing.
+TEST(IconDecoder, DecodesEveryImageOfAnIconInDirectoryOrder) {
+    Bytes file = writeIcon({{.width = 40, .height = 30, .png = true},
+                            {.width = 64, .height = 64},
+                            {.width = 16, .height = 16, .bitsPerPixel = 8}});
+    patchU32(file, iconEntryField(1, 12),
+             static_cast<std::uint32_t>(file.size()));  // the 64 x 64 one is gone
+    const std::vector<Image> images = decodeIconImages(file);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_TRUE(matchesPicture(images[0], 0, Colours::Three, 40, 30));
+    EXPECT_EQ(images[0].coverageRow(10)[0], 128);
+    EXPECT_TRUE(matchesPicture(images[1], 0, Colours::Three, 16, 16));
+    EXPECT_TRUE(hasMaskCoverage(images[1]));
+
+    Bytes longDirectory = writeIcon({{}});
+    patchU16(longDirectory, 4, 200);
+    EXPECT_TRUE(decodeIconImages(writeIcon({{}}, 2)).empty()) << "cursor";
+    EXPECT_TRUE(decodeIconImages(longDirectory).empty()) << "directory longer than the file";
+    EXPECT_TRUE(decodeIconImages(truncated(writeIcon({{}}), 5)).empty()) << "cut inside the directory";
+}
+
 TEST(IconDecoder, RefusesDamagedAndHostileFiles) {
     const Bytes good = writeIcon({{}});
     const std::size_t image = 6 + 16;
