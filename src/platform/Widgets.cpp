@@ -190,8 +190,7 @@ void WindowWidget::setFrameLook(const FrameLook& look) {
     if (m_closeBox) m_closeBox->setLook(look);
     // The widgets carry no meta-object of their own, so they are told apart by their type.
     for (QWidget* child : findChildren<QWidget*>()) {
-        if (auto* box = dynamic_cast<PicBoxWidget*>(child)) box->setLook(look);
-        if (auto* panel = dynamic_cast<DrawPanelWidget*>(child)) panel->setLook(look);
+        if (auto* bordered = dynamic_cast<BorderedWidget*>(child)) bordered->setLook(look);
         if (auto* button = dynamic_cast<PushButton*>(child)) button->setLook(look);
     }
     m_glowKey.clear();
@@ -526,13 +525,30 @@ void WindowWidget::endMove() {
     m_moveMode = MoveMode::None;
 }
 
+// ---- BorderedWidget ----
+
+BorderedWidget::BorderedWidget(BorderStyle border, const FrameLook& look, QWidget* parent)
+    : QWidget(parent), m_inset(border == BorderStyle::Single ? 1 : 0), m_border(look.componentBorder) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BorderedWidget::setLook(const FrameLook& look) {
+    m_border = look.componentBorder;
+    update();
+}
+
+void BorderedWidget::paintBorder(QPainter& painter) const {
+    if (m_inset == 0) return;
+    painter.setPen(m_border);
+    painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
+}
+
 // ---- PicBoxWidget ----
 
 PicBoxWidget::PicBoxWidget(const ComponentDescription& description, std::optional<picture::Image> picture,
                            const FrameLook& look, QWidget* parent)
-    : QWidget(parent), m_description(description), m_border(look.componentBorder) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BorderedWidget(description.border, look, parent), m_description(description) {
     if (picture && !picture->empty()) {
         const QRect client = clientRect();
         if (description.displayMode == 1 && client.width() > 0 && client.height() > 0) {
@@ -546,15 +562,9 @@ PicBoxWidget::PicBoxWidget(const ComponentDescription& description, std::optiona
     }
 }
 
-void PicBoxWidget::setLook(const FrameLook& look) {
-    m_border = look.componentBorder;
-    update();
-}
-
 QRect PicBoxWidget::clientRect() const {
-    const int inset = m_description.border == BorderStyle::Single ? 1 : 0;
-    return QRect(inset, inset, std::max(0, m_description.width - 2 * inset),
-                 std::max(0, m_description.height - 2 * inset));
+    return QRect(inset(), inset(), std::max(0, m_description.width - 2 * inset()),
+                 std::max(0, m_description.height - 2 * inset()));
 }
 
 void PicBoxWidget::paintEvent(QPaintEvent*) {
@@ -571,37 +581,21 @@ void PicBoxWidget::paintEvent(QPaintEvent*) {
         painter.drawImage(at, m_picture);
         painter.setClipping(false);
     }
-    if (m_description.border == BorderStyle::Single) {
-        painter.setPen(m_border);
-        painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
-    }
+    paintBorder(painter);
 }
 
 // ---- DrawPanelWidget ----
 
 DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const FrameLook& look,
                                  QWidget* parent)
-    : QWidget(parent),
-      m_inset(description.border == BorderStyle::Single ? 1 : 0),
-      m_border(look.componentBorder),
-      m_canvas(std::max(0, description.width - 2 * m_inset), std::max(0, description.height - 2 * m_inset)) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BorderedWidget(description.border, look, parent),
+      m_canvas(std::max(0, description.width - 2 * inset()), std::max(0, description.height - 2 * inset())) {
     m_canvas.setBackColor(description.backColor);
     if (const auto mode = picture::backgroundModeFromNumber(description.backgroundMode))
         m_canvas.setBackgroundMode(*mode);
     m_canvas.erase();  // the surface was painted before it knew its back colour
     m_canvas.takeChangedArea();
     m_shown = toQImage(m_canvas.surface());
-}
-
-void DrawPanelWidget::setLook(const FrameLook& look) {
-    m_border = look.componentBorder;
-    update();
-}
-
-QRect DrawPanelWidget::clientRect() const {
-    return QRect(m_inset, m_inset, m_canvas.width(), m_canvas.height());
 }
 
 void DrawPanelWidget::surfaceChanged() {
@@ -612,17 +606,14 @@ void DrawPanelWidget::surfaceChanged() {
     } else {
         copyIntoQImage(m_canvas.surface(), *changed, m_shown);
     }
-    update(QRect(changed->left + m_inset, changed->top + m_inset, changed->width, changed->height));
+    update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
 }
 
 void DrawPanelWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    if (!m_shown.isNull()) painter.drawImage(m_inset, m_inset, m_shown);
-    if (m_inset > 0) {
-        painter.setPen(m_border);
-        painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
-    }
+    if (!m_shown.isNull()) painter.drawImage(inset(), inset(), m_shown);
+    paintBorder(painter);
 }
 
 // ---- PushButton ----

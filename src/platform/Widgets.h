@@ -17,6 +17,7 @@
 #include "platform/FrameLook.h"
 
 class QMenu;
+class QPainter;
 
 namespace vantrel::platform {
 
@@ -130,27 +131,43 @@ private:
     std::optional<ButtonLook> m_look;
 };
 
-// A picture box: its back colour, then its picture by display mode, inside an optional
-// one-pixel border.
-class PicBoxWidget : public QWidget {
+// A component that paints all of itself inside an optional one-pixel border in the
+// frame's component border colour: the picture box and the drawing panel.
+class BorderedWidget : public QWidget {
+public:
+    // Takes the border colour and repaints.
+    void setLook(const FrameLook& look);
+
+protected:
+    BorderedWidget(BorderStyle border, const FrameLook& look, QWidget* parent);
+    int inset() const { return m_inset; }  // the border's width
+    // Draws the border round the widget's edge, when it has one.
+    void paintBorder(QPainter& painter) const;
+
+private:
+    int m_inset;
+    QColor m_border;
+};
+
+// A picture box: its back colour, then its picture by display mode, inside its border.
+class PicBoxWidget : public BorderedWidget {
 public:
     PicBoxWidget(const ComponentDescription& description, std::optional<picture::Image> picture,
                  const FrameLook& look, QWidget* parent);
-    // The part inside the border.
-    QRect clientRect() const;
-    void setLook(const FrameLook& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part inside the border.
+    QRect clientRect() const;
+
     ComponentDescription m_description;
     QImage m_picture;  // already scaled for display mode 1
-    QColor m_border;
 };
 
 // A drawing panel: shows its persistent surface and repaints what changed.
-class DrawPanelWidget : public QWidget {
+class DrawPanelWidget : public BorderedWidget {
 public:
     DrawPanelWidget(const ComponentDescription& description, const FrameLook& look, QWidget* parent);
 
@@ -158,15 +175,11 @@ public:
     // To be called after every operation on the canvas: copies the changed part to the
     // screen image and schedules its repaint.
     void surfaceChanged();
-    QRect clientRect() const;
-    void setLook(const FrameLook& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_inset = 0;  // the border's width
-    QColor m_border;
     picture::Canvas m_canvas;
     QImage m_shown;  // what the screen shows of the surface
 };

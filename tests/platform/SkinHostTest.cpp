@@ -114,6 +114,26 @@ TEST_F(SkinHostTest, TheFrameAndTheButtonsAreDrawnInTheSkinsLook) {
     setProgramFrameLook(FrameLook{});
 }
 
+TEST_F(SkinHostTest, TheBordersOfPictureBoxesAndPanelsTakeTheSkinsColour) {
+    ComponentDescription bordered;
+    bordered.border = BorderStyle::Single;
+    bordered.width = bordered.height = 20;
+    bordered.backColor = 0xFFFFFF;
+    auto* box = new PicBoxWidget(bordered, std::nullopt, window().frameLook(), window().clientArea());
+    auto* panel = new DrawPanelWidget(bordered, window().frameLook(), window().clientArea());
+    const VantrelSkinLook skin = testing::sampleSkin();
+    ASSERT_EQ(host().setLook(&skin), 0);
+    for (QWidget* widget : {static_cast<QWidget*>(box), static_cast<QWidget*>(panel)}) {
+        widget->setGeometry(0, 0, 20, 20);
+        const QImage shot = widget->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(0, 0), colour(skin.pictureFrame));
+        EXPECT_EQ(shot.pixelColor(19, 10), colour(skin.pictureFrame));
+        EXPECT_EQ(shot.pixelColor(10, 10), Qt::white);  // inside the one-pixel border
+    }
+    resetPlatformForTesting();
+    setProgramFrameLook(FrameLook{});
+}
+
 TEST_F(SkinHostTest, ACaptionEffectGoesToTheWindowItNames) {
     const std::int32_t handle = testing::测试窗口.WindowHandle();
     VantrelCaptionEffect effect{sizeof(VantrelCaptionEffect), 5, 1, 8, 4, 0x102030, 0xFFFFFF, 2};
