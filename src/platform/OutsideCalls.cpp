@@ -37,15 +37,10 @@ struct Resolved {
     Library library;
 };
 
-struct ModuleCount {
-    int loads = 0;
-    int unloads = 0;
-};
-
 struct State {
     // By entry: the address and the library that supplied it, until the clean-up.
     std::map<const OutsideFunction*, Resolved> entries;
-    std::map<std::string_view, ModuleCount> moduleCounts;
+    std::map<std::string_view, ModuleLoadCount> moduleCounts;
     int resolutions = 0;
     // Alive as long as the clean-up step that unloads the libraries is registered.
     std::weak_ptr<void> cleanupRegistered;
@@ -92,7 +87,7 @@ bool isOrdinal(std::string_view function) {
 
 std::optional<Resolved> resolveInSystemModules(std::string_view function) {
     for (const SystemModule& module : systemModules()) {
-        ModuleCount& count = state().moduleCounts[module.name];
+        ModuleLoadCount& count = state().moduleCounts[module.name];
         ++count.loads;
         if (!isOrdinal(function)) {
             if (const void* address = findSystemFunction(module, function)) return Resolved{address, &module};
@@ -205,7 +200,7 @@ std::int32_t OutsideFunction::call(std::span<const std::int32_t> arguments) cons
 ModuleLoadCount systemModuleLoadsForTesting(std::string_view module) {
     const auto found = state().moduleCounts.find(module);
     if (found == state().moduleCounts.end()) return {};
-    return ModuleLoadCount{found->second.loads, found->second.unloads};
+    return found->second;
 }
 
 int outsideResolutionsForTesting() {
