@@ -179,7 +179,7 @@ const Image& Canvas::backgroundLayer() {
     auto layer = Image::create(width(), height());
     if (!layer) return m_backgroundLayer;
     fill(*layer, paintedColour(m_backColor));
-    if (m_backgroundPicture && !m_backgroundPicture->empty()) {
+    if (m_backgroundPicture) {  // a decoded picture is never empty
         const Image& picture = *m_backgroundPicture;
         switch (m_backgroundMode) {
             case BackgroundMode::TopLeft:

@@ -76,8 +76,7 @@ double wavePhase(double u, int frame) {
     return wrap(kWaveCycles * u - turn(frame));
 }
 
-// The wave at a phase, as flat bands (what the ring shows) or blended smoothly between the
-// bands (the glow inside).
+// The wave at a phase as flat bands, what the ring shows (waveColour blends between them).
 Colour waveBand(double phase) {
     const auto band = static_cast<std::size_t>(phase * kWave.size()) % kWave.size();
     return kWave[band];
