@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 
 #include "../platform/QtTestSupport.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "picture/BmpEncoder.h"
@@ -34,18 +34,13 @@ int gSaveClicks = 0;
 class PortableFolder {
 public:
     explicit PortableFolder(bool withFrame) {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-app-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
         fs::create_directories(m_path / "img");
         fs::create_directories(m_path / "r");
         if (withFrame)
             platform::WriteFileBytes((m_path / "img/v1.bmp").string(), picture::encodeBmp24(frame()));
         platform::setRunDirectoryForTesting(m_path.string());
     }
-    ~PortableFolder() {
-        platform::setRunDirectoryForTesting("");
-        fs::remove_all(m_path);
-    }
+    ~PortableFolder() { platform::setRunDirectoryForTesting(""); }
     // Background frame 1 of the test: a red corner on a green field.
     static picture::Image frame() {
         picture::Image image = *picture::Image::create(144, 144);
@@ -61,7 +56,8 @@ public:
     }
 
 private:
-    fs::path m_path;
+    const testfiles::ScratchFolder m_scratch{"vantrel-app"};
+    const fs::path m_path = m_scratch.path();
 };
 
 // The real form and OnWindowCreated; the two commands only count their clicks.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../platform/QtTestSupport.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Skin.h"
@@ -43,22 +44,19 @@ constexpr const char* kChildFolderVariable = "VANTREL_SKIN_CHILD_FOLDER";
 // A program folder of its own, where RunDirectory() points while it lives.
 class ProgramFolder {
 public:
-    ProgramFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-skin-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        platform::setRunDirectoryForTesting(m_path.string());
-    }
+    ProgramFolder() { platform::setRunDirectoryForTesting(m_path.string()); }
     ~ProgramFolder() {
         platform::setRunDirectoryForTesting("");
+        // A test may have taken the write permission away; the folder goes all the same.
         std::error_code ignored;
         fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
     }
     const fs::path& path() const { return m_path; }
     std::string file(const char* name) const { return (m_path / name).string(); }
 
 private:
-    fs::path m_path;
+    const testfiles::ScratchFolder m_scratch{"vantrel-skin"};
+    const fs::path m_path = m_scratch.path();
 };
 
 Bytes toBytes(ByteView view) {

@@ -1,7 +1,5 @@
 #include "AvatarTestSupport.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -16,8 +14,6 @@
 namespace vantrel::avatartest {
 
 PortableFolder::PortableFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vantrel-avatar-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
     fs::copy(fs::path(VANTREL_OUT_DIR) / "img", m_path / "img");
     fs::create_directory(m_path / "r");
     platform::setRunDirectoryForTesting(m_path.string());
@@ -25,8 +21,6 @@ PortableFolder::PortableFolder() {
 
 PortableFolder::~PortableFolder() {
     platform::setRunDirectoryForTesting("");
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
 }
 
 fs::path PortableFolder::frameFile(int frame) const {

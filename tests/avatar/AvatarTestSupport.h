@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "avatar/FrameExpectations.h"
 #include "picture/Image.h"
 
@@ -34,7 +35,8 @@ public:
     fs::path frameFile(int frame) const;
 
 private:
-    fs::path m_path;
+    const testfiles::ScratchFolder m_scratch{"vantrel-avatar"};
+    const fs::path m_path = m_scratch.path();
 };
 
 // Answers, from a timer, whatever modal dialog the code under test has open: file dialogs

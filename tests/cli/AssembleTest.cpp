@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestFiles.h"
 #include "cli/CliHarness.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
@@ -54,16 +55,6 @@ constexpr int kNoPicture = -2;  // a file that holds no picture
 
 class AssembleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        m_dir = fs::temp_directory_path() / ("vantrel-cli-test-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Writes the frames for `entries` (fixture numbers, kMissing, kNoPicture) and gives
     // their paths in order.
     std::vector<std::string> frames(const std::vector<int>& entries) {
@@ -99,7 +90,8 @@ protected:
         return head;
     }
 
-    fs::path m_dir;
+    const testfiles::ScratchFolder m_scratch{"vantrel-cli-test"};
+    const fs::path m_dir = m_scratch.path();
     int m_lists = 0;  // each list gets names of its own, so a missing entry stays missing
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "avatar/FrameExpectations.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
@@ -28,12 +29,7 @@ std::optional<picture::Image> artwork(const fs::path& folder, int frame, char ki
 
 class MakeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-make-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-        writeFile(m_dir / "avatar.bmp", picture::encodeBmp24(m_avatar));
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { writeFile(m_dir / "avatar.bmp", picture::encodeBmp24(m_avatar)); }
 
     std::string path(std::string_view name) const { return (m_dir / name).string(); }
     // Frames DIR/1.bmp ... DIR/30.bmp against the artwork in `artworkFolder`.
@@ -50,7 +46,8 @@ protected:
         }
     }
 
-    fs::path m_dir;
+    const testfiles::ScratchFolder m_scratch{"vantrel-make"};
+    const fs::path m_dir = m_scratch.path();
     const picture::Image m_avatar = avatartest::markedPicture(90, 170);
 };
 

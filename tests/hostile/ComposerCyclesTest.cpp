@@ -3,7 +3,6 @@
 // 100 is not above its size after cycle 10 by more than a small margin.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "ProcessMemory.h"
+#include "TestFiles.h"
 #include "cli/CliHarness.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
@@ -49,8 +49,8 @@ std::vector<Bytes> makeFrames() {
 
 TEST(ComposerCycles, AHundredCyclesNeitherLeakNorGrow) {
     const std::vector<Bytes> frames = makeFrames();
-    const fs::path dir = fs::temp_directory_path() / ("vantrel-cycles-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const testfiles::ScratchFolder scratch("vantrel-cycles");
+    const fs::path& dir = scratch.path();
     const std::string framePath = (dir / "frame.bmp").string();
     clitest::writeFile(framePath, frames.front());
     const std::string gifPath = (dir / "out.gif").string();
@@ -86,7 +86,6 @@ TEST(ComposerCycles, AHundredCyclesNeitherLeakNorGrow) {
         if (cycle == kSettledCycle) settled = residentBytes();
     }
     const std::uint64_t last = residentBytes();
-    fs::remove_all(dir);
     EXPECT_LE(last, settled + margin()) << "resident after cycle " << kSettledCycle << ": " << settled
                                         << " bytes; after cycle " << kCycles << ": " << last << " bytes";
     EXPECT_EQ(leakCheck(), 0) << "LeakSanitizer found leaks (reported above)";

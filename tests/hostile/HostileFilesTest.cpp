@@ -18,6 +18,7 @@
 
 #include "HostileFiles.h"
 #include "ProcessMemory.h"
+#include "TestFiles.h"
 #include "cli/CliHarness.h"
 #include "gif/GifMaker.h"
 #include "picture/Decode.h"
@@ -100,19 +101,15 @@ constexpr std::uint64_t kAddressSlack = std::uint64_t{256} << 20;
 class HostileFileTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("vantrel-hostile-" + std::to_string(getpid()) + "-" + std::to_string(GetParam()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_path = (m_dir / "picture").string();
         clitest::writeFile(m_path, file().bytes);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     const HostileFile& file() const { return hostileFiles()[GetParam()]; }
     std::string out(const char* name) const { return (m_dir / name).string(); }
 
-    fs::path m_dir;
+    const testfiles::ScratchFolder m_scratch{"vantrel-hostile"};
+    const fs::path m_dir = m_scratch.path();
     std::string m_path;  // the file itself, for the readers that take a path
 };
 

@@ -2,13 +2,13 @@
 // own, talking to the platform's host through the interface the test program exports.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "TestFiles.h"
 #include "platform/FrameLook.h"
 #include "platform/Runtime.h"
 #include "platform/TestForm.h"
@@ -43,9 +43,6 @@ protected:
         platform::resetPlatformForTesting();
         platform::setUpPlatform(testing::kTestForm, testing::testTables());
         platform::loadStartupWindow();
-        std::string pattern = (fs::temp_directory_path() / "vantrel-skin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
         fs::copy_file(VANTREL_SKIN_LIBRARY, m_folder / "SkinH_EL.dll");
         m_library = ::dlopen((m_folder / "SkinH_EL.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_library, nullptr) << ::dlerror();
@@ -58,13 +55,13 @@ protected:
     void TearDown() override {
         if (m_library) ::dlclose(m_library);
         platform::resetPlatformForTesting();
-        fs::remove_all(m_folder);
     }
     platform::WindowWidget& window() {
         return dynamic_cast<platform::WindowWidget&>(*platform::windowWidgetForTesting(testing::kTestWindow));
     }
 
-    fs::path m_folder;
+    const testfiles::ScratchFolder m_scratch{"vantrel-skin"};
+    const fs::path m_folder = m_scratch.path();
     void* m_library = nullptr;
     Attach attach = nullptr;
     SetAero setAero = nullptr;
