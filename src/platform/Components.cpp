@@ -186,7 +186,12 @@ std::unique_ptr<LoadedWindow> buildWindow(const WindowDescription& description, 
     for (auto& component : window->components) {
         if (!component->widget || component->description.parent.empty()) continue;
         LoadedComponent* parent = window->component(component->description.parent);
-        if (!parent || !parent->widget) return nullptr;
+        if (!parent || !parent->widget) {
+            // The form reader lets no such form through; should one come, the half-built
+            // window (which owns every component widget) goes with it.
+            delete widget;
+            return nullptr;
+        }
         const QRect geometry = component->widget->geometry();
         component->widget->setParent(parent->widget);
         component->widget->setGeometry(geometry);

@@ -2,6 +2,7 @@
 // the process run in a child process (death tests) and report what they saw on stderr.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "TestForm.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
+#include "platform/PlatformState.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 
@@ -204,6 +206,22 @@ TEST_F(RuntimeTest, DamagedFormDataIsARuntimeErrorAtSetUp) {
         },
         ::testing::ExitedWithCode(kRuntimeErrorStatus),
         "BOX 错误\\|运行时出错!\\\\n\\\\n错误信息：载入窗口模板数据段出错!");
+}
+
+TEST(BuildWindow, AComponentWhoseParentIsMissingLeavesNoWindowBehind) {
+    // The form reader refuses such a form; built from a description by hand, it fails whole.
+    WindowDescription description;
+    description.name = "w";
+    description.width = 100;
+    description.height = 80;
+    ComponentDescription button;
+    button.name = "b";
+    button.type = ComponentType::Button;
+    button.parent = "missing";
+    description.components.push_back(button);
+    const qsizetype before = QApplication::topLevelWidgets().size();
+    EXPECT_EQ(buildWindow(description, ProgramTables{}, 1), nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 TEST_F(RuntimeTest, CreatedEventRunsOnceWhileTheWindowIsHidden) {
