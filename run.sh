@@ -4,8 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 # Only what running needs: the program, vantrel-cli beside it and the artwork in img/ (the
-# skin and the work folder r/ come with the program). test.sh builds the rest. Configured
-# as vantrel_build configures.
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja >&2
+# skin and the work folder r/ come with the program). test.sh builds the rest.
+vantrel_configure build
 cmake --build build --target vantrel vantrel-cli vantrel_artwork >&2
 exec build/out/vantrel "$@"

@@ -38,14 +38,19 @@ vantrel_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
 }
 
-# vantrel_build BUILD_DIR [cmake options...]
-vantrel_build() {
+# vantrel_configure BUILD_DIR [cmake options...]: configures BUILD_DIR, once.
+vantrel_configure() {
   local dir=$1
   shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "$@" >&2
   fi
-  cmake --build "$dir" >&2
+}
+
+# vantrel_build BUILD_DIR [cmake options...]: configures BUILD_DIR and builds all of it.
+vantrel_build() {
+  vantrel_configure "$@"
+  cmake --build "$1" >&2
 }
 
 vantrel_install_packages "${VANTREL_PACKAGES[@]}"
