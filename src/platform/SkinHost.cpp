@@ -31,6 +31,20 @@ bool isColour(std::uint32_t value) {
     return value <= 0x00FFFFFFu;
 }
 
+// Turns the skin's colours into QColors one by one and remembers whether every value was a
+// colour, so that a look is checked and converted in one pass.
+class ColourReader {
+public:
+    QColor operator()(std::uint32_t value) {
+        m_allColours = m_allColours && isColour(value);
+        return colour(value);
+    }
+    bool allColours() const { return m_allColours; }
+
+private:
+    bool m_allColours = true;
+};
+
 // The library is outside code: its look is checked here again, so that no skin can leave
 // a window without a client area or the widgets with sizes they cannot draw.
 std::optional<FrameLook> frameLookFromSkin(const VantrelSkinLook& skin) {
@@ -46,40 +60,6 @@ std::optional<FrameLook> frameLookFromSkin(const VantrelSkinLook& skin) {
         within(skin.closeGlyphSize, VANTREL_SKIN_CLOSE_GLYPH_MIN, VANTREL_SKIN_CLOSE_GLYPH_MAX) &&
         within(skin.buttonRadius, 0, VANTREL_SKIN_BUTTON_RADIUS_MAX);
     if (!metricsFit) return std::nullopt;
-    const std::uint32_t colours[] = {
-        skin.captionStart,
-        skin.captionMiddle,
-        skin.captionEnd,
-        skin.captionText,
-        skin.inactiveCaptionStart,
-        skin.inactiveCaptionMiddle,
-        skin.inactiveCaptionEnd,
-        skin.inactiveCaptionText,
-        skin.border,
-        skin.borderInner,
-        skin.inactiveBorder,
-        skin.inactiveBorderInner,
-        skin.closeHover,
-        skin.closePressed,
-        skin.closeGlyph,
-        skin.inactiveCloseGlyph,
-        skin.buttonFaceTop,
-        skin.buttonFaceBottom,
-        skin.buttonBorder,
-        skin.buttonText,
-        skin.buttonHoverFaceTop,
-        skin.buttonHoverFaceBottom,
-        skin.buttonHoverBorder,
-        skin.buttonPressedFace,
-        skin.buttonFocusRing,
-        skin.buttonDisabledFace,
-        skin.buttonDisabledText,
-        skin.pictureFrame,
-        skin.glow,
-        skin.sheen,
-    };
-    for (const std::uint32_t value : colours)
-        if (!isColour(value)) return std::nullopt;
 
     FrameLook look;
     look.captionHeight = skin.captionHeight;
@@ -93,37 +73,43 @@ std::optional<FrameLook> frameLookFromSkin(const VantrelSkinLook& skin) {
                                ? CaptionGradient::Horizontal
                                : CaptionGradient::Vertical;
     look.captionBold = skin.captionBold != 0;
-    look.captionStart = colour(skin.captionStart);
-    look.captionMiddle = colour(skin.captionMiddle);
-    look.captionEnd = colour(skin.captionEnd);
-    look.captionText = colour(skin.captionText);
-    look.inactiveCaptionStart = colour(skin.inactiveCaptionStart);
-    look.inactiveCaptionMiddle = colour(skin.inactiveCaptionMiddle);
-    look.inactiveCaptionEnd = colour(skin.inactiveCaptionEnd);
-    look.inactiveCaptionText = colour(skin.inactiveCaptionText);
-    look.border = colour(skin.border);
-    look.borderInner = colour(skin.borderInner);
-    look.inactiveBorder = colour(skin.inactiveBorder);
-    look.inactiveBorderInner = colour(skin.inactiveBorderInner);
-    look.closeHover = colour(skin.closeHover);
-    look.closePressed = colour(skin.closePressed);
-    look.closeGlyph = colour(skin.closeGlyph);
-    look.inactiveCloseGlyph = colour(skin.inactiveCloseGlyph);
+    ColourReader read;
+    look.captionStart = read(skin.captionStart);
+    look.captionMiddle = read(skin.captionMiddle);
+    look.captionEnd = read(skin.captionEnd);
+    look.captionText = read(skin.captionText);
+    look.inactiveCaptionStart = read(skin.inactiveCaptionStart);
+    look.inactiveCaptionMiddle = read(skin.inactiveCaptionMiddle);
+    look.inactiveCaptionEnd = read(skin.inactiveCaptionEnd);
+    look.inactiveCaptionText = read(skin.inactiveCaptionText);
+    look.border = read(skin.border);
+    look.borderInner = read(skin.borderInner);
+    look.inactiveBorder = read(skin.inactiveBorder);
+    look.inactiveBorderInner = read(skin.inactiveBorderInner);
+    look.closeHover = read(skin.closeHover);
+    look.closePressed = read(skin.closePressed);
+    look.closeGlyph = read(skin.closeGlyph);
+    look.inactiveCloseGlyph = read(skin.inactiveCloseGlyph);
     ButtonLook buttons;
     buttons.cornerRadius = skin.buttonRadius;
-    buttons.faceTop = colour(skin.buttonFaceTop);
-    buttons.faceBottom = colour(skin.buttonFaceBottom);
-    buttons.border = colour(skin.buttonBorder);
-    buttons.text = colour(skin.buttonText);
-    buttons.hoverFaceTop = colour(skin.buttonHoverFaceTop);
-    buttons.hoverFaceBottom = colour(skin.buttonHoverFaceBottom);
-    buttons.hoverBorder = colour(skin.buttonHoverBorder);
-    buttons.pressedFace = colour(skin.buttonPressedFace);
-    buttons.focusRing = colour(skin.buttonFocusRing);
-    buttons.disabledFace = colour(skin.buttonDisabledFace);
-    buttons.disabledText = colour(skin.buttonDisabledText);
+    buttons.faceTop = read(skin.buttonFaceTop);
+    buttons.faceBottom = read(skin.buttonFaceBottom);
+    buttons.border = read(skin.buttonBorder);
+    buttons.text = read(skin.buttonText);
+    buttons.hoverFaceTop = read(skin.buttonHoverFaceTop);
+    buttons.hoverFaceBottom = read(skin.buttonHoverFaceBottom);
+    buttons.hoverBorder = read(skin.buttonHoverBorder);
+    buttons.pressedFace = read(skin.buttonPressedFace);
+    buttons.focusRing = read(skin.buttonFocusRing);
+    buttons.disabledFace = read(skin.buttonDisabledFace);
+    buttons.disabledText = read(skin.buttonDisabledText);
     look.buttons = buttons;
-    look.componentBorder = colour(skin.pictureFrame);
+    look.componentBorder = read(skin.pictureFrame);
+    // The frame has no place for these (a caption effect brings its own colours), but a
+    // look with a bad one is refused all the same.
+    read(skin.glow);
+    read(skin.sheen);
+    if (!read.allColours()) return std::nullopt;
     return look;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <array>
+#include <cstring>
 #include <functional>
 
 #include "QtTestSupport.h"
@@ -78,6 +80,26 @@ TEST_F(SkinHostTest, ALookOutsideTheLimitsIsRefusedAndChangesNothing) {
         EXPECT_FALSE(programFrameLook().buttons) << c.what;
     }
     EXPECT_EQ(host().setLook(nullptr), -1);
+}
+
+TEST_F(SkinHostTest, ALookWithAnyColourOutOfRangeIsRefused) {
+    // The sample's metrics are all small numbers and its colours all above 0xFFFF, so the
+    // words above that are the thirty colours, each damaged in turn.
+    const VantrelSkinLook sample = testing::sampleSkin();
+    std::array<std::uint32_t, sizeof sample / 4> words{};
+    std::memcpy(words.data(), &sample, sizeof sample);
+    int colours = 0;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i] <= 0xFFFF) continue;
+        ++colours;
+        std::array<std::uint32_t, sizeof sample / 4> damaged = words;
+        damaged[i] |= 0x01000000;
+        VantrelSkinLook look;
+        std::memcpy(&look, damaged.data(), sizeof look);
+        EXPECT_EQ(host().setLook(&look), -1) << "colour at word " << i;
+    }
+    EXPECT_EQ(colours, 30);
+    EXPECT_FALSE(programFrameLook().buttons);
 }
 
 TEST_F(SkinHostTest, TheFrameAndTheButtonsAreDrawnInTheSkinsLook) {
