@@ -141,8 +141,8 @@ MessageButton ShowMessage(std::string_view text, int style, std::optional<std::s
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MessageButton::Ok;
 
     QMessageBox box;
-    box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box.setWindowTitle(fromUtf8(title));
+    box.setText(fromUtf8(text));
     box.setWindowModality(Qt::ApplicationModal);
 
     struct Choice {

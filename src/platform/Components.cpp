@@ -39,15 +39,6 @@ DrawPanelWidget& resolvePanel(const DrawPanelRef& ref, Access access) {
     return *panel;
 }
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toUtf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 // A filter setting lists pairs "description|patterns" joined by '|', patterns joined by ';';
 // Qt's widget dialog wants "description (patterns)" lines.
 QStringList filterLines(const std::string& filter) {
@@ -233,9 +224,9 @@ void showWindow(LoadedWindow& window) {
 }
 
 bool setFrameLook(std::int32_t windowHandle, const FrameLook& look) {
-    LoadedWindow* window = findWindowByHandle(windowHandle);
-    if (!window || !window->widget) return false;
-    window->widget->setFrameLook(look);
+    WindowWidget* widget = findWindowWidget(windowHandle);
+    if (!widget) return false;
+    widget->setFrameLook(look);
     return true;
 }
 

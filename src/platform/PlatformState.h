@@ -2,7 +2,10 @@
 
 // The platform's inner state, shared by its own source files only.
 
+#include <QByteArray>
 #include <QPointer>
+#include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +19,15 @@
 namespace vantrel::platform {
 
 class WindowWidget;
+
+// Texts between the program, which keeps them in UTF-8, and Qt.
+inline QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string toUtf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 // A component as it lives in a loaded window. The widgets belong to the window's widget
 // tree; the pointers go null when it is deleted.
@@ -36,9 +48,11 @@ struct LoadedWindow {
     LoadedComponent* component(std::string_view name);
 };
 
-// The loaded window of that name or handle; null once it is destroyed (or never was).
+// The loaded window of that name; null once it is destroyed (or never was).
 LoadedWindow* findWindow(std::string_view name);
-LoadedWindow* findWindowByHandle(std::int32_t handle);
+// The widget of the loaded window with that handle; null once the window is destroyed (or
+// never was), which is all the handle's users (the skin, the system functions) ask for.
+WindowWidget* findWindowWidget(std::int32_t handle);
 
 // Builds the window and its components from the form (hidden), fires nothing. Null when
 // the system will not give a window.

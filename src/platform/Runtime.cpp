@@ -72,7 +72,7 @@ QString displayText(std::string_view message) {
         if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
         shown.push_back(message[i]);
     }
-    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    return fromUtf8(shown);
 }
 
 void showRuntimeErrorBox(const std::string& message) {
@@ -268,9 +268,9 @@ LoadedWindow* findWindow(std::string_view name) {
     return nullptr;
 }
 
-LoadedWindow* findWindowByHandle(std::int32_t handle) {
+WindowWidget* findWindowWidget(std::int32_t handle) {
     for (auto& window : state().windows)
-        if (window->handle == handle) return window.get();
+        if (window->handle == handle) return window->widget.data();
     return nullptr;
 }
 

@@ -179,9 +179,9 @@ void setProgramFrameLook(const FrameLook& look) {
 }
 
 bool setCaptionEffect(std::int32_t windowHandle, const std::optional<CaptionEffect>& effect) {
-    LoadedWindow* window = findWindowByHandle(windowHandle);
-    if (!window || !window->widget) return false;
-    window->widget->setCaptionEffect(effect);
+    WindowWidget* widget = findWindowWidget(windowHandle);
+    if (!widget) return false;
+    widget->setCaptionEffect(effect);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/SystemModules.h"
 
-#include <QWidget>
 #include <array>
 #include <initializer_list>
 
@@ -21,11 +20,6 @@ std::int32_t recorded(std::string_view function, std::initializer_list<std::int3
                       std::int32_t result) {
     calls().push_back(SystemCall{std::string(function), arguments, result});
     return result;
-}
-
-WindowWidget* windowWidget(std::int32_t handle) {
-    LoadedWindow* window = findWindowByHandle(handle);
-    return window ? window->widget.data() : nullptr;
 }
 
 // The 32-bit values travel as signed integers; the style and the key are bit patterns.
@@ -64,14 +58,14 @@ const void* findSystemFunction(const SystemModule& module, std::string_view name
 }
 
 std::int32_t GetWindowLongA(std::int32_t window, std::int32_t index) {
-    const WindowWidget* widget = windowWidget(window);
+    const WindowWidget* widget = findWindowWidget(window);
     const std::int32_t result =
         (widget && index == kExtendedStyleIndex) ? fromBits(widget->extendedStyle()) : 0;
     return recorded("GetWindowLongA", {window, index}, result);
 }
 
 std::int32_t SetWindowLongA(std::int32_t window, std::int32_t index, std::int32_t value) {
-    WindowWidget* widget = windowWidget(window);
+    WindowWidget* widget = findWindowWidget(window);
     std::int32_t previous = 0;
     if (widget && index == kExtendedStyleIndex) {
         previous = fromBits(widget->extendedStyle());
@@ -82,7 +76,7 @@ std::int32_t SetWindowLongA(std::int32_t window, std::int32_t index, std::int32_
 
 std::int32_t SetLayeredWindowAttributes(std::int32_t window, std::int32_t key, std::int32_t alpha,
                                         std::int32_t flags) {
-    WindowWidget* widget = windowWidget(window);
+    WindowWidget* widget = findWindowWidget(window);
     const bool applied = widget && widget->setLayeredAttributes(
                                        bits(key), static_cast<std::uint8_t>(bits(alpha) & 0xFF), bits(flags));
     return recorded("SetLayeredWindowAttributes", {window, key, alpha, flags}, applied ? 1 : 0);

@@ -146,7 +146,7 @@ void CloseBox::leaveEvent(QEvent* event) {
 
 WindowWidget::WindowWidget(const WindowDescription& description, const FrameLook& look)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_caption(QString::fromStdString(description.caption)),
+      m_caption(fromUtf8(description.caption)),
       m_escapeCloses(description.escapeCloses == Switch::On),
       m_enterMovesFocus(description.enterMovesFocus == Switch::On),
       m_look(look) {
