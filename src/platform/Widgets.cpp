@@ -71,26 +71,32 @@ void boxBlurPass(std::vector<int>& plane, int w, int h, int radius, bool alongRo
 // The pixels of `image` that are not `key`: runs of each row, rows with the same runs joined
 // into one band, as QRegion wants its rectangles (sorted by y, then x, in bands).
 QRegion regionWithout(const QImage& image, QRgb key) {
+    // Only the colour counts, not the byte above it.
+    const QRgb colour = key & RGB_MASK;
+    using Runs = std::vector<std::pair<int, int>>;  // [left, right)
     const auto runsOf = [&](int y) {
-        std::vector<std::pair<int, int>> runs;  // [left, right)
+        Runs runs;
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width();) {
-            if (qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) == key) {
+            if ((row[x] & RGB_MASK) == colour) {
                 ++x;
                 continue;
             }
             const int left = x;
-            while (x < image.width() && qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) != key) ++x;
+            while (x < image.width() && (row[x] & RGB_MASK) != colour) ++x;
             runs.emplace_back(left, x);
         }
         return runs;
     };
     std::vector<QRect> rects;
+    Runs runs = image.height() > 0 ? runsOf(0) : Runs();
     for (int top = 0; top < image.height();) {
-        const auto runs = runsOf(top);
+        // The first row that differs is the top of the next band.
+        Runs next;
         int bottom = top + 1;
-        while (bottom < image.height() && runsOf(bottom) == runs) ++bottom;
+        while (bottom < image.height() && (next = runsOf(bottom)) == runs) ++bottom;
         for (const auto& [left, right] : runs) rects.emplace_back(left, top, right - left, bottom - top);
+        runs = std::move(next);
         top = bottom;
     }
     QRegion region;
