@@ -12,6 +12,7 @@
 #include "gif/GifMaker.h"
 #include "picture/BmpDecoder.h"
 #include "picture/BmpView.h"
+#include "picture/decoders/TestPicture.h"
 
 namespace vantrel::gif {
 namespace {
@@ -29,17 +30,9 @@ Image fixture(int width, int height) {
     });
 }
 
-void put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-void patch32(Bytes& bytes, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using picture::testing::patchU32;
+using picture::testing::putU16;
+using picture::testing::putU32;
 
 struct BmpShape {
     int bits = 24;            // 24 or 32
@@ -54,26 +47,26 @@ Bytes writeBmp(const Image& image, const BmpShape& shape) {
     const std::size_t bytesPerPixel = static_cast<std::size_t>(shape.bits / 8);
     const std::size_t stride = (width * bytesPerPixel + 3) & ~std::size_t{3};
     Bytes info;
-    put32(info, shape.info);
+    putU32(info, shape.info);
     if (shape.info == 12) {
-        put16(info, static_cast<std::uint32_t>(width));
-        put16(info, static_cast<std::uint32_t>(height));
-        put16(info, 1);
-        put16(info, static_cast<std::uint32_t>(shape.bits));
+        putU16(info, static_cast<std::uint32_t>(width));
+        putU16(info, static_cast<std::uint32_t>(height));
+        putU16(info, 1);
+        putU16(info, static_cast<std::uint32_t>(shape.bits));
     } else {
-        put32(info, static_cast<std::uint32_t>(width));
-        put32(info, static_cast<std::uint32_t>(shape.topDown ? -height : height));
-        put16(info, 1);
-        put16(info, static_cast<std::uint32_t>(shape.bits));
-        put32(info, 0);
-        put32(info, static_cast<std::uint32_t>(stride * height));
+        putU32(info, static_cast<std::uint32_t>(width));
+        putU32(info, static_cast<std::uint32_t>(shape.topDown ? -height : height));
+        putU16(info, 1);
+        putU16(info, static_cast<std::uint32_t>(shape.bits));
+        putU32(info, 0);
+        putU32(info, static_cast<std::uint32_t>(stride * height));
         while (info.size() < shape.info) info.push_back(0);
     }
     const std::size_t offset = 14 + info.size() + shape.gap;
     Bytes file{'B', 'M'};
-    put32(file, static_cast<std::uint32_t>(offset + stride * height));
-    put32(file, 0);
-    put32(file, static_cast<std::uint32_t>(offset));
+    putU32(file, static_cast<std::uint32_t>(offset + stride * height));
+    putU32(file, 0);
+    putU32(file, static_cast<std::uint32_t>(offset));
     file.insert(file.end(), info.begin(), info.end());
     file.resize(offset, 0xEE);
     for (int stored = 0; stored < height; ++stored) {
@@ -140,29 +133,29 @@ TEST(BmpView, TakesNoFileThatTheDecoderRefusesNorOtherDepths) {
     };
     const Damage cases[] = {
         {"32 bits", {.bits = 32}, nullptr, true},
-        {"zero pixel offset: rows right after the headers", {}, [](Bytes& b) { patch32(b, 10, 0); }, true},
-        {"height -2^31", {}, [](Bytes& b) { patch32(b, 22, 0x80000000u); }, false},
-        {"width 0", {}, [](Bytes& b) { patch32(b, 18, 0); }, false},
-        {"negative width", {}, [](Bytes& b) { patch32(b, 18, 0xFFFFFFF9u); }, false},
-        {"wider than the limit", {}, [](Bytes& b) { patch32(b, 18, 16385); }, false},
+        {"zero pixel offset: rows right after the headers", {}, [](Bytes& b) { patchU32(b, 10, 0); }, true},
+        {"height -2^31", {}, [](Bytes& b) { patchU32(b, 22, 0x80000000u); }, false},
+        {"width 0", {}, [](Bytes& b) { patchU32(b, 18, 0); }, false},
+        {"negative width", {}, [](Bytes& b) { patchU32(b, 18, 0xFFFFFFF9u); }, false},
+        {"wider than the limit", {}, [](Bytes& b) { patchU32(b, 18, 16385); }, false},
         {"more pixels than the limit",
          {},
          [](Bytes& b) {
-             patch32(b, 18, 16384);
-             patch32(b, 22, 4097);
+             patchU32(b, 18, 16384);
+             patchU32(b, 22, 4097);
          },
          false},
         {"pixel offset past the end",
          {},
-         [](Bytes& b) { patch32(b, 10, static_cast<std::uint32_t>(b.size())); },
+         [](Bytes& b) { patchU32(b, 10, static_cast<std::uint32_t>(b.size())); },
          false},
-        {"pixel offset wrapping", {}, [](Bytes& b) { patch32(b, 10, 0xFFFFFFF0u); }, false},
-        {"pixel offset inside the info header", {}, [](Bytes& b) { patch32(b, 10, 20); }, false},
+        {"pixel offset wrapping", {}, [](Bytes& b) { patchU32(b, 10, 0xFFFFFFF0u); }, false},
+        {"pixel offset inside the info header", {}, [](Bytes& b) { patchU32(b, 10, 20); }, false},
         {"one byte of pixels missing", {}, [](Bytes& b) { b.pop_back(); }, false},
-        {"run-length compression", {}, [](Bytes& b) { patch32(b, 30, 1); }, false},
-        {"bitfields at 24 bits", {}, [](Bytes& b) { patch32(b, 30, 3); }, false},
+        {"run-length compression", {}, [](Bytes& b) { patchU32(b, 30, 1); }, false},
+        {"bitfields at 24 bits", {}, [](Bytes& b) { patchU32(b, 30, 3); }, false},
         {"16 bits per pixel", {}, [](Bytes& b) { b[28] = 16; }, false},
-        {"header size 20", {}, [](Bytes& b) { patch32(b, 14, 20); }, false},
+        {"header size 20", {}, [](Bytes& b) { patchU32(b, 14, 20); }, false},
         {"headers only", {}, [](Bytes& b) { b.resize(54); }, false},
         {"file header only", {}, [](Bytes& b) { b.resize(14); }, false},
         {"no signature", {}, [](Bytes& b) { b[0] = 'X'; }, false},
