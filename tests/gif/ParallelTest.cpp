@@ -46,6 +46,13 @@ constexpr bool kThreadSanitizer = true;
 #else
 constexpr bool kThreadSanitizer = false;
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 using giftest::makeBmp24;
 using giftest::makeImage;
@@ -204,6 +211,12 @@ TEST(Parallel, AWriteFailingBehindTheEncoderFailsTheSave) {
 TEST(Parallel, AForkedChildComposesWithThreadsOfItsOwn) {
     if (kThreadSanitizer)
         GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
+    // AddressSanitizer's allocator (clang 14) does not lock itself around fork(): a child
+    // made while one of the parent's workers is freeing the last task's memory inherits the
+    // allocator's lock held, and its first thread waits on it for good. The ordinary build
+    // runs this test.
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's allocator is not safe across fork() in a threaded process";
     const Bytes bmp = makeBmp24(frame(2, 100, 80));
     GifMaker parent;
     ASSERT_TRUE(parent.Create(AnimationInfo{}));
