@@ -1,5 +1,6 @@
 # Runs at install time: writes DIR/vantrel.desktop from VANTREL_DESKTOP_TEMPLATE for the
-# folder being installed to (CMAKE_INSTALL_PREFIX, under DESTDIR when that is set).
+# folder being installed to (CMAKE_INSTALL_PREFIX, under DESTDIR when that is set), with the
+# icon VANTREL_DESKTOP_ICON_FILE that the install lays into that folder.
 
 set(_folder "${CMAKE_INSTALL_PREFIX}")
 
@@ -15,7 +16,7 @@ string(REPLACE "%" "%%" _exec "${_exec}")
 set(VANTREL_DESKTOP_EXEC "\"${_exec}\"")
 
 # Icon: a plain value, where only the backslash needs doubling.
-string(REPLACE "\\" "\\\\" VANTREL_DESKTOP_ICON "${_folder}/vantrel.png")
+string(REPLACE "\\" "\\\\" VANTREL_DESKTOP_ICON "${_folder}/${VANTREL_DESKTOP_ICON_FILE}")
 
 set(_entry "$ENV{DESTDIR}${_folder}/vantrel.desktop")
 message(STATUS "Installing: ${_entry}")

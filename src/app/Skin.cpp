@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "layout/ProgramFiles.h"
 #include "platform/Commands.h"
 #include "platform/OutsideCalls.h"
 
@@ -17,9 +18,9 @@ namespace vantrel::app {
 namespace {
 
 // The program's outside functions; an empty library name means a system module.
-constexpr platform::OutsideFunction SkinH_Attach{"SkinH_EL.dll", "SkinH_Attach"};
-constexpr platform::OutsideFunction SkinH_SetAero{"SkinH_EL.dll", "SkinH_SetAero"};
-constexpr platform::OutsideFunction SkinH_AdjustAero{"SkinH_EL.dll", "SkinH_AdjustAero"};
+constexpr platform::OutsideFunction SkinH_Attach{files::kSkinLibraryFile, "SkinH_Attach"};
+constexpr platform::OutsideFunction SkinH_SetAero{files::kSkinLibraryFile, "SkinH_SetAero"};
+constexpr platform::OutsideFunction SkinH_AdjustAero{files::kSkinLibraryFile, "SkinH_AdjustAero"};
 constexpr platform::OutsideFunction GetWindowLongA{"", "GetWindowLongA"};
 constexpr platform::OutsideFunction SetWindowLongA{"", "SetWindowLongA"};
 constexpr platform::OutsideFunction SetLayeredWindowAttributes{"", "SetLayeredWindowAttributes"};
@@ -45,8 +46,8 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     // the place of the old file rather than overwriting it, because another running copy of
     // the program may have the old file loaded.
     const std::string folder = platform::RunDirectory();
-    platform::WriteFileBytes(folder + "/SkinH.She", skinData());
-    platform::writeLibraryFile(folder + "/SkinH_EL.dll", skinLibrary());
+    platform::WriteFileBytes(folder + "/" + std::string(files::kSkinDataFile), skinData());
+    platform::writeLibraryFile(folder + "/" + std::string(files::kSkinLibraryFile), skinLibrary());
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);

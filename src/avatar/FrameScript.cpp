@@ -4,34 +4,33 @@ namespace vantrel::avatar {
 
 namespace {
 
-std::string numbered(std::string_view programFolder, std::string_view prefix, int number) {
+// "<programFolder>/<folder>/<name>".
+std::string inFolder(std::string_view programFolder, std::string_view folder, std::string_view name) {
     std::string path(programFolder);
-    path += prefix;
-    path += std::to_string(number);
-    path += ".bmp";
+    path += '/';
+    path += folder;
+    path += '/';
+    path += name;
     return path;
 }
 
 }  // namespace
 
 std::string backgroundFramePath(std::string_view programFolder, int frame) {
-    return numbered(programFolder, "/img/v", frame);
+    return inFolder(programFolder, files::kArtworkFolder, files::backgroundFrameName(frame));
 }
 
 std::string badgePath(std::string_view programFolder, int badge) {
-    return numbered(programFolder, "/img/u", badge);
-}
-
-std::string frameFileName(int frame) {
-    return std::to_string(frame) + ".bmp";
+    return inFolder(programFolder, files::kArtworkFolder, files::badgeName(badge));
 }
 
 std::string frameFilePath(std::string_view programFolder, int frame) {
-    return std::string(programFolder) + "/r/" + frameFileName(frame);
+    return inFolder(programFolder, files::kFramesFolder, files::frameFileName(frame));
 }
 
 void renderFrames(FrameSteps& steps) {
-    // The badge index runs 1..14 and starts again, so frames 29 and 30 show badges 1 and 2.
+    // The badge index runs 1..kBadgeCount and starts again, so frames 29 and 30 show badges 1
+    // and 2.
     int badge = 0;
     for (int frame = 1; frame <= kFrameCount; ++frame) {
         steps.erase();

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/ProgramFiles.h"
 #include "picture/Colour.h"
 #include "picture/Scale.h"
 
@@ -24,16 +25,15 @@ inline constexpr picture::Rect kBadgePlace{111, 9, 27, 15};
 // DrawPicture's copy mode for both: the source replaces what is there.
 inline constexpr int kCopyModeCopy = 1;
 
-inline constexpr int kFrameCount = 30;
-inline constexpr int kBadgeCount = 14;
+inline constexpr int kFrameCount = files::kFrameCount;
+inline constexpr int kBadgeCount = files::kBadgeCount;
 // The window pauses this long after every frame, so the user sees each one.
 inline constexpr int kFramePauseMilliseconds = 100;
 
-// The files, under the folder that holds the program (never ending in "/"); numbers in
-// decimal without leading zeros.
+// The files, under the folder that holds the program (never ending in "/"), as
+// layout/ProgramFiles.h names them.
 std::string backgroundFramePath(std::string_view programFolder, int frame);  // img/v<frame>.bmp
 std::string badgePath(std::string_view programFolder, int badge);            // img/u<badge>.bmp
-std::string frameFileName(int frame);                                        // <frame>.bmp
 std::string frameFilePath(std::string_view programFolder, int frame);        // r/<frame>.bmp
 
 // One drawing surface's way of doing the steps of a frame. Frame and badge numbers count
@@ -57,7 +57,8 @@ public:
     virtual void afterFrame() {}
 };
 
-// Frames 1 to 30, each: erase, background frame i, the avatar, badge ((i - 1) mod 14) + 1,
+// Frames 1 to kFrameCount (30), each: erase, background frame i, the avatar, badge
+// ((i - 1) mod kBadgeCount) + 1,
 // then the frame is kept. afterStep follows each of the four drawing steps, afterFrame
 // each kept frame.
 void renderFrames(FrameSteps& steps);

@@ -14,6 +14,7 @@
 #include "cli/Subcommand.h"
 #include "gif/FileIo.h"
 #include "gif/GifMaker.h"
+#include "layout/ProgramFiles.h"
 #include "picture/ProgramFolder.h"
 
 namespace vantrel::cli {
@@ -22,12 +23,17 @@ namespace {
 
 constexpr std::string_view kName = "make";
 
+// The help below speaks of thirty frames and of img/ in words.
+static_assert(files::kFrameCount == 30 && files::kArtworkFolder == "img");
+
 const ArgParser& parser() {
+    static const std::string framesDirHelp = "also write the frames to DIR as " + files::frameFileName(1) +
+                                             " ... " + files::frameFileName(files::kFrameCount) +
+                                             " (DIR must exist)";
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
             outputOption(),
-            {"frames-dir", 0, OptionValue::Required, "DIR",
-             "also write the frames to DIR as 1.bmp ... 30.bmp (DIR must exist)"},
+            {"frames-dir", 0, OptionValue::Required, "DIR", framesDirHelp},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
@@ -59,7 +65,7 @@ void printHelp() {
 // Writes the frames as DIR/1.bmp ... DIR/30.bmp; stops at the first that fails.
 bool writeFrameFiles(const std::string& folder, const std::vector<Bytes>& frames, Console& console) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::string path = folder + "/" + avatar::frameFileName(static_cast<int>(i) + 1);
+        const std::string path = folder + "/" + files::frameFileName(static_cast<int>(i) + 1);
         std::string error;
         const bool written = gif::writeFileSafely(
             path, [&](gif::OutputSink& sink) { return sink.write(frames[i]); }, error);

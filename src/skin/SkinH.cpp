@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "layout/ProgramFiles.h"
 #include "skin/SkinData.h"
 #include "skin/SkinHost.h"
 
 namespace {
-
-constexpr const char* kSkinFileName = "SkinH.She";
 
 // What the caption effect starts with until SkinH_AdjustAero changes it.
 constexpr int kDefaultSheen = 4;
@@ -108,7 +107,7 @@ extern "C" int32_t SkinH_Attach(void) {
         if (!table) return 0;
         const std::optional<std::string> folder = ownFolder();
         if (!folder) return 0;
-        const auto bytes = readSkinFile(*folder + "/" + kSkinFileName);
+        const auto bytes = readSkinFile(*folder + "/" + std::string(vantrel::files::kSkinDataFile));
         if (!bytes) return 0;
         const vantrel::skin::SkinParseResult parsed = vantrel::skin::parseSkinData(*bytes);
         if (!parsed.look) return 0;

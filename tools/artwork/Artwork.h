@@ -2,13 +2,14 @@
 
 #include "Raster.h"
 #include "Writers.h"
+#include "layout/ProgramFiles.h"
 
 namespace vantrel::artwork {
 
 // What the program expects of its artwork: the sizes are fixed by the panel's rectangles.
-inline constexpr int kFrameCount = 30;  // background frames v1..v30
+inline constexpr int kFrameCount = files::kFrameCount;
 inline constexpr int kFrameSize = 144;
-inline constexpr int kBadgeCount = 14;  // badges u1..u14
+inline constexpr int kBadgeCount = files::kBadgeCount;
 inline constexpr int kBadgeWidth = 27;
 inline constexpr int kBadgeHeight = 15;
 inline constexpr int kPreviewWidth = 144;

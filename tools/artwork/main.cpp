@@ -2,8 +2,9 @@
 //
 //   vantrel-artwork IMG_DIR ARTWORK_DIR
 //
-// IMG_DIR receives v1.bmp..v30.bmp and u1.bmp..u14.bmp, ARTWORK_DIR preview.jpg,
-// vantrel.ico and vantrel.png. Every run gives the same bytes.
+// IMG_DIR receives the background frames and the badges (v1.bmp..v30.bmp, u1.bmp..u14.bmp),
+// ARTWORK_DIR the preview picture and the two icons (preview.jpg, vantrel.ico, vantrel.png),
+// all named as layout/ProgramFiles.h says. Every run gives the same bytes.
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "Artwork.h"
+#include "layout/ProgramFiles.h"
 #include "picture/BmpEncoder.h"
 
 namespace {
@@ -37,16 +39,17 @@ bool writeAll(const std::filesystem::path& imgDir, const std::filesystem::path& 
     std::filesystem::create_directories(artworkDir, error);
     bool ok = true;
     for (int i = 1; i <= kFrameCount; ++i) {
-        ok &= write(imgDir / ("v" + std::to_string(i) + ".bmp"),
+        ok &= write(imgDir / vantrel::files::backgroundFrameName(i),
                     vantrel::picture::encodeBmp24(drawBackgroundFrame(i).toImage()));
     }
     for (int j = 1; j <= kBadgeCount; ++j) {
-        ok &= write(imgDir / ("u" + std::to_string(j) + ".bmp"),
+        ok &= write(imgDir / vantrel::files::badgeName(j),
                     vantrel::picture::encodeBmp24(drawBadge(j).toImage()));
     }
-    ok &= write(artworkDir / "preview.jpg", encodeJpeg(drawPreview(), kPreviewQuality));
-    ok &= write(artworkDir / "vantrel.ico", encodeIco({iconImage(16), iconImage(32), iconImage(48)}));
-    ok &= write(artworkDir / "vantrel.png", encodePng(drawIcon(kIconPngSize)));
+    ok &= write(artworkDir / vantrel::files::kPreviewFile, encodeJpeg(drawPreview(), kPreviewQuality));
+    ok &= write(artworkDir / vantrel::files::kIconFile,
+                encodeIco({iconImage(16), iconImage(32), iconImage(48)}));
+    ok &= write(artworkDir / vantrel::files::kIconPngFile, encodePng(drawIcon(kIconPngSize)));
     return ok;
 }
 
