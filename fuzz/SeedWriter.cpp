@@ -1,11 +1,15 @@
 // Writes the seed corpora of the fuzz targets, one folder per target under DIR, from the
-// same fixture writers the decoder tests use, so no opaque file is kept in the tree.
+// same fixture writers the decoder tests use, so no opaque file is kept in the tree; the
+// skin data's seeds are the program's own skin file (written by vantrel-skin-data) and
+// variants of it.
 //
-//   vantrel-fuzz-seeds DIR
+//   vantrel-fuzz-seeds DIR SKIN_FILE
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "picture/decoders/PcxWriter.h"
 #include "picture/decoders/PngWriter.h"
 #include "picture/decoders/TestPicture.h"
+#include "skin/SkinData.h"
 
 namespace {
 
@@ -186,6 +191,74 @@ std::vector<Seed> roundTripSeeds() {
     return seeds;
 }
 
+struct SkinBlock {
+    Bytes header;  // tag and payload length
+    Bytes payload;
+};
+
+// The blocks of a skin file that the reader accepted.
+std::vector<SkinBlock> skinBlocks(const Bytes& file) {
+    std::vector<SkinBlock> blocks;
+    std::size_t at = 8;
+    while (at + 8 <= file.size()) {
+        const std::size_t length = file[at + 4] | (file[at + 5] << 8) | (file[at + 6] << 16) |
+                                   (static_cast<std::size_t>(file[at + 7]) << 24);
+        blocks.push_back({Bytes(file.begin() + at, file.begin() + at + 8),
+                          Bytes(file.begin() + at + 8, file.begin() + at + 8 + length)});
+        at += 8 + length;
+    }
+    return blocks;
+}
+
+Bytes skinFile(const Bytes& header, const std::vector<SkinBlock>& blocks) {
+    Bytes file(header.begin(), header.begin() + 6);
+    file.push_back(static_cast<std::uint8_t>(blocks.size()));
+    file.push_back(0);
+    for (const SkinBlock& block : blocks) {
+        file.insert(file.end(), block.header.begin(), block.header.end());
+        file.insert(file.end(), block.payload.begin(), block.payload.end());
+    }
+    return file;
+}
+
+// The program's skin; the same blocks in reverse order; with a block of a later version
+// that the reader skips; and with every metric at the low and at the high end of its range.
+std::vector<Seed> skinSeeds(const Bytes& programSkin) {
+    using namespace vantrel::skin;
+    std::vector<Seed> seeds{{"program.She", programSkin}};
+    const std::optional<VantrelSkinLook> look = parseSkinData(programSkin).look;
+    if (!look) return seeds;
+
+    std::vector<SkinBlock> blocks = skinBlocks(programSkin);
+    std::vector<SkinBlock> reversed(blocks.rbegin(), blocks.rend());
+    seeds.push_back({"reversed.She", skinFile(programSkin, reversed)});
+    blocks.insert(blocks.begin() + 2, SkinBlock{{'N', 'E', 'X', 'T', 3, 0, 0, 0}, {1, 2, 3}});
+    seeds.push_back({"later-block.She", skinFile(programSkin, blocks)});
+
+    VantrelSkinLook low = *look;
+    low.captionHeight = VANTREL_SKIN_CAPTION_HEIGHT_MIN;
+    low.iconSize = low.iconLeft = low.textGap = low.buttonRadius = 0;
+    low.captionGradient = VANTREL_SKIN_GRADIENT_VERTICAL;
+    low.captionBold = 0;
+    low.borderWidth = VANTREL_SKIN_BORDER_WIDTH_MIN;
+    low.closeBoxWidth = VANTREL_SKIN_CLOSE_WIDTH_MIN;
+    low.closeGlyphSize = VANTREL_SKIN_CLOSE_GLYPH_MIN;
+    seeds.push_back({"low.She", encodeSkinData(low)});
+    VantrelSkinLook high = *look;
+    high.captionHeight = VANTREL_SKIN_CAPTION_HEIGHT_MAX;
+    high.iconSize = VANTREL_SKIN_ICON_SIZE_MAX;
+    high.iconLeft = VANTREL_SKIN_ICON_LEFT_MAX;
+    high.textGap = VANTREL_SKIN_TEXT_GAP_MAX;
+    high.captionGradient = VANTREL_SKIN_GRADIENT_HORIZONTAL;
+    high.captionBold = 1;
+    high.borderWidth = VANTREL_SKIN_BORDER_WIDTH_MAX;
+    high.closeBoxWidth = VANTREL_SKIN_CLOSE_WIDTH_MAX;
+    high.closeGlyphSize = VANTREL_SKIN_CLOSE_GLYPH_MAX;
+    high.buttonRadius = VANTREL_SKIN_BUTTON_RADIUS_MAX;
+    seeds.push_back({"high.She", encodeSkinData(high)});
+    return seeds;
+}
+
 bool writeSeeds(const fs::path& dir, const std::vector<Seed>& seeds) {
     std::error_code error;
     fs::create_directories(dir, error);
@@ -204,15 +277,22 @@ bool writeSeeds(const fs::path& dir, const std::vector<Seed>& seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vantrel-fuzz-seeds DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vantrel-fuzz-seeds DIR SKIN_FILE\n");
         return 2;
     }
     const fs::path root = argv[1];
+    std::ifstream skin(argv[2], std::ios::binary);
+    const Bytes programSkin((std::istreambuf_iterator<char>(skin)), std::istreambuf_iterator<char>());
+    if (!skin.good() && !skin.eof()) {
+        std::fprintf(stderr, "vantrel-fuzz-seeds: cannot read %s\n", argv[2]);
+        return 1;
+    }
     const bool ok = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
                     writeSeeds(root / "gif", gifSeeds()) && writeSeeds(root / "icon", iconSeeds()) &&
                     writeSeeds(root / "pcx", pcxSeeds()) && writeSeeds(root / "png", pngSeeds()) &&
                     writeSeeds(root / "composer", composerSeeds()) &&
-                    writeSeeds(root / "roundtrip", roundTripSeeds());
+                    writeSeeds(root / "roundtrip", roundTripSeeds()) &&
+                    writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "avatar/FrameScript.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 
@@ -29,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPausesMs = 30 * 100.0;
+// The pauses of the window's save (one after each frame), which the figures leave out.
+constexpr double kPausesMs =
+    static_cast<double>(vantrel::avatar::kFrameCount) * vantrel::avatar::kFramePauseMilliseconds;
 
 struct Timing {
     qint64 clickedNs = 0;

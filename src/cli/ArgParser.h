@@ -1,5 +1,19 @@
 #pragma once
 
+// Why this parser and not CLI11 or cxxopts (both packaged by Debian): tried with CLI11 2.1.2
+// on the usage cases of tests/cli, the library gives other messages ("The following argument
+// was not expected: --fast" for "unknown option '--fast'", "--output: 1 required TEXT
+// missing" for "option '-o' needs a value", naming the long form where the user typed the
+// short one), and it accepts "--dither=yes" as a flag's value where this command refuses it.
+// Getting our messages back means catching its exception types and scanning the arguments
+// again to learn what was typed, and the help keeps its own layout anyway (optionHelp), so the
+// adapter would be longer than this parser (about 150 lines) and add a 9,000-line header to
+// a command whose start-up time is measured. cxxopts 3.1.1 likewise has its own words
+// ("Option ‘fast’ does not exist", "Option ‘o’ is missing an argument", "Argument ‘yes’
+// failed to parse") and would need the same adapter.
+// So the parser stays; the library is worth another look if the command's options grow past
+// plain flags and values (subcommand trees, option groups, configuration files).
+
 #include <cstdint>
 #include <optional>
 #include <span>
