@@ -4,7 +4,7 @@
 
 #include "layout/ProgramFiles.h"
 #include "platform/Commands.h"
-#include "platform/OutsideCalls.h"
+#include "platform/compat/OutsideCalls.h"
 
 namespace vantrel::embedded {
 extern const std::uint8_t kSkinData[];

@@ -14,7 +14,7 @@
 #include "platform/IconSet.h"
 #include "platform/PlatformState.h"
 #include "platform/QtImage.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 

@@ -12,7 +12,7 @@
 #include "platform/Commands.h"
 #include "platform/PlatformState.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 

@@ -7,7 +7,7 @@
 #include "platform/FrameLook.h"
 #include "platform/PlatformState.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SystemModules.h"
+#include "platform/compat/SystemModules.h"
 
 class QWidget;
 

@@ -20,7 +20,7 @@
 #include "platform/FrameLook.h"
 #include "platform/QtImage.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::app {
 namespace {

@@ -24,11 +24,11 @@
 #include "app/Program.h"
 #include "app/Skin.h"
 #include "platform/Commands.h"
-#include "platform/OutsideCalls.h"
 #include "platform/Runtime.h"
-#include "platform/SystemModules.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
+#include "platform/compat/OutsideCalls.h"
+#include "platform/compat/SystemModules.h"
 #include "skin/SkinData.h"
 
 extern char** environ;

@@ -9,9 +9,9 @@
 #include "picture/BmpEncoder.h"
 #include "picture/Image.h"
 #include "platform/Runtime.h"
-#include "platform/SystemModules.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
+#include "platform/compat/SystemModules.h"
 
 namespace vantrel::platform {
 namespace {

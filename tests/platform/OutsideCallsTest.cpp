@@ -13,10 +13,10 @@
 #include <string>
 
 #include "QtTestSupport.h"
-#include "platform/OutsideCalls.h"
 #include "platform/Runtime.h"
-#include "platform/SystemModules.h"
 #include "platform/Testing.h"
+#include "platform/compat/OutsideCalls.h"
+#include "platform/compat/SystemModules.h"
 
 namespace vantrel::platform {
 namespace {

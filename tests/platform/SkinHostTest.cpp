@@ -14,7 +14,7 @@
 #include "platform/FrameLook.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 #include "skin/SampleSkin.h"
 #include "skin/SkinHost.h"
 

@@ -13,7 +13,7 @@
 #include "platform/Runtime.h"
 #include "platform/TestForm.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 #include "skin/SampleSkin.h"
 #include "skin/SkinData.h"
 

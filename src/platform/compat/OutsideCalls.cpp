@@ -1,4 +1,4 @@
-#include "platform/OutsideCalls.h"
+#include "platform/compat/OutsideCalls.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
-#include "platform/SystemModules.h"
 #include "platform/Testing.h"
+#include "platform/compat/SystemModules.h"
 
 #if VANTREL_OUTSIDE_CALL_THUNK
 // OutsideCallThunk.S: calls `function` with `count` arguments the System V way (the first

@@ -1,11 +1,11 @@
-#include "platform/SystemModules.h"
+#include "platform/compat/SystemModules.h"
 
 #include <array>
 #include <initializer_list>
 
 #include "platform/PlatformState.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
