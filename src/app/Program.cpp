@@ -19,6 +19,9 @@ namespace vantrel::app {
 
 namespace {
 
+// The parts of the main window the commands work on.
+constexpr avatar::CommandWindow kCommandWindow{画板1, 通用对话框1};
+
 // The program's init hook, exit hook and start-up routine: the platform calls them at
 // fixed points; this program has nothing to do in them.
 void initHook() {}
@@ -39,14 +42,14 @@ platform::ProgramTables programTables() {
     platform::ProgramTables tables;
     tables.handlers = {
         {"OnWindowCreated", &OnWindowCreated},
-        {"OnOpenClicked", &avatar::OnOpenClicked},
-        {"OnSaveClicked", &avatar::OnSaveClicked},
+        {"OnOpenClicked", [] { avatar::OnOpenClicked(kCommandWindow); }},
+        {"OnSaveClicked", [] { avatar::OnSaveClicked(kCommandWindow); }},
     };
     tables.resources = {
         {"PREVIEW_PICTURE", ByteView(embedded::kPreviewPicture, embedded::kPreviewPicture_size)},
         {"DEFAULT_ICON", ByteView(embedded::kDefaultIcon, embedded::kDefaultIcon_size)},
     };
-    tables.fileDropped = &avatar::OnFileDropped;
+    tables.fileDropped = [](std::string_view path) { avatar::OnFileDropped(kCommandWindow, path); };
     return tables;
 }
 

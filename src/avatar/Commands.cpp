@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/MainWindow.h"
 #include "avatar/Assembly.h"
 #include "avatar/FrameScript.h"
 #include "platform/Commands.h"
@@ -14,9 +13,6 @@
 namespace vantrel::avatar {
 
 namespace {
-
-using app::画板1;
-using app::通用对话框1;
 
 constexpr std::string_view kSaved = "生成成功!";
 constexpr std::string_view kNotSaved = "生成失败!";
@@ -34,38 +30,39 @@ public:
     RunningCommand& operator=(const RunningCommand&) = delete;
 };
 
-void drawAvatarPreview(const std::string& path) {
+void drawAvatarPreview(const platform::DrawPanelRef& panel, const std::string& path) {
     const platform::PictureNumber avatar = platform::LoadPicture(path);
-    画板1.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width, kAvatarPlace.height,
+    panel.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width, kAvatarPlace.height,
                       kCopyModeCopy);
 }
 
-void drawFirstBadge() {
+void drawFirstBadge(const platform::DrawPanelRef& panel) {
     platform::PumpMessages();
     const platform::PictureNumber badge = platform::LoadPicture(badgePath(platform::RunDirectory(), 1));
-    画板1.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
+    panel.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
                       kCopyModeCopy);
 }
 
-// The frames on 画板1: every step shows on the panel while it happens, every frame is
+// The frames on the panel: every step shows on the panel while it happens, every frame is
 // written to the work folder and its path goes to the frame list first, so a frame that
 // cannot be written still has its entry.
 class PanelSteps final : public FrameSteps {
 public:
-    PanelSteps(std::string programFolder, platform::PictureNumber avatar, FrameList& frames)
-        : m_folder(std::move(programFolder)), m_avatar(avatar), m_frames(frames) {}
+    PanelSteps(platform::DrawPanelRef panel, std::string programFolder, platform::PictureNumber avatar,
+               FrameList& frames)
+        : m_panel(panel), m_folder(std::move(programFolder)), m_avatar(avatar), m_frames(frames) {}
 
-    void erase() override { 画板1.Erase(); }
+    void erase() override { m_panel.Erase(); }
     void setBackgroundFrame(int frame) override {
-        画板1.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_folder, frame)));
+        m_panel.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_folder, frame)));
     }
     void drawAvatar(const picture::Rect& place) override {
-        画板1.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
+        m_panel.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void drawBadge(int badge, const picture::Rect& place) override {
         // Loaded anew for every frame.
         const platform::PictureNumber picture = platform::LoadPicture(badgePath(m_folder, badge));
-        画板1.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
+        m_panel.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void keepFrame(int frame) override {
         std::string path = frameFilePath(m_folder, frame);
@@ -73,7 +70,7 @@ public:
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
-        if (!platform::WriteFileBytes(path, 画板1.Snapshot())) {
+        if (!platform::WriteFileBytes(path, m_panel.Snapshot())) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
@@ -82,6 +79,7 @@ public:
     void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }
 
 private:
+    platform::DrawPanelRef m_panel;
     std::string m_folder;  // the program's folder, looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
@@ -89,42 +87,42 @@ private:
 
 }  // namespace
 
-void OnOpenClicked() {
+void OnOpenClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
     RunningCommand running;
-    通用对话框1.SetDialogType(platform::kDialogOpen);
-    if (通用对话框1.Show()) drawAvatarPreview(通用对话框1.FileName());
-    drawFirstBadge();
+    window.dialog.SetDialogType(platform::kDialogOpen);
+    if (window.dialog.Show()) drawAvatarPreview(window.panel, window.dialog.FileName());
+    drawFirstBadge(window.panel);
 }
 
-void OnFileDropped(std::string_view path) {
+void OnFileDropped(const CommandWindow& window, std::string_view path) {
     if (gCommandRunning || path.empty()) return;
     RunningCommand running;
-    通用对话框1.SetDialogType(platform::kDialogOpen);
-    通用对话框1.SetFileName(path);
-    drawAvatarPreview(通用对话框1.FileName());
-    drawFirstBadge();
+    window.dialog.SetDialogType(platform::kDialogOpen);
+    window.dialog.SetFileName(path);
+    drawAvatarPreview(window.panel, window.dialog.FileName());
+    drawFirstBadge(window.panel);
 }
 
-void OnSaveClicked() {
+void OnSaveClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
     RunningCommand running;
     FrameList frames;
 
     // The picture opened last; without one there is nothing to save.
-    const std::string avatarPath = 通用对话框1.FileName();
+    const std::string avatarPath = window.dialog.FileName();
     if (avatarPath.empty()) return;
     // Loaded before the dialog, so saving over the picture's own file still shows it.
     const platform::PictureNumber avatar = platform::LoadPicture(avatarPath);
 
-    通用对话框1.SetDialogType(platform::kDialogSave);
-    if (!通用对话框1.Show()) {
-        通用对话框1.SetFileName(avatarPath);
+    window.dialog.SetDialogType(platform::kDialogSave);
+    if (!window.dialog.Show()) {
+        window.dialog.SetFileName(avatarPath);
         return;
     }
-    const std::string savePath = 通用对话框1.FileName();
+    const std::string savePath = window.dialog.FileName();
 
-    PanelSteps steps(platform::RunDirectory(), avatar, frames);
+    PanelSteps steps(window.panel, platform::RunDirectory(), avatar, frames);
     renderFrames(steps);
     platform::PumpMessages();
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/Components.h"
+
 // The program's commands, bound to the buttons of the main window, and the drop of a
 // picture file on it.
 //
@@ -11,14 +13,21 @@
 // one is writing. The buttons stay enabled.
 namespace vantrel::avatar {
 
-// Runs when 按钮_打开图片 is clicked: the user picks a picture and sees it on 画板1,
+// What the commands draw on and ask from: the main window's drawing panel (画板1) and its
+// file dialog (通用对话框1), handed in by the program that binds the commands.
+struct CommandWindow {
+    platform::DrawPanelRef panel;
+    platform::CommonDlgRef dialog;
+};
+
+// Runs when 按钮_打开图片 is clicked: the user picks a picture and sees it on the panel,
 // stretched into the avatar's place, with the first badge over it.
-void OnOpenClicked();
-// Runs when 按钮_保存 is clicked: asks where to save, renders the thirty frames on 画板1
+void OnOpenClicked(const CommandWindow& window);
+// Runs when 按钮_保存 is clicked: asks where to save, renders the thirty frames on the panel
 // into the work folder r/, assembles them and says "生成成功!" or "生成失败!".
-void OnSaveClicked();
+void OnSaveClicked(const CommandWindow& window);
 // A local file dropped on the main window: what the open command does when the user
 // confirms that file in its dialog.
-void OnFileDropped(std::string_view path);
+void OnFileDropped(const CommandWindow& window, std::string_view path);
 
 }  // namespace vantrel::avatar

@@ -17,18 +17,13 @@
 
 #include "picture/Decode.h"
 #include "picture/FileDescriptor.h"
-#include "picture/ProgramFolder.h"
-#include "platform/PlatformState.h"
-#include "platform/Testing.h"
+#include "platform/QtText.h"
+#include "platform/Registry.h"
+#include "platform/Runtime.h"
 
 namespace vantrel::platform {
 
 namespace {
-
-std::string& runDirectoryOverride() {
-    static std::string folder;
-    return folder;
-}
 
 // A way to tell that a round of event processing did nothing; bounded, so a timer that
 // keeps firing cannot hold PumpMessages forever.
@@ -92,23 +87,6 @@ bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
 
 std::string ToText(std::int64_t number) {
     return std::to_string(number);
-}
-
-std::string RunDirectory() {
-    if (!runDirectoryOverride().empty()) return runDirectoryOverride();
-    return programFolder().value_or(std::string());
-}
-
-void setRunDirectoryForTesting(std::string folder) {
-    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-    runDirectoryOverride() = std::move(folder);
-}
-
-void setCurrentDirectoryToRunDirectory() {
-    const std::string folder = RunDirectory();
-    // Nothing reads the current directory but the file dialog's starting folder; a folder
-    // that cannot be entered leaves it as it was.
-    if (::chdir(folder.empty() ? "/" : folder.c_str()) != 0) return;
 }
 
 void PumpMessages() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vantrel::platform {
 
@@ -29,7 +30,7 @@ std::optional<std::string> droppedFile(const QMimeData* mime) {
 // components under the pointer takes drops, which none of ours does.
 class DropFilter : public QObject {
 public:
-    DropFilter(QWidget* window, FileDropHandler handler) : QObject(window), m_handler(handler) {}
+    DropFilter(QWidget* window, FileDropped dropped) : QObject(window), m_dropped(std::move(dropped)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -52,7 +53,7 @@ protected:
                     return true;
                 }
                 drop->acceptProposedAction();
-                dispatchFileDrop(m_handler, *path);
+                m_dropped(*path);
                 return true;
             }
             default:
@@ -61,15 +62,15 @@ protected:
     }
 
 private:
-    FileDropHandler m_handler;
+    FileDropped m_dropped;
 };
 
 }  // namespace
 
-void acceptFileDrops(QWidget* window, FileDropHandler handler) {
-    if (!window || !handler) return;
+void acceptFileDrops(QWidget* window, FileDropped dropped) {
+    if (!window || !dropped) return;
     window->setAcceptDrops(true);
-    window->installEventFilter(new DropFilter(window, handler));
+    window->installEventFilter(new DropFilter(window, std::move(dropped)));
 }
 
 }  // namespace vantrel::platform

@@ -18,6 +18,11 @@ void copyRowToRgb(const std::uint8_t* bgr, uchar* rgb, int width) {
 
 }  // namespace
 
+QColor toQColor(picture::ColourValue value) {
+    const picture::Rgb rgb = picture::paintedColour(value);
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
 QImage toQImage(const picture::Image& image) {
     if (image.empty()) return {};
     if (!image.hasCoverage()) {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <optional>
 
+#include "picture/Colour.h"
 #include "picture/Image.h"
 #include "picture/Scale.h"
 
 // The one place where the picture core's Image and Qt's QImage meet.
 namespace vantrel::platform {
+
+// The colour a stored colour value paints (the button-face marker included) as a QColor.
+QColor toQColor(picture::ColourValue value);
 
 // A copy of `image` as a QImage: RGB888 when it has no coverage, ARGB32 (not premultiplied)
 // with the coverage as alpha when it has. A null QImage for an empty picture.

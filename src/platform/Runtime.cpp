@@ -10,9 +10,10 @@
 #include <optional>
 
 #include "platform/Commands.h"
-#include "platform/PlatformState.h"
+#include "platform/QtText.h"
+#include "platform/Registry.h"
 #include "platform/Testing.h"
-#include "platform/WindowWidget.h"
+#include "platform/WindowBuilder.h"
 
 namespace vantrel::platform {
 
@@ -20,30 +21,14 @@ namespace {
 
 enum class Phase { Starting, Loading, Running, Ending };
 
-// Window handles are small integers of ours; they start well above 0 so that 0 never
-// names a window.
-constexpr std::int32_t kFirstWindowHandle = 0x10000;
-
 struct State {
     Phase phase = Phase::Starting;
     bool errorReported = false;
     int windowsBeingCreated = 0;
     std::optional<WindowDescription> form;
     ProgramTables tables;
-    std::vector<std::unique_ptr<LoadedWindow>> windows;
-    // Closed windows stay here, widgetless, until the clean-up: a handler further up the
-    // stack may still be inside one of their operations.
-    std::vector<std::unique_ptr<LoadedWindow>> closedWindows;
-    std::int32_t nextHandle = kFirstWindowHandle;
-    QEventLoop* mainLoop = nullptr;
     std::function<void()> exitHook;
     std::vector<std::function<void()>> cleanupSteps;
-
-    std::map<int, picture::Picture> pictures;
-    // One list of picture numbers per running handler; the first is for pictures loaded
-    // outside any handler and is released by the clean-up.
-    std::vector<std::vector<int>> pictureScopes = std::vector<std::vector<int>>(1);
-    int nextPicture = 1;
 };
 
 State& state() {
@@ -54,12 +39,8 @@ State& state() {
 // A handler's scope of loaded pictures: what it loaded is released when it returns.
 class PictureScope {
 public:
-    PictureScope() { state().pictureScopes.emplace_back(); }
-    ~PictureScope() {
-        State& s = state();
-        for (const int number : s.pictureScopes.back()) s.pictures.erase(number);
-        s.pictureScopes.pop_back();
-    }
+    PictureScope() { openPictureScope(); }
+    ~PictureScope() { closePictureScope(); }
     PictureScope(const PictureScope&) = delete;
     PictureScope& operator=(const PictureScope&) = delete;
 };
@@ -92,11 +73,11 @@ void showRuntimeErrorBox(const std::string& message) {
     loop.exec();
 }
 
-void releaseWindows(State& s) {
-    for (auto* list : {&s.windows, &s.closedWindows}) {
-        for (auto& window : *list) delete window->widget.data();
-        list->clear();
-    }
+// What the test reset runs besides the platform's own state (see addResetStepForTesting);
+// it outlives every reset.
+std::vector<std::function<void()>>& resetSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
 }
 
 void runCleanupSteps(State& s) {
@@ -177,11 +158,15 @@ void loadStartupWindow() {
     if (!s.form) raiseRuntimeError(0, kStartupWindowFailed);
     s.phase = Phase::Loading;
     ++s.windowsBeingCreated;
-    std::unique_ptr<LoadedWindow> window = buildWindow(*s.form, s.tables, s.nextHandle++);
+    WindowEvents events;
+    events.component = &fireEvent;
+    if (const FileDropHandler dropped = s.tables.fileDropped)
+        events.fileDropped = [dropped](std::string_view path) { dispatchFileDrop(dropped, path); };
+    std::unique_ptr<LoadedWindow> window = buildWindow(*s.form, s.tables, takeWindowHandle(), events);
     --s.windowsBeingCreated;
     if (!window) raiseRuntimeError(0, kStartupWindowFailed);
     const std::string name = window->description.name;
-    s.windows.push_back(std::move(window));
+    addWindow(std::move(window));
 
     fireEvent(name, {}, 0);
     // The created handler may have ended the window already (it cannot, in this program,
@@ -192,11 +177,11 @@ void loadStartupWindow() {
 void runMessageLoop() {
     State& s = state();
     s.phase = Phase::Running;
-    if (s.windows.empty()) return;
+    if (!anyWindowLoaded()) return;
     QEventLoop loop;
-    s.mainLoop = &loop;
+    setLastWindowClosedHook([&loop] { loop.exit(0); });
     loop.exec();
-    s.mainLoop = nullptr;
+    setLastWindowClosedHook(nullptr);
 }
 
 void setExitHook(std::function<void()> hook) {
@@ -215,9 +200,8 @@ int endProgram(int status) {
         hook();
     }
     runCleanupSteps(s);
-    releaseWindows(s);
-    s.pictures.clear();
-    s.pictureScopes.assign(1, {});
+    releaseWindows();
+    releasePictures();
     return status;
 }
 
@@ -256,75 +240,15 @@ void fireEvent(std::string_view window, std::string_view component, int eventNum
     }
 }
 
-LoadedComponent* LoadedWindow::component(std::string_view name) {
-    for (auto& candidate : components)
-        if (candidate->description.name == name) return candidate.get();
-    return nullptr;
-}
-
-LoadedWindow* findWindow(std::string_view name) {
-    for (auto& window : state().windows)
-        if (window->description.name == name) return window.get();
-    return nullptr;
-}
-
-WindowWidget* findWindowWidget(std::int32_t handle) {
-    for (auto& window : state().windows)
-        if (window->handle == handle) return window->widget.data();
-    return nullptr;
-}
-
-void windowClosed(WindowWidget* widget) {
-    State& s = state();
-    const auto found = std::find_if(s.windows.begin(), s.windows.end(),
-                                    [widget](const auto& window) { return window->widget == widget; });
-    if (found == s.windows.end()) return;
-    std::unique_ptr<LoadedWindow> closed = std::move(*found);
-    s.windows.erase(found);
-    if (closed->widget) closed->widget->deleteLater();
-    s.closedWindows.push_back(std::move(closed));
-    if (s.windows.empty() && s.mainLoop) s.mainLoop->exit(0);
-}
-
-int storePicture(picture::Picture picture) {
-    State& s = state();
-    // Numbers are not reused while a picture holds them; 0 never names one.
-    constexpr int kLastNumber = 0x7FFFFFFF;
-    int number = s.nextPicture;
-    while (number <= 0 || s.pictures.count(number)) number = number >= kLastNumber ? 1 : number + 1;
-    s.nextPicture = number >= kLastNumber ? 1 : number + 1;
-    s.pictures.emplace(number, std::move(picture));
-    s.pictureScopes.back().push_back(number);
-    return number;
-}
-
-picture::Picture* findPicture(int number) {
-    auto& pictures = state().pictures;
-    const auto found = pictures.find(number);
-    return found == pictures.end() ? nullptr : &found->second;
+void addResetStepForTesting(std::function<void()> step) {
+    resetSteps().push_back(std::move(step));
 }
 
 void resetPlatformForTesting() {
-    State& s = state();
-    releaseWindows(s);
-    s = State{};
-    resetOutsideCallsForTesting();
+    resetRegistry();
+    state() = State{};
+    for (const auto& step : resetSteps()) step();
     resetSkinForTesting();
-}
-
-QWidget* windowWidgetForTesting(std::string_view window) {
-    LoadedWindow* loaded = findWindow(window);
-    return loaded ? loaded->widget.data() : nullptr;
-}
-
-QWidget* componentWidgetForTesting(std::string_view window, std::string_view component) {
-    LoadedWindow* loaded = findWindow(window);
-    LoadedComponent* target = loaded ? loaded->component(component) : nullptr;
-    return target ? target->widget.data() : nullptr;
-}
-
-std::size_t loadedPictureCountForTesting() {
-    return state().pictures.size();
 }
 
 }  // namespace vantrel::platform

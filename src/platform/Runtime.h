@@ -83,5 +83,9 @@ bool dispatchAllowed();
 void dispatchHandler(Handler handler);
 // The same for the handler of a dropped file.
 void dispatchFileDrop(FileDropHandler handler, std::string_view path);
+// Fires event `eventNumber` of a component (empty name: the window itself) of a loaded
+// window by the form's bindings; unbound events and events the dispatch rules hold back do
+// nothing.
+void fireEvent(std::string_view window, std::string_view component, int eventNumber);
 
 }  // namespace vantrel::platform

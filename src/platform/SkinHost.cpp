@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "platform/FrameLook.h"
-#include "platform/PlatformState.h"
+#include "platform/Registry.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
 

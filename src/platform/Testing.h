@@ -3,11 +3,10 @@
 // Hooks for the tests of the platform and the program; the program itself calls none.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/compat/SystemModules.h"
 
 class QWidget;
 
@@ -23,22 +22,11 @@ std::size_t loadedPictureCountForTesting();
 // folder of the program file.
 void setRunDirectoryForTesting(std::string folder);
 
-class OutsideFunction;
-// Outside calls: how often a built-in system module was loaded and unloaded again, how
-// many entries have been resolved (each entry once), and whether an entry is resolved now.
-struct ModuleLoadCount {
-    int loads = 0;
-    int unloads = 0;
-};
-ModuleLoadCount systemModuleLoadsForTesting(std::string_view module);
-int outsideResolutionsForTesting();
-bool outsideFunctionResolvedForTesting(const OutsideFunction& entry);
-// Every call of a built-in system function, in order, with its arguments and result.
-const std::vector<SystemCall>& systemCallsForTesting();
-void clearSystemCallsForTesting();
-// Unloads the libraries of outside calls, forgets every entry, call and count, and puts the
-// program's look back to the default; part of resetPlatformForTesting.
-void resetOutsideCallsForTesting();
+// Adds a step to resetPlatformForTesting, run after the platform's own state is cleared; a
+// piece of state outside the platform's core (the compatibility layer) registers its reset
+// when it is first made.
+void addResetStepForTesting(std::function<void()> step);
+// Puts the program's look back to the default; part of resetPlatformForTesting.
 void resetSkinForTesting();
 
 }  // namespace vantrel::platform

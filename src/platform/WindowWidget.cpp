@@ -1,6 +1,5 @@
 #include "platform/WindowWidget.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -11,20 +10,18 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
-#include <vector>
 
-#include "picture/Scale.h"
-#include "platform/PlatformState.h"
+#include "platform/BorderedWidget.h"
+#include "platform/CaptionGlow.h"
+#include "platform/CloseBox.h"
+#include "platform/PushButton.h"
 #include "platform/QtImage.h"
+#include "platform/QtText.h"
+#include "platform/Registry.h"
 
 namespace vantrel::platform {
 
 namespace {
-
-QColor toQColor(picture::ColourValue value) {
-    const picture::Rgb rgb = picture::paintedColour(value);
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
 
 // Keyboard moving through the system menu goes in steps of this many pixels.
 constexpr int kKeyboardMoveStep = 8;
@@ -32,10 +29,6 @@ constexpr int kKeyboardMoveStep = 8;
 // The caption effect's steps, as fractions of full opacity.
 constexpr double kSheenStep = 0.07;
 constexpr double kFrostStep = 0.06;
-constexpr double kGlowStep = 0.10;
-// Blurred strokes of thin letters keep little of their coverage; this brings a glow of full
-// strength back to a clearly visible halo.
-constexpr int kGlowGain = 3;
 constexpr double kTextShadowOpacity = 0.35;
 
 QColor withAlpha(QColor colour, double alpha) {
@@ -43,112 +36,7 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-// One pass of a box blur of `radius` over a plane of w x h values, along rows (step 1) or
-// columns (step w).
-void boxBlurPass(std::vector<int>& plane, int w, int h, int radius, bool alongRows) {
-    const int length = alongRows ? w : h;
-    const int lines = alongRows ? h : w;
-    const int step = alongRows ? 1 : w;
-    const int window = 2 * radius + 1;
-    std::vector<int> line(static_cast<std::size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        const int start = alongRows ? l * w : l;
-        for (int i = 0; i < length; ++i)
-            line[static_cast<std::size_t>(i)] = plane[static_cast<std::size_t>(start + i * step)];
-        // Values outside the line count as 0: the glow fades out at the image's edge.
-        int sum = 0;
-        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += line[static_cast<std::size_t>(i)];
-        for (int i = 0; i < length; ++i) {
-            plane[static_cast<std::size_t>(start + i * step)] = sum / window;
-            const int enter = i + radius + 1;
-            const int leave = i - radius;
-            if (enter < length) sum += line[static_cast<std::size_t>(enter)];
-            if (leave >= 0) sum -= line[static_cast<std::size_t>(leave)];
-        }
-    }
-}
-
-// The pixels of `image` that are not `key`: runs of each row, rows with the same runs joined
-// into one band, as QRegion wants its rectangles (sorted by y, then x, in bands).
-QRegion regionWithout(const QImage& image, QRgb key) {
-    // Only the colour counts, not the byte above it.
-    const QRgb colour = key & RGB_MASK;
-    using Runs = std::vector<std::pair<int, int>>;  // [left, right)
-    const auto runsOf = [&](int y) {
-        Runs runs;
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
-            if ((row[x] & RGB_MASK) == colour) {
-                ++x;
-                continue;
-            }
-            const int left = x;
-            while (x < image.width() && (row[x] & RGB_MASK) != colour) ++x;
-            runs.emplace_back(left, x);
-        }
-        return runs;
-    };
-    std::vector<QRect> rects;
-    Runs runs = image.height() > 0 ? runsOf(0) : Runs();
-    for (int top = 0; top < image.height();) {
-        // The first row that differs is the top of the next band.
-        Runs next;
-        int bottom = top + 1;
-        while (bottom < image.height() && (next = runsOf(bottom)) == runs) ++bottom;
-        for (const auto& [left, right] : runs) rects.emplace_back(left, top, right - left, bottom - top);
-        runs = std::move(next);
-        top = bottom;
-    }
-    QRegion region;
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region;
-}
-
 }  // namespace
-
-// ---- CloseBox ----
-
-CloseBox::CloseBox(const FrameLook& look, QWidget* parent) : QAbstractButton(parent), m_look(look) {
-    setFocusPolicy(Qt::NoFocus);
-    setToolTip(QStringLiteral("关闭"));
-}
-
-void CloseBox::setLook(const FrameLook& look) {
-    m_look = look;
-    update();
-}
-
-void CloseBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (isDown()) {
-        painter.fillRect(rect(), m_look.closePressed);
-    } else if (m_hovered) {
-        painter.fillRect(rect(), m_look.closeHover);
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool active = window()->isActiveWindow() || isDown() || m_hovered;
-    QPen pen(active ? m_look.closeGlyph : m_look.inactiveCloseGlyph, 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal half = m_look.closeGlyphSize / 2.0;
-    painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
-    painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
-}
-
-void CloseBox::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CloseBox::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-// ---- WindowWidget ----
 
 WindowWidget::WindowWidget(const WindowDescription& description, const FrameLook& look)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
@@ -382,29 +270,7 @@ const QImage& WindowWidget::glowImage(const QString& shown, const QFont& font, c
         p.drawText(QRect(QPoint(radius, radius), textSize),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
-    // Three box blurs of a third of the radius come close to a Gaussian of that reach.
-    std::vector<int> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(letters.constScanLine(y));
-        for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(row[x]);
-    }
-    const int pass = std::max(1, radius / 3);
-    for (int i = 0; i < 3; ++i) {
-        boxBlurPass(alpha, w, h, pass, true);
-        boxBlurPass(alpha, w, h, pass, false);
-    }
-    const double opacity = std::min(1.0, effect.glowStrength * kGlowStep);
-    QImage glow(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QColor colour = effect.glowColour;
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(glow.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int a = std::min(
-                255, static_cast<int>(alpha[static_cast<std::size_t>(y) * w + x] * kGlowGain * opacity));
-            row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
-        }
-    }
-    m_glow = std::move(glow);
+    m_glow = captionGlow(letters, radius, effect.glowStrength, effect.glowColour);
     m_glowKey = key;
     return m_glow;
 }
@@ -422,11 +288,7 @@ void WindowWidget::setExtendedStyle(std::uint32_t style) {
 
 bool WindowWidget::setLayeredAttributes(std::uint32_t key, std::uint8_t alpha, std::uint32_t flags) {
     if (!(m_extendedStyle & kLayeredStyle)) return false;
-    m_colourKey.reset();
-    // A key whose top byte is not 0 is no colour of the window's, so it matches no pixel.
-    if ((flags & kLayeredColourKey) && (key >> 24) == 0)
-        m_colourKey = qRgb(static_cast<int>(key & 0xFF), static_cast<int>((key >> 8) & 0xFF),
-                           static_cast<int>((key >> 16) & 0xFF));
+    m_colourKey = colourKeyOf(key, flags);
     setWindowOpacity((flags & kLayeredAlpha) ? alpha / 255.0 : 1.0);
     updateShape();
     return true;
@@ -434,15 +296,7 @@ bool WindowWidget::setLayeredAttributes(std::uint32_t key, std::uint8_t alpha, s
 
 void WindowWidget::updateShape() {
     QRegion shape;
-    if (m_colourKey) {
-        QImage shown(size(), QImage::Format_RGB32);
-        shown.fill(Qt::black);
-        render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        shape = regionWithout(shown, *m_colourKey);
-        // A window whose every pixel is the key keeps a shape of nothing, which a system
-        // would read as "no shape"; one pixel of it stays so the window is still there.
-        if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
-    }
+    if (m_colourKey) shape = layeredShape(*this, *m_colourKey);
     if (shape == m_shape) return;
     m_shape = shape;
     if (shape.isEmpty()) {
@@ -529,152 +383,6 @@ void WindowWidget::endMove() {
         releaseKeyboard();
     }
     m_moveMode = MoveMode::None;
-}
-
-// ---- BorderedWidget ----
-
-BorderedWidget::BorderedWidget(BorderStyle border, const FrameLook& look, QWidget* parent)
-    : QWidget(parent), m_inset(border == BorderStyle::Single ? 1 : 0), m_border(look.componentBorder) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void BorderedWidget::setLook(const FrameLook& look) {
-    m_border = look.componentBorder;
-    update();
-}
-
-void BorderedWidget::paintBorder(QPainter& painter) const {
-    if (m_inset == 0) return;
-    painter.setPen(m_border);
-    painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
-}
-
-// ---- PicBoxWidget ----
-
-PicBoxWidget::PicBoxWidget(const ComponentDescription& description, std::optional<picture::Image> picture,
-                           const FrameLook& look, QWidget* parent)
-    : BorderedWidget(description.border, look, parent), m_description(description) {
-    if (picture && !picture->empty()) {
-        const QRect client = clientRect();
-        if (description.displayMode == 1 && client.width() > 0 && client.height() > 0) {
-            // Stretched once, with the panel's halftone scaler: the form never resizes the box.
-            if (auto scaled = picture::scaleImage(*picture, client.width(), client.height(),
-                                                  picture::ScaleFilter::Halftone))
-                m_picture = toQImage(*scaled);
-        } else {
-            m_picture = toQImage(*picture);
-        }
-    }
-}
-
-QRect PicBoxWidget::clientRect() const {
-    return QRect(inset(), inset(), std::max(0, m_description.width - 2 * inset()),
-                 std::max(0, m_description.height - 2 * inset()));
-}
-
-void PicBoxWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QRect client = clientRect();
-    painter.fillRect(client, toQColor(m_description.backColor));
-    if (!m_picture.isNull()) {
-        painter.setClipRect(client);
-        QPoint at = client.topLeft();
-        if (m_description.displayMode == 2) {
-            at +=
-                QPoint((client.width() - m_picture.width()) / 2, (client.height() - m_picture.height()) / 2);
-        }
-        painter.drawImage(at, m_picture);
-        painter.setClipping(false);
-    }
-    paintBorder(painter);
-}
-
-// ---- DrawPanelWidget ----
-
-DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const FrameLook& look,
-                                 QWidget* parent)
-    : BorderedWidget(description.border, look, parent),
-      m_canvas(std::max(0, description.width - 2 * inset()), std::max(0, description.height - 2 * inset())) {
-    m_canvas.setBackColor(description.backColor);
-    if (const auto mode = picture::backgroundModeFromNumber(description.backgroundMode))
-        m_canvas.setBackgroundMode(*mode);
-    m_canvas.erase();  // the surface was painted before it knew its back colour
-    m_canvas.takeChangedArea();
-    m_shown = toQImage(m_canvas.surface());
-}
-
-void DrawPanelWidget::surfaceChanged() {
-    const std::optional<picture::Rect> changed = m_canvas.takeChangedArea();
-    if (!changed || changed->empty()) return;
-    if (m_shown.size() != QSize(m_canvas.width(), m_canvas.height())) {
-        m_shown = toQImage(m_canvas.surface());
-    } else {
-        copyIntoQImage(m_canvas.surface(), *changed, m_shown);
-    }
-    update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
-}
-
-void DrawPanelWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    if (!m_shown.isNull()) painter.drawImage(inset(), inset(), m_shown);
-    paintBorder(painter);
-}
-
-// ---- PushButton ----
-
-PushButton::PushButton(const QString& caption, const FrameLook& look, QWidget* parent)
-    : QPushButton(caption, parent), m_look(look.buttons) {
-    // Hover changes the skinned face, so the button repaints when the pointer comes and goes.
-    setAttribute(Qt::WA_Hover);
-}
-
-void PushButton::setLook(const FrameLook& look) {
-    m_look = look.buttons;
-    update();
-}
-
-void PushButton::paintEvent(QPaintEvent* event) {
-    if (!m_look) return QPushButton::paintEvent(event);
-    const ButtonLook& look = *m_look;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = look.cornerRadius;
-    const bool enabled = isEnabled();
-    const bool hovered = enabled && underMouse();
-
-    QBrush fill;
-    QColor border = look.border;
-    QColor text = look.text;
-    if (!enabled) {
-        fill = look.disabledFace;
-        text = look.disabledText;
-    } else if (isDown()) {
-        fill = look.pressedFace;
-        border = look.hoverBorder;
-    } else {
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, hovered ? look.hoverFaceTop : look.faceTop);
-        gradient.setColorAt(1, hovered ? look.hoverFaceBottom : look.faceBottom);
-        fill = gradient;
-        if (hovered) border = look.hoverBorder;
-    }
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(face, radius, radius);
-    if (hasFocus()) {
-        // The keyboard focus: a ring just inside the border.
-        painter.setPen(QPen(look.focusRing, 1.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(face.adjusted(2, 2, -2, -2), std::max<qreal>(0, radius - 2),
-                                std::max<qreal>(0, radius - 2));
-    }
-    painter.setPen(text);
-    painter.setFont(font());
-    const QRect label = rect().translated(0, isDown() ? 1 : 0);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
 }
 
 }  // namespace vantrel::platform

@@ -1,41 +1,26 @@
 #pragma once
 
-// The Qt widgets behind the components. Private to the platform: the program reaches them
-// only through the references of Components.h.
+// The window widget: the frame the platform draws itself round a window's client area, its
+// keys and moves, and its layered attributes. Private to the platform: the program reaches
+// it only through the references of Components.h.
 
-#include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
-#include <QPushButton>
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 
-#include "picture/Canvas.h"
 #include "platform/Form.h"
 #include "platform/FrameLook.h"
+#include "platform/LayeredShape.h"
 
 class QMenu;
 class QPainter;
 
 namespace vantrel::platform {
 
-// The close box in the caption bar.
-class CloseBox : public QAbstractButton {
-public:
-    CloseBox(const FrameLook& look, QWidget* parent);
-    void setLook(const FrameLook& look);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    FrameLook m_look;
-    bool m_hovered = false;
-};
+class CloseBox;
 
 // A top-level window, frameless for the system: it draws its own caption bar and border
 // from a FrameLook and holds the client area in which the components live.
@@ -111,77 +96,6 @@ private:
     std::uint32_t m_extendedStyle = 0;
     std::optional<QRgb> m_colourKey;  // the colour left out of the shape
     QRegion m_shape;                  // what the shape was last set to
-};
-
-// The extended style bit of a layered window, and the flags of its attributes.
-inline constexpr std::uint32_t kLayeredStyle = 0x80000;
-inline constexpr std::uint32_t kLayeredColourKey = 1;
-inline constexpr std::uint32_t kLayeredAlpha = 2;
-
-// A push button: the widget style's own until a skin gives buttons a face.
-class PushButton : public QPushButton {
-public:
-    PushButton(const QString& caption, const FrameLook& look, QWidget* parent);
-    void setLook(const FrameLook& look);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::optional<ButtonLook> m_look;
-};
-
-// A component that paints all of itself inside an optional one-pixel border in the
-// frame's component border colour: the picture box and the drawing panel.
-class BorderedWidget : public QWidget {
-public:
-    // Takes the border colour and repaints.
-    void setLook(const FrameLook& look);
-
-protected:
-    BorderedWidget(BorderStyle border, const FrameLook& look, QWidget* parent);
-    int inset() const { return m_inset; }  // the border's width
-    // Draws the border round the widget's edge, when it has one.
-    void paintBorder(QPainter& painter) const;
-
-private:
-    int m_inset;
-    QColor m_border;
-};
-
-// A picture box: its back colour, then its picture by display mode, inside its border.
-class PicBoxWidget : public BorderedWidget {
-public:
-    PicBoxWidget(const ComponentDescription& description, std::optional<picture::Image> picture,
-                 const FrameLook& look, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The part inside the border.
-    QRect clientRect() const;
-
-    ComponentDescription m_description;
-    QImage m_picture;  // already scaled for display mode 1
-};
-
-// A drawing panel: shows its persistent surface and repaints what changed.
-class DrawPanelWidget : public BorderedWidget {
-public:
-    DrawPanelWidget(const ComponentDescription& description, const FrameLook& look, QWidget* parent);
-
-    picture::Canvas& canvas() { return m_canvas; }
-    // To be called after every operation on the canvas: copies the changed part to the
-    // screen image and schedules its repaint.
-    void surfaceChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    picture::Canvas m_canvas;
-    QImage m_shown;  // what the screen shows of the surface
 };
 
 }  // namespace vantrel::platform

@@ -29,6 +29,7 @@
 #include "platform/WindowWidget.h"
 #include "platform/compat/OutsideCalls.h"
 #include "platform/compat/SystemModules.h"
+#include "platform/compat/Testing.h"
 #include "skin/SkinData.h"
 
 extern char** environ;

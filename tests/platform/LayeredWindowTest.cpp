@@ -12,6 +12,7 @@
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
 #include "platform/compat/SystemModules.h"
+#include "platform/compat/Testing.h"
 
 namespace vantrel::platform {
 namespace {

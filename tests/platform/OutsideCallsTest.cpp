@@ -17,6 +17,7 @@
 #include "platform/Testing.h"
 #include "platform/compat/OutsideCalls.h"
 #include "platform/compat/SystemModules.h"
+#include "platform/compat/Testing.h"
 
 namespace vantrel::platform {
 namespace {

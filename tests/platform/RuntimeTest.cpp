@@ -13,9 +13,9 @@
 #include "TestForm.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
-#include "platform/PlatformState.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
+#include "platform/WindowBuilder.h"
 
 namespace vantrel::platform {
 namespace {

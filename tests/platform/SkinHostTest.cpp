@@ -11,7 +11,10 @@
 
 #include "QtTestSupport.h"
 #include "TestForm.h"
+#include "platform/DrawPanelWidget.h"
 #include "platform/FrameLook.h"
+#include "platform/PicBoxWidget.h"
+#include "platform/PushButton.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"

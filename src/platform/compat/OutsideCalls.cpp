@@ -15,6 +15,7 @@
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 #include "platform/compat/SystemModules.h"
+#include "platform/compat/Testing.h"
 
 #if VANTREL_OUTSIDE_CALL_THUNK
 // OutsideCallThunk.S: calls `function` with `count` arguments the System V way (the first
@@ -48,6 +49,10 @@ struct State {
 
 State& state() {
     static State instance;
+    // The platform's test reset knows nothing of this layer; it is told once there is
+    // something to forget.
+    static const bool resetRegistered = (addResetStepForTesting([] { resetOutsideCallsForTesting(); }), true);
+    static_cast<void>(resetRegistered);
     return instance;
 }
 

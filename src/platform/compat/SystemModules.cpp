@@ -3,9 +3,10 @@
 #include <array>
 #include <initializer_list>
 
-#include "platform/PlatformState.h"
+#include "platform/Registry.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
+#include "platform/compat/Testing.h"
 
 namespace vantrel::platform {
 
@@ -13,6 +14,8 @@ namespace {
 
 std::vector<SystemCall>& calls() {
     static std::vector<SystemCall> record;
+    static const bool resetRegistered = (addResetStepForTesting([] { clearSystemCallsForTesting(); }), true);
+    static_cast<void>(resetRegistered);
     return record;
 }
 

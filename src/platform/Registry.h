@@ -1,12 +1,14 @@
 #pragma once
 
-// The platform's inner state, shared by its own source files only.
+// The registry of loaded windows and loaded pictures: what the window handles and picture
+// numbers of the program name. A leaf of the platform: the run-time, the window builder, the
+// component references, the widgets and the system functions all look things up here, and
+// it calls none of them. Private to the platform.
 
-#include <QByteArray>
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,20 +16,10 @@
 
 #include "picture/Canvas.h"
 #include "platform/Form.h"
-#include "platform/Runtime.h"
 
 namespace vantrel::platform {
 
 class WindowWidget;
-
-// Texts between the program, which keeps them in UTF-8, and Qt.
-inline QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-inline std::string toUtf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 // A component as it lives in a loaded window. The widgets belong to the window's widget
 // tree; the pointers go null when it is deleted.
@@ -48,32 +40,38 @@ struct LoadedWindow {
     LoadedComponent* component(std::string_view name);
 };
 
+// The handle the next window gets: small integers of ours, starting well above 0 so that 0
+// never names a window.
+std::int32_t takeWindowHandle();
+// Enters a built window; from now on findWindow finds it.
+void addWindow(std::unique_ptr<LoadedWindow> window);
 // The loaded window of that name; null once it is destroyed (or never was).
 LoadedWindow* findWindow(std::string_view name);
 // The widget of the loaded window with that handle; null once the window is destroyed (or
 // never was), which is all the handle's users (the skin, the system functions) ask for.
 WindowWidget* findWindowWidget(std::int32_t handle);
-
-// Builds the window and its components from the form (hidden), fires nothing. Null when
-// the system will not give a window.
-std::unique_ptr<LoadedWindow> buildWindow(const WindowDescription& description, const ProgramTables& tables,
-                                          std::int32_t handle);
-
-// Shows and activates a built window (the last step of loading it).
-void showWindow(LoadedWindow& window);
+bool anyWindowLoaded();
 
 // Called by the window widget when it has been closed: the window leaves the registry (so
-// later operations on its components are run-time errors) and, when it was the last one and
-// the message loop runs, the loop ends.
+// later operations on its components are run-time errors), its widget is deleted later, and
+// when it was the last one the hook set here runs (the message loop ends).
 void windowClosed(WindowWidget* widget);
+void setLastWindowClosedHook(std::function<void()> hook);
 
-// Fires event `eventNumber` of a component (empty name: the window itself) by the binding
-// table; unbound events and events the dispatch rules hold back do nothing.
-void fireEvent(std::string_view window, std::string_view component, int eventNumber);
+// Deletes every window, closed ones included; part of the end of the program.
+void releaseWindows();
 
 // Loaded pictures: numbers handed out by LoadPicture, released with the handler scope that
 // loaded them. Null for a number that names no picture.
 int storePicture(picture::Picture picture);
 picture::Picture* findPicture(int number);
+// A handler's scope of loaded pictures: what it loaded is released when it returns. The
+// outermost scope, for pictures loaded outside any handler, lasts until releasePictures.
+void openPictureScope();
+void closePictureScope();
+void releasePictures();
+
+// Everything forgotten, windows deleted: the state before set-up.
+void resetRegistry();
 
 }  // namespace vantrel::platform
