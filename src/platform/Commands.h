@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "picture/Bytes.h"
+#include "platform/RunDirectory.h"
 
 // The platform commands that the program's handlers call: pictures, whole files, texts,
-// the program folder, message processing, the delay and the message box. None shows a
+// the program folder (RunDirectory.h), message processing, the delay and the message box. None shows a
 // message or stops the program on bad input: failure is in the result.
 //
 // Texts are UTF-8 std::string; byte sets are vantrel::Bytes, owned by the caller.
@@ -41,12 +42,6 @@ bool WriteFileBytes(std::string_view path, const Parts&... parts) {
 
 // Decimal digits, a minus sign for negative numbers, no leading zeros or blanks.
 std::string ToText(std::int64_t number);
-
-// The folder that holds the program file (the resolved folder of /proc/self/exe), never
-// ending in "/". The program builds every path of its own from it.
-std::string RunDirectory();
-// Makes RunDirectory() the current directory; part of the platform's set-up.
-void setCurrentDirectoryToRunDirectory();
 
 // Dispatches pending window messages, repaints included, until none is left.
 void PumpMessages();

@@ -52,7 +52,7 @@ LoadedWindow* findWindow(std::string_view name);
 WindowWidget* findWindowWidget(std::int32_t handle);
 bool anyWindowLoaded();
 
-// Called by the window widget when it has been closed: the window leaves the registry (so
+// What a built window's widget runs when it has been closed: the window leaves the registry (so
 // later operations on its components are run-time errors), its widget is deleted later, and
 // when it was the last one the hook set here runs (the message loop ends).
 void windowClosed(WindowWidget* widget);

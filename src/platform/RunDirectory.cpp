@@ -1,11 +1,11 @@
-// The program folder: where the program builds every path of its own from.
+#include "platform/RunDirectory.h"
+
 #include <unistd.h>
 
 #include <string>
 #include <utility>
 
 #include "picture/ProgramFolder.h"
-#include "platform/Commands.h"
 #include "platform/Testing.h"
 
 namespace vantrel::platform {

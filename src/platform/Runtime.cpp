@@ -9,9 +9,9 @@
 #include <map>
 #include <optional>
 
-#include "platform/Commands.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
+#include "platform/RunDirectory.h"
 #include "platform/Testing.h"
 #include "platform/WindowBuilder.h"
 

@@ -80,6 +80,7 @@ std::unique_ptr<LoadedWindow> buildWindow(const WindowDescription& description, 
     widget->move(screenArea.x() + (screenArea.width() - description.width) / 2,
                  screenArea.y() + (screenArea.height() - description.height) / 2);
     widget->setIcons(windowIcon(description, tables));
+    widget->setClosedHandler([widget] { windowClosed(widget); });
     acceptFileDrops(widget, events.fileDropped);
 
     // 2. The components, hidden, as children of the client area; then those with a parent

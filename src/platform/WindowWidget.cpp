@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/BorderedWidget.h"
 #include "platform/CaptionGlow.h"
@@ -17,7 +18,6 @@
 #include "platform/PushButton.h"
 #include "platform/QtImage.h"
 #include "platform/QtText.h"
-#include "platform/Registry.h"
 
 namespace vantrel::platform {
 
@@ -96,6 +96,10 @@ void WindowWidget::setCaptionEffect(const std::optional<CaptionEffect>& effect) 
     m_effect = effect;
     m_glowKey.clear();
     update(captionRect());
+}
+
+void WindowWidget::setClosedHandler(std::function<void()> closed) {
+    m_closed = std::move(closed);
 }
 
 void WindowWidget::setIcons(const QIcon& icon) {
@@ -352,7 +356,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     event->accept();
     endMove();
     hide();
-    windowClosed(this);
+    if (m_closed) m_closed();
 }
 
 void WindowWidget::openSystemMenu(const QPoint& globalPosition) {

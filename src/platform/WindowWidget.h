@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/Form.h"
@@ -34,6 +35,8 @@ public:
     // Replaces the frame's colours and metrics; the outer size stays, the client area follows.
     void setFrameLook(const FrameLook& look);
     void setIcons(const QIcon& icon);
+    // What runs once the window has been closed and hidden (the registry lets it go).
+    void setClosedHandler(std::function<void()> closed);
     // Watches a component for the keys the window handles before its components do.
     void watchKeys(QWidget* component);
     // The menu a right click on the caption opens (Move, Close).
@@ -79,6 +82,7 @@ private:
     const QImage& glowImage(const QString& shown, const QFont& font, const QSize& textSize);
     void updateShape();
 
+    std::function<void()> m_closed;
     QString m_caption;
     bool m_escapeCloses = true;
     bool m_enterMovesFocus = false;
