@@ -1,12 +1,12 @@
 #pragma once
 
-// Hooks for the tests of the platform and the program; the program itself calls none.
+// Hooks for the tests of the platform and the program. The program itself calls none but
+// addResetStepForTesting, which only records a step that nothing but a test runs.
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class QWidget;
 
