@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/QtText.h"
 #include "platform/Registry.h"
