@@ -176,7 +176,7 @@ void BM_FrameFromBmp(benchmark::State& state) {
     const Bytes bmp = bmpOf(picture(1));
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            const std::optional<picture::Image> decoded = picture::decodeBmp(bmp);
+            const picture::Decoded decoded = picture::decodeBmp(bmp);
             benchmark::DoNotOptimize(gif::convertPopular(*decoded));
         } else {
             benchmark::DoNotOptimize(

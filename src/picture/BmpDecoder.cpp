@@ -19,33 +19,36 @@ struct StoredPixels {
 };
 
 // The file header and the info header, checked; where the stored rows lie.
-std::optional<StoredPixels> locatePixels(ByteView bytes) {
+DecodeResult<StoredPixels> locatePixels(ByteView bytes) {
     ByteReader reader(bytes);
-    if (reader.u16(0) != kBmpSignature) return std::nullopt;
+    const std::uint16_t signature = reader.u16(0);
     std::uint64_t pixelOffset = reader.u32(kPixelOffsetField);
-    if (reader.failed() || bytes.size() <= kFileHeaderSize) return std::nullopt;
+    if (reader.failed() || bytes.size() <= kFileHeaderSize) return DecodeCause::BmpHeaderCut;
+    if (signature != kBmpSignature) return DecodeCause::UnknownSignature;
 
     const ByteView dibBytes = bytes.subspan(kFileHeaderSize);
     auto layout = dib::readHeader(dibBytes, dib::Container::BmpFile);
-    if (!layout) return std::nullopt;
+    if (!layout) return layout.cause();
 
     // Some writers leave the offset 0; the pixels then follow the colour table. An offset
     // into the file header or the info header is inconsistent.
     if (pixelOffset == 0) pixelOffset = kFileHeaderSize + layout->headerBytes;
-    if (pixelOffset < kFileHeaderSize + layout->infoHeaderSize) return std::nullopt;
+    if (pixelOffset < kFileHeaderSize + layout->infoHeaderSize) return DecodeCause::BmpPixelOffsetInHeaders;
+    if (pixelOffset >= bytes.size()) return DecodeCause::BmpPixelOffsetPastEnd;
     // Truncated pixels make no picture rather than a partial one.
     const ByteView rows = reader.view(pixelOffset, layout->pixelBytes());
-    if (reader.failed()) return std::nullopt;
+    if (reader.failed()) return DecodeCause::BmpPixelsCut;
     return StoredPixels{*layout, rows};
 }
 
 }  // namespace
 
-std::optional<Image> decodeBmp(ByteView bytes) {
+Decoded decodeBmp(ByteView bytes) {
     const auto stored = locatePixels(bytes);
-    if (!stored) return std::nullopt;
-    auto image = Image::create(stored->layout.width, stored->layout.height);
-    if (!image || !dib::readRows(stored->rows, stored->layout, *image)) return std::nullopt;
+    if (!stored) return stored.cause();
+    auto image = createImage(stored->layout.width, stored->layout.height);
+    if (!image) return image;
+    if (const auto cause = dib::readRows(stored->rows, stored->layout, *image)) return *cause;
     return image;
 }
 

@@ -221,24 +221,24 @@ void Canvas::erase(std::optional<int> left, std::optional<int> top, std::optiona
     markChanged(area);
 }
 
-std::optional<Picture> Picture::fromFile(ByteView bytes) {
+DecodeResult<Picture> Picture::fromFileWithReason(ByteView bytes) {
     if (sniffFormat(bytes) == PictureFormat::Jpeg) {
-        std::optional<ReducedJpeg> decoded = decodeJpegReduced(bytes, kReducedShortSide);
-        if (!decoded) return std::nullopt;
+        DecodeResult<ReducedJpeg> decoded = decodeJpegReduced(bytes, kReducedShortSide);
+        if (!decoded) return decoded.cause();
         if (decoded->scale == 1) return Picture(std::move(decoded->image));
         Picture picture;
         try {
             picture.m_file.assign(bytes.begin(), bytes.end());
         } catch (const std::bad_alloc&) {
-            return std::nullopt;
+            return DecodeCause::OutOfMemory;
         }
         picture.m_reduced = std::move(decoded->image);
         picture.m_width = decoded->width;
         picture.m_height = decoded->height;
         return picture;
     }
-    std::optional<Image> image = decodePicture(bytes);
-    if (!image) return std::nullopt;
+    Decoded image = decodePictureWithReason(bytes);
+    if (!image) return image.cause();
     return Picture(std::move(*image));
 }
 
@@ -247,7 +247,7 @@ const Image* Picture::sourceFor(int width, int height) {
         std::int64_t{height} * 2 <= m_reduced.height())
         return &m_reduced;
     if (m_image.empty() && !m_file.empty()) {
-        std::optional<Image> full = decodeJpeg(m_file);
+        Decoded full = decodeJpeg(m_file);
         if (!full) return nullptr;  // no memory for the whole picture: nothing is drawn
         m_image = std::move(*full);
     }

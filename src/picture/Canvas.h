@@ -5,6 +5,7 @@
 
 #include "picture/Bytes.h"
 #include "picture/Colour.h"
+#include "picture/DecodeResult.h"
 #include "picture/Image.h"
 #include "picture/Scale.h"
 
@@ -48,9 +49,11 @@ public:
     explicit Picture(Image image)
         : m_image(std::move(image)), m_width(m_image.width()), m_height(m_image.height()) {}
 
-    // The picture in the bytes of a picture file, any format decodePicture takes; nothing when
+    // The picture in the bytes of a picture file, any format decodePicture takes, or why
     // they do not decode (a damaged JPEG fails here, whatever scale it is decoded at).
-    static std::optional<Picture> fromFile(ByteView bytes);
+    static DecodeResult<Picture> fromFileWithReason(ByteView bytes);
+    // The same, as "picture or nothing".
+    static std::optional<Picture> fromFile(ByteView bytes) { return fromFileWithReason(bytes).take(); }
 
     // The picture's own size.
     int width() const { return m_width; }

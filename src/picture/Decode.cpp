@@ -10,7 +10,7 @@
 
 namespace vantrel::picture {
 
-std::optional<Image> decodePicture(ByteView bytes) {
+Decoded decodePictureWithReason(ByteView bytes) {
     switch (sniffFormat(bytes)) {
         case PictureFormat::Jpeg: return decodeJpeg(bytes);
         case PictureFormat::Bmp: return decodeBmp(bytes);
@@ -21,7 +21,11 @@ std::optional<Image> decodePicture(ByteView bytes) {
         case PictureFormat::Png: return decodePng(bytes);
         case PictureFormat::Unknown: break;
     }
-    return std::nullopt;
+    return bytes.size() < kMinimumPictureBytes ? DecodeCause::TooShort : DecodeCause::UnknownSignature;
+}
+
+std::optional<Image> decodePicture(ByteView bytes) {
+    return decodePictureWithReason(bytes).take();
 }
 
 }  // namespace vantrel::picture

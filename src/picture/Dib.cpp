@@ -72,74 +72,107 @@ void readDirectRow(const std::uint8_t* source, const Layout& layout, std::uint8_
     }
 }
 
-}  // namespace
-
-std::optional<Layout> readHeader(ByteView bytes, Container container) {
-    ByteReader reader(bytes);
-    const std::uint32_t headerSize = reader.u32(0);
-    if (reader.failed() || !knownHeaderSize(headerSize)) return std::nullopt;
-
+// The fields common to every info header; the OS/2 core header has 16-bit sizes and no
+// compression or colour count.
+struct InfoFields {
     std::int64_t width = 0;
     std::int64_t height = 0;
+    int bitsPerPixel = 0;
     std::uint32_t compression = kCompressionNone;
     std::uint32_t coloursUsed = 0;
-    Layout layout;
-    layout.infoHeaderSize = headerSize;
-    if (headerSize == kCoreHeaderSize) {
-        width = reader.u16(4);
-        height = reader.u16(6);
-        layout.bitsPerPixel = reader.u16(10);
-    } else {
-        width = reader.i32(4);
-        height = reader.i32(8);
-        layout.bitsPerPixel = reader.u16(14);
-        compression = reader.u32(16);
-        coloursUsed = reader.u32(32);
-    }
-    if (reader.failed() || !knownDepth(layout.bitsPerPixel)) return std::nullopt;
+};
 
+DecodeResult<InfoFields> readInfoFields(ByteReader& reader, std::uint32_t headerSize) {
+    InfoFields fields;
+    if (headerSize == kCoreHeaderSize) {
+        fields.width = reader.u16(4);
+        fields.height = reader.u16(6);
+        fields.bitsPerPixel = reader.u16(10);
+    } else {
+        fields.width = reader.i32(4);
+        fields.height = reader.i32(8);
+        fields.bitsPerPixel = reader.u16(14);
+        fields.compression = reader.u32(16);
+        fields.coloursUsed = reader.u32(32);
+    }
+    if (reader.failed()) return DecodeCause::BmpHeaderCut;
+    if (!knownDepth(fields.bitsPerPixel)) return DecodeCause::BmpDepth;
+    return fields;
+}
+
+// The picture's size and row order from the header's width and height.
+std::optional<DecodeCause> readSize(InfoFields fields, Container container, Layout& layout) {
+    std::int64_t height = fields.height;
     if (height < 0) {
         // Top-down rows; an icon's images are always stored bottom-up.
-        if (container == Container::IconImage) return std::nullopt;
+        if (container == Container::IconImage) return DecodeCause::BmpTopDownIcon;
         layout.topDown = true;
         height = -height;  // 64-bit, so -2^31 does not overflow; the limits refuse it
     }
     if (container == Container::IconImage) height /= 2;  // the AND mask's rows follow the colour rows
-    if (!withinLimits(width, height)) return std::nullopt;
-    layout.width = static_cast<int>(width);
+    if (fields.width == 0) return DecodeCause::BmpWidthZero;
+    if (fields.width < 0) return DecodeCause::BmpWidthNegative;
+    if (height == 0) return DecodeCause::BmpHeightZero;
+    if (const auto cause = limitsCause(fields.width, height)) return cause;
+    layout.width = static_cast<int>(fields.width);
     layout.height = static_cast<int>(height);
-    layout.stride = rowStride(static_cast<std::uint64_t>(width), layout.bitsPerPixel);
+    layout.stride = rowStride(static_cast<std::uint64_t>(fields.width), layout.bitsPerPixel);
+    return std::nullopt;
+}
 
+// The compression, and the colour masks that may come with it; where the colour table starts.
+DecodeResult<std::uint64_t> readMasks(ByteReader& reader, const InfoFields& fields, std::uint32_t headerSize) {
     std::uint64_t tableOffset = headerSize;
-    if (compression == kCompressionBitfields) {
-        if (layout.bitsPerPixel != 32) return std::nullopt;
+    if (fields.compression == kCompressionBitfields) {
+        if (fields.bitsPerPixel != 32) return DecodeCause::BmpMasksDepth;
         // A plain info header keeps the masks after it; the longer headers hold them inside.
         const std::uint64_t masks = kInfoHeaderSize;
-        if (reader.u32(masks) != kStandardRedMask || reader.u32(masks + 4) != kStandardGreenMask ||
-            reader.u32(masks + 8) != kStandardBlueMask || reader.failed()) {
-            return std::nullopt;
-        }
+        const std::uint32_t red = reader.u32(masks);
+        const std::uint32_t green = reader.u32(masks + 4);
+        const std::uint32_t blue = reader.u32(masks + 8);
+        if (reader.failed()) return DecodeCause::BmpHeaderCut;
+        if (red != kStandardRedMask || green != kStandardGreenMask || blue != kStandardBlueMask)
+            return DecodeCause::BmpMasks;
         if (headerSize == kInfoHeaderSize) tableOffset += kMaskBytes;
-    } else if (compression != kCompressionNone) {
-        return std::nullopt;
+    } else if (fields.compression != kCompressionNone) {
+        return DecodeCause::BmpCompression;
     }
+    return tableOffset;
+}
+
+}  // namespace
+
+DecodeResult<Layout> readHeader(ByteView bytes, Container container) {
+    ByteReader reader(bytes);
+    const std::uint32_t headerSize = reader.u32(0);
+    if (reader.failed()) return DecodeCause::BmpHeaderCut;
+    if (!knownHeaderSize(headerSize)) return DecodeCause::BmpHeaderSize;
+
+    const auto fields = readInfoFields(reader, headerSize);
+    if (!fields) return fields.cause();
+    Layout layout;
+    layout.infoHeaderSize = headerSize;
+    layout.bitsPerPixel = fields->bitsPerPixel;
+    if (const auto cause = readSize(*fields, container, layout)) return *cause;
+    const auto tableOffset = readMasks(reader, *fields, headerSize);
+    if (!tableOffset) return tableOffset.cause();
 
     const int entryBytes = headerSize == kCoreHeaderSize ? 3 : 4;
-    std::uint64_t tableEntries = coloursUsed;
+    std::uint64_t tableEntries = fields->coloursUsed;
     if (layout.bitsPerPixel <= 8) {
         const std::uint32_t depthColours = 1u << layout.bitsPerPixel;
-        if (coloursUsed == 0 || headerSize == kCoreHeaderSize) tableEntries = depthColours;
-        if (tableEntries > depthColours) return std::nullopt;
+        if (fields->coloursUsed == 0 || headerSize == kCoreHeaderSize) tableEntries = depthColours;
+        if (tableEntries > depthColours) return DecodeCause::BmpColourTableTooLong;
         layout.colourCount = static_cast<int>(tableEntries);
-        if (!readColourTable(reader, tableOffset, entryBytes, layout)) return std::nullopt;
+        if (!readColourTable(reader, *tableOffset, entryBytes, layout)) return DecodeCause::BmpColourTableCut;
     }
     // Deeper pictures may carry a colour table too (a hint for palette displays): skipped.
-    layout.headerBytes = tableOffset + tableEntries * entryBytes;
+    layout.headerBytes = *tableOffset + tableEntries * entryBytes;
     return layout;
 }
 
-bool readRows(ByteView rows, const Layout& layout, Image& image) {
-    if (rows.size() < layout.pixelBytes()) return false;
+std::optional<DecodeCause> readRows(ByteView rows, const Layout& layout, Image& image) {
+    if (rows.size() < layout.pixelBytes()) return DecodeCause::BmpPixelsCut;
     for (int y = 0; y < layout.height; ++y) {
         const std::uint8_t* source = rows.data() + storedRowOffset(layout, y);
         std::uint8_t* target = image.row(y);
@@ -164,9 +197,9 @@ bool readRows(ByteView rows, const Layout& layout, Image& image) {
                 ok = false;
                 break;
         }
-        if (!ok) return false;
+        if (!ok) return DecodeCause::BmpIndexPastTable;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace vantrel::picture::dib

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "picture/Bytes.h"
+#include "picture/DecodeResult.h"
 #include "picture/Image.h"
 
 // The device-independent bitmap shared by BMP files and the images of icon and cursor
@@ -34,15 +35,15 @@ struct Layout {
     std::uint64_t pixelBytes() const { return stride * static_cast<std::uint64_t>(height); }
 };
 
-// Reads the info header and the colour table at the start of `bytes`. Nothing for a
-// header size, bit depth or compression we do not decode, a colour table longer than
-// the depth allows or cut short, or a size outside the picture limits.
-std::optional<Layout> readHeader(ByteView bytes, Container container);
+// Reads the info header and the colour table at the start of `bytes`. Refused: a header
+// size, bit depth or compression we do not decode, a colour table longer than the depth
+// allows or cut short, or a size outside the picture limits.
+DecodeResult<Layout> readHeader(ByteView bytes, Container container);
 
 // Fills `image` (layout.width x layout.height, made by the caller) from the stored rows.
-// False when `rows` is shorter than layout.pixelBytes() or a pixel names a colour past
+// A cause when `rows` is shorter than layout.pixelBytes() or a pixel names a colour past
 // the colour table.
-bool readRows(ByteView rows, const Layout& layout, Image& image);
+std::optional<DecodeCause> readRows(ByteView rows, const Layout& layout, Image& image);
 
 // The bytes of the stored row holding picture row `y` (0 = top).
 inline std::uint64_t storedRowOffset(const Layout& layout, int y) {

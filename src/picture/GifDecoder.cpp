@@ -83,7 +83,8 @@ private:
 // clear code, which a stream need not send), up to the image's last pixel: a code past
 // the dictionary, a first code after a clear that is not a pixel, or data that ends
 // before the last pixel refuse the picture.
-bool lzwCodesValid(ByteView bytes, std::size_t position, int minCodeSize, std::uint64_t pixels) {
+std::optional<DecodeCause> checkLzwCodes(ByteView bytes, std::size_t position, int minCodeSize,
+                                         std::uint64_t pixels) {
     constexpr int kMaxWidth = 12;
     constexpr int kDictionarySize = 1 << kMaxWidth;
     const int clear = 1 << minCodeSize;
@@ -114,28 +115,28 @@ bool lzwCodesValid(ByteView bytes, std::size_t position, int minCodeSize, std::u
     std::uint64_t decoded = 0;
     while (decoded < pixels) {
         int code = 0;
-        if (!reader.read(width, code)) return false;
+        if (!reader.read(width, code)) return DecodeCause::GifDataCut;
         if (code == clear) {
             reset();
             continue;
         }
-        if (code == end) return false;  // ends before the last pixel
+        if (code == end) return DecodeCause::GifEndCodeEarly;
         const bool defines = advance();
         if (previous < 0) {
-            if (code >= clear) return false;  // nothing to refer to yet
+            if (code >= clear) return DecodeCause::GifCodePastTable;  // nothing to refer to yet
             decoded += 1;
             previous = code;
             continue;
         }
         const int completed = running - 2;
-        if (code > completed) return false;
+        if (code > completed) return DecodeCause::GifCodePastTable;
         // The previous string and one more pixel; when code == completed that pixel is
         // the first of the previous string, so the length is the same either way.
         if (defines) length[completed] = static_cast<std::uint16_t>(length[previous] + 1);
         decoded += length[code];
         previous = code;
     }
-    return true;
+    return std::nullopt;
 }
 
 struct CloseGif {
@@ -144,39 +145,42 @@ struct CloseGif {
 using GifHandle = std::unique_ptr<GifFileType, CloseGif>;
 
 // Skips extensions (graphic control, comments, application blocks) up to the first
-// image descriptor, and reads that. False at the trailer or on damage.
-bool readFirstImageDescriptor(GifFileType* gif) {
+// image descriptor, and reads that. Refused at the trailer or on damage.
+std::optional<DecodeCause> readFirstImageDescriptor(GifFileType* gif) {
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return DecodeCause::GifBlocksDamaged;
         switch (record) {
             case IMAGE_DESC_RECORD_TYPE:
-                return DGifGetImageDesc(gif) != GIF_ERROR;
+                if (DGifGetImageDesc(gif) == GIF_ERROR) return DecodeCause::GifImageDescriptor;
+                return std::nullopt;
             case EXTENSION_RECORD_TYPE: {
                 int code = 0;
                 GifByteType* block = nullptr;
-                if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+                if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return DecodeCause::GifBlocksDamaged;
                 while (block != nullptr) {
-                    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+                    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return DecodeCause::GifBlocksDamaged;
                 }
                 break;
             }
+            case TERMINATE_RECORD_TYPE:
+                return DecodeCause::GifNoImage;
             default:
-                return false;  // the trailer before any image, or an unknown record
+                return DecodeCause::GifBlocksDamaged;  // an unknown record
         }
     }
 }
 
 // Decodes the image's rows (in interlaced order when flagged) into `image`; every index
 // must name an entry of `colours`.
-bool readImageData(GifFileType* gif, const ColorMapObject& colours, Image& image) {
+std::optional<DecodeCause> readImageData(GifFileType* gif, const ColorMapObject& colours, Image& image) {
     const int width = image.width();
     const int height = image.height();
     std::vector<GifPixelType> line;
     try {
         line.resize(static_cast<std::size_t>(width));
     } catch (const std::bad_alloc&) {
-        return false;
+        return DecodeCause::OutOfMemory;
     }
     const bool interlaced = gif->Image.Interlace;
     const int passes = interlaced ? 4 : 1;
@@ -184,11 +188,11 @@ bool readImageData(GifFileType* gif, const ColorMapObject& colours, Image& image
         const int start = interlaced ? kInterlaceStart[pass] : 0;
         const int step = interlaced ? kInterlaceStep[pass] : 1;
         for (int y = start; y < height; y += step) {
-            if (DGifGetLine(gif, line.data(), width) == GIF_ERROR) return false;
+            if (DGifGetLine(gif, line.data(), width) == GIF_ERROR) return DecodeCause::GifDataCut;
             std::uint8_t* target = image.row(y);
             for (int x = 0; x < width; ++x, target += 3) {
                 const int index = line[x];
-                if (index >= colours.ColorCount) return false;
+                if (index >= colours.ColorCount) return DecodeCause::GifIndexPastTable;
                 const GifColorType& colour = colours.Colors[index];
                 target[0] = colour.Blue;
                 target[1] = colour.Green;
@@ -196,40 +200,42 @@ bool readImageData(GifFileType* gif, const ColorMapObject& colours, Image& image
             }
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Image> decodeGif(ByteView bytes) {
+Decoded decodeGif(ByteView bytes) {
     Source source{bytes};
     int error = 0;
     // DGifOpen reads the screen descriptor and the global colour table only; nothing is
     // allocated by the screen's size.
     GifHandle gif(DGifOpen(&source, readFromMemory, &error));
-    if (!gif || !readFirstImageDescriptor(gif.get())) return std::nullopt;
+    if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? DecodeCause::OutOfMemory : DecodeCause::GifHeaderCut;
+    if (const auto cause = readFirstImageDescriptor(gif.get())) return *cause;
 
     // giflib has just read the LZW minimum code size, the byte after the descriptor and
     // the local colour table.
     const int codeSize = source.lastByte;
-    if (codeSize < kMinCodeSize || codeSize > kMaxCodeSize) return std::nullopt;
+    if (codeSize < kMinCodeSize || codeSize > kMaxCodeSize) return DecodeCause::GifCodeSize;
 
     // The image at its own size, wherever it lies on the logical screen (inside, partly
     // outside or beyond it): the screen is a frame for animation and says nothing of
     // what the first image shows.
     const GifImageDesc& descriptor = gif->Image;
-    if (!withinLimits(descriptor.Width, descriptor.Height)) return std::nullopt;
+    if (const auto cause = limitsCause(descriptor.Width, descriptor.Height)) return *cause;
     const std::uint64_t remainingBits = static_cast<std::uint64_t>(bytes.size() - source.position) * 8;
     const std::uint64_t pixels = static_cast<std::uint64_t>(descriptor.Width) * descriptor.Height;
-    if (pixels > remainingBits / (codeSize + 1) * kMaxPixelsPerCode) return std::nullopt;
+    if (pixels > remainingBits / (codeSize + 1) * kMaxPixelsPerCode) return DecodeCause::GifDataCut;
 
     const ColorMapObject* colours = descriptor.ColorMap ? descriptor.ColorMap : gif->SColorMap;
-    if (!colours || colours->ColorCount < 1 || !colours->Colors) return std::nullopt;
-    if (!lzwCodesValid(bytes, source.position, codeSize, pixels)) return std::nullopt;
+    if (!colours || colours->ColorCount < 1 || !colours->Colors) return DecodeCause::GifNoColourTable;
+    if (const auto cause = checkLzwCodes(bytes, source.position, codeSize, pixels)) return *cause;
 
     // Opaque: a transparent index in the graphic control block is not applied.
-    auto image = Image::create(descriptor.Width, descriptor.Height);
-    if (!image || !readImageData(gif.get(), *colours, *image)) return std::nullopt;
+    auto image = createImage(descriptor.Width, descriptor.Height);
+    if (!image) return image;
+    if (const auto cause = readImageData(gif.get(), *colours, *image)) return *cause;
     return image;
 }
 

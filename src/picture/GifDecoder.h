@@ -1,20 +1,18 @@
 #pragma once
 
-#include <optional>
-
 #include "picture/Bytes.h"
-#include "picture/Image.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::picture {
 
 // GIF through giflib: the first image at its own size, wherever it lies on the logical
 // screen (inside, across its edge or outside it; the screen's size costs nothing).
 // Transparency is not applied: the picture is opaque, with no coverage plane.
-// No picture (std::nullopt) on any failure, silently: a zero-sized image, no colour
+// No picture, with the cause, on any failure: a zero-sized image, no colour
 // table, a minimum code size outside 1..8, a code past the dictionary, an index past the
 // colour table, or data that ends before the last pixel (a cut file is no picture,
 // never a partial one). A dictionary that fills to 4096 entries and goes on without a
 // clear code is legal and decodes. Never throws.
-std::optional<Image> decodeGif(ByteView bytes);
+Decoded decodeGif(ByteView bytes);
 
 }  // namespace vantrel::picture

@@ -40,9 +40,9 @@ struct Candidate {
     std::optional<dib::Layout> layout;  // a bitmap's header as read, so it is read once
 };
 
-// What an entry's image holds, from its own header; nothing when the header cannot be
+// What an entry's image holds, from its own header; the cause when the header cannot be
 // read (such an entry is passed over).
-std::optional<Candidate> inspect(ByteView image) {
+DecodeResult<Candidate> inspect(ByteView image) {
     Candidate candidate;
     candidate.bytes = image;
     if (sniffFormat(image) == PictureFormat::Png) {
@@ -51,18 +51,20 @@ std::optional<Candidate> inspect(ByteView image) {
         const std::int64_t height = reader.u32BigEndian(kPngHeightField);
         const int depth = reader.u8(kPngDepthField);
         const int colourType = reader.u8(kPngColourTypeField);
-        if (reader.failed() || !withinLimits(width, height)) return std::nullopt;
+        if (reader.failed()) return DecodeCause::PngHeaderCut;
+        if (const auto cause = limitsCause(width, height)) return *cause;
         // Channels by colour type: grey 1, RGB 3, palette 1, grey and alpha 2, RGBA 4.
         constexpr std::array<int, 7> kChannels{1, 0, 3, 1, 2, 0, 4};
         if (colourType >= static_cast<int>(kChannels.size()) || kChannels[colourType] == 0)
-            return std::nullopt;
+            return DecodeCause::PngColourType;
         candidate.storage = Storage::Png;
         candidate.area = width * height;
         candidate.bitsPerPixel = depth * kChannels[colourType];
         return candidate;
     }
-    candidate.layout = dib::readHeader(image, dib::Container::IconImage);
-    if (!candidate.layout) return std::nullopt;
+    auto layout = dib::readHeader(image, dib::Container::IconImage);
+    if (!layout) return layout.cause();
+    candidate.layout = std::move(*layout);
     candidate.area = std::int64_t{candidate.layout->width} * candidate.layout->height;
     candidate.bitsPerPixel = candidate.layout->bitsPerPixel;
     return candidate;
@@ -74,50 +76,56 @@ struct Directory {
     std::uint16_t count = 0;
 };
 
-// Nothing when the file holds no icon or cursor directory or its entries run past the end.
-std::optional<Directory> readDirectory(ByteReader& reader) {
+// Refused when the file holds no icon or cursor directory or its entries run past the end.
+DecodeResult<Directory> readDirectory(ByteReader& reader) {
     const std::uint16_t reserved = reader.u16(0);
     const Directory directory{reader.u16(2), reader.u16(4)};
-    if (reader.failed() || reserved != 0 || (directory.type != kIconType && directory.type != kCursorType) ||
-        directory.count == 0) {
-        return std::nullopt;
-    }
-    if (!reader.contains(kDirectoryHeaderSize, directory.count * kEntrySize)) return std::nullopt;
+    if (reader.failed()) return DecodeCause::IconDirectoryCut;
+    if (reserved != 0 || (directory.type != kIconType && directory.type != kCursorType))
+        return DecodeCause::IconDirectory;
+    if (directory.count == 0) return DecodeCause::IconNoImages;
+    if (!reader.contains(kDirectoryHeaderSize, directory.count * kEntrySize)) return DecodeCause::IconDirectoryCut;
     return directory;
 }
 
-// Entry `index` of a directory that readDirectory accepted; nothing when its bytes lie
+// Entry `index` of a directory that readDirectory accepted; refused when its bytes lie
 // outside the file or its header does not read (such an entry is passed over).
-std::optional<Candidate> readEntry(ByteReader& reader, std::uint64_t index) {
+DecodeResult<Candidate> readEntry(ByteReader& reader, std::uint64_t index) {
     const std::uint64_t entry = kDirectoryHeaderSize + index * kEntrySize;
     const std::uint64_t size = reader.u32(entry + kEntryBytesField);
     const std::uint64_t offset = reader.u32(entry + kEntryOffsetField);
-    if (!reader.contains(offset, size)) return std::nullopt;  // 64-bit: a wrapping offset lands outside too
+    // 64-bit: a wrapping offset lands outside too.
+    if (!reader.contains(offset, size)) return DecodeCause::IconImageOutsideFile;
     return inspect(reader.view(offset, size));
 }
 
 // Reads the directory and picks the image to show: the largest, then the deepest, the
-// first of equals.
-std::optional<Candidate> chooseImage(ByteView bytes) {
+// first of equals. When every entry is passed over, the last one's cause is the file's.
+DecodeResult<Candidate> chooseImage(ByteView bytes) {
     ByteReader reader(bytes);
     const auto directory = readDirectory(reader);
-    if (!directory) return std::nullopt;
+    if (!directory) return directory.cause();
     std::optional<Candidate> best;
+    DecodeCause passedOver = DecodeCause::IconNoImages;
     for (std::uint64_t i = 0; i < directory->count; ++i) {
         auto candidate = readEntry(reader, i);
-        if (!candidate) continue;
+        if (!candidate) {
+            passedOver = candidate.cause();
+            continue;
+        }
         if (!best || candidate->area > best->area ||
             (candidate->area == best->area && candidate->bitsPerPixel > best->bitsPerPixel)) {
-            best = std::move(candidate);
+            best = std::move(*candidate);
         }
     }
-    return best;
+    if (!best) return passedOver;
+    return std::move(*best);
 }
 
 // The colour image and the AND mask below it (one bit per pixel, set = transparent, rows
 // bottom-up and padded to 4 bytes). A 32-bit image whose fourth bytes are not all zero
 // carries its own alpha, which is used instead of the mask.
-std::optional<Image> decodeBitmap(ByteView bytes, const dib::Layout& layout) {
+Decoded decodeBitmap(ByteView bytes, const dib::Layout& layout) {
     const dib::Layout mask{.width = layout.width,
                            .height = layout.height,
                            .bitsPerPixel = 1,
@@ -125,10 +133,11 @@ std::optional<Image> decodeBitmap(ByteView bytes, const dib::Layout& layout) {
     ByteReader reader(bytes);
     const ByteView colourRows = reader.view(layout.headerBytes, layout.pixelBytes());
     const ByteView maskRows = reader.view(layout.headerBytes + layout.pixelBytes(), mask.pixelBytes());
-    if (reader.failed()) return std::nullopt;  // colours or mask cut short
+    if (reader.failed()) return DecodeCause::IconImageCut;
 
-    auto image = Image::create(layout.width, layout.height, Coverage::Present);
-    if (!image || !dib::readRows(colourRows, layout, *image)) return std::nullopt;
+    auto image = createImage(layout.width, layout.height, Coverage::Present);
+    if (!image) return image;
+    if (const auto cause = dib::readRows(colourRows, layout, *image)) return *cause;
 
     bool useAlpha = false;
     if (layout.bitsPerPixel == 32) {
@@ -157,16 +166,16 @@ std::optional<Image> decodeBitmap(ByteView bytes, const dib::Layout& layout) {
 }
 
 // An entry's image as it is stored.
-std::optional<Image> decodeEntry(const Candidate& entry) {
+Decoded decodeEntry(const Candidate& entry) {
     if (entry.storage == Storage::Png) return decodePng(entry.bytes);
     return decodeBitmap(entry.bytes, *entry.layout);
 }
 
 }  // namespace
 
-std::optional<Image> decodeIcon(ByteView bytes) {
+Decoded decodeIcon(ByteView bytes) {
     const auto chosen = chooseImage(bytes);
-    if (!chosen) return std::nullopt;
+    if (!chosen) return chosen.cause();
     // The chosen image decodes or the file gives no picture; the others are not tried.
     return decodeEntry(*chosen);
 }

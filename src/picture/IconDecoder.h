@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "picture/Bytes.h"
-#include "picture/Image.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::picture {
 
@@ -13,9 +12,9 @@ namespace vantrel::picture {
 // transparent). A 32-bit image with a non-zero alpha byte uses its alpha instead.
 // Entries stored as PNG are taken too, with their alpha. Which entry: the largest by
 // its own header, then the deepest, the first of equals; entries outside the file or
-// with an unreadable header are passed over. No picture (std::nullopt) when no entry
-// is left or the chosen one fails (a mask cut short, say). Never throws.
-std::optional<Image> decodeIcon(ByteView bytes);
+// with an unreadable header are passed over. No picture when no entry is left (the cause
+// of the last one passed over) or the chosen one fails (a mask cut short, say). Never throws.
+Decoded decodeIcon(ByteView bytes);
 
 // Every image of an icon file (resource type 1; a cursor file gives nothing), each decoded
 // as decodeIcon decodes its choice, in the order of the directory. Entries that lie outside

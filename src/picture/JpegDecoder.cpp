@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -41,9 +42,17 @@ constexpr int kLargestReduction = 8;
 // reader looks a few bytes ahead, so without the marker it warns even though no pixel is
 // missing; such files are fed with the marker appended (see withEndMarker), and only data
 // that really runs short still gets the warning.
+//
+// Why the decoding ended is kept for the caller: a cause set where it is known (the scan
+// limit), else one read from libjpeg's message code and whether the headers or the scans
+// were being read.
+enum class Phase { Headers, Scans };
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    Phase phase;
+    std::optional<DecodeCause> cause;
 };
 
 // Everything libjpeg touches, in one plain struct that lives in decodeJpeg's frame. The
@@ -56,9 +65,30 @@ struct Session {
     bool created;
 };
 
+DecodeCause causeOf(int code, Phase phase) {
+    switch (code) {
+        case JERR_OUT_OF_MEMORY:
+            return DecodeCause::OutOfMemory;
+        case JERR_NO_IMAGE:
+            return DecodeCause::JpegNoImage;
+        case JERR_INPUT_EOF:
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+            return phase == Phase::Headers ? DecodeCause::JpegHeaderCut : DecodeCause::JpegScanCut;
+        default:
+            return phase == Phase::Headers ? DecodeCause::JpegHeaderDamaged : DecodeCause::JpegScanDamaged;
+    }
+}
+
+[[noreturn]] void failWith(j_common_ptr common, DecodeCause cause) {
+    auto* error = reinterpret_cast<ErrorManager*>(common->err);
+    if (!error->cause) error->cause = cause;
+    std::longjmp(error->jump, 1);
+}
+
 [[noreturn]] void onError(j_common_ptr common) {
     auto* error = reinterpret_cast<ErrorManager*>(common->err);
-    std::longjmp(error->jump, 1);
+    failWith(common, causeOf(common->err->msg_code, error->phase));
 }
 
 void onMessage(j_common_ptr common, int level) {
@@ -71,7 +101,8 @@ void onMessage(j_common_ptr common, int level) {
 
 void onProgress(j_common_ptr common) {
     if (!common->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kMaxScans) onError(common);
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kMaxScans)
+        failWith(common, DecodeCause::JpegTooManyScans);
 }
 
 // How the decoded samples come out of libjpeg.
@@ -83,6 +114,7 @@ bool readHeader(Session& session, ByteView bytes, Samples& samples) {
     info.err = jpeg_std_error(&session.error.base);
     session.error.base.error_exit = onError;
     session.error.base.emit_message = onMessage;
+    session.error.phase = Phase::Headers;
     if (setjmp(session.error.jump)) return false;
 
     jpeg_create_decompress(&info);
@@ -91,7 +123,10 @@ bool readHeader(Session& session, ByteView bytes, Samples& samples) {
     session.progress.progress_monitor = onProgress;
     info.progress = &session.progress;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        session.error.cause = DecodeCause::JpegNoImage;
+        return false;
+    }
 
     switch (info.jpeg_color_space) {
         case JCS_GRAYSCALE:
@@ -163,6 +198,7 @@ void convertRow(const JSAMPLE* source, Samples samples, int width, std::uint8_t*
 // (width * 4 samples) when the samples need converting.
 bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE* scratch) {
     jpeg_decompress_struct& info = session.info;
+    session.error.phase = Phase::Scans;
     if (setjmp(session.error.jump)) return false;
 
     const JDIMENSION width = info.output_width;  // as jpeg_calc_output_dimensions gave it
@@ -170,13 +206,17 @@ bool readPixels(Session& session, Samples samples, std::uint8_t* pixels, JSAMPLE
     jpeg_start_decompress(&info);
     if (info.output_components != componentsOf(samples) || info.output_width != width ||
         info.output_height != height) {
+        session.error.cause = DecodeCause::JpegHeaderDamaged;
         return false;
     }
     const std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * 3;
     while (info.output_scanline < info.output_height) {
         std::uint8_t* target = pixels + static_cast<std::size_t>(info.output_scanline) * rowBytes;
         JSAMPROW row = samples == Samples::Bgr ? target : scratch;
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            session.error.cause = DecodeCause::JpegScanCut;
+            return false;
+        }
         if (samples != Samples::Bgr)
             convertRow(scratch, samples, static_cast<int>(info.output_width), target);
     }
@@ -215,42 +255,51 @@ bool outputSize(Session& session, int scale) {
     return true;
 }
 
+// Everything after the header: the scale, the picture, the pixels. libjpeg's state is
+// the caller's to destroy.
+DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, int shortSide) {
+    const auto width = static_cast<int>(session.info.image_width);
+    const auto height = static_cast<int>(session.info.image_height);
+    int scale = kLargestReduction;
+    while (scale > 1 && (std::min(width, height) + scale - 1) / scale < shortSide) scale /= 2;
+    if (!outputSize(session, scale)) return session.error.cause.value_or(DecodeCause::JpegHeaderDamaged);
+    Decoded image = createImage(static_cast<int>(session.info.output_width),
+                                static_cast<int>(session.info.output_height));
+    if (!image) return image.cause();
+    std::vector<JSAMPLE> scratch;
+    try {
+        if (samples != Samples::Bgr) scratch.resize(static_cast<std::size_t>(image->width()) * 4);
+    } catch (const std::bad_alloc&) {
+        return DecodeCause::OutOfMemory;
+    }
+    if (!readPixels(session, samples, image->data(), scratch.data()))
+        return session.error.cause.value_or(DecodeCause::JpegScanDamaged);
+    return ReducedJpeg{std::move(*image), scale, width, height};
+}
+
 }  // namespace
 
-std::optional<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
+DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
     std::vector<std::uint8_t> completed;
     ByteView bytes;
-    if (!withEndMarker(file, completed, bytes)) return std::nullopt;
+    if (!withEndMarker(file, completed, bytes)) return DecodeCause::OutOfMemory;
     Session session{};
-    std::optional<ReducedJpeg> result;
     Samples samples = Samples::Bgr;
-    if (readHeader(session, bytes, samples) &&
-        withinLimits(session.info.image_width, session.info.image_height)) {
-        const auto width = static_cast<int>(session.info.image_width);
-        const auto height = static_cast<int>(session.info.image_height);
-        int scale = kLargestReduction;
-        while (scale > 1 && (std::min(width, height) + scale - 1) / scale < shortSide) scale /= 2;
-        std::optional<Image> image;
-        if (outputSize(session, scale))
-            image = Image::create(static_cast<int>(session.info.output_width),
-                                  static_cast<int>(session.info.output_height));
-        std::vector<JSAMPLE> scratch;
-        try {
-            if (image && samples != Samples::Bgr)
-                scratch.resize(static_cast<std::size_t>(image->width()) * 4);
-        } catch (const std::bad_alloc&) {
-            image.reset();
-        }
-        if (image && readPixels(session, samples, image->data(), scratch.data()))
-            result = ReducedJpeg{std::move(*image), scale, width, height};
+    DecodeResult<ReducedJpeg> result = DecodeCause::JpegHeaderDamaged;
+    if (!readHeader(session, bytes, samples)) {
+        result = session.error.cause.value_or(DecodeCause::JpegHeaderDamaged);
+    } else if (const auto cause = limitsCause(session.info.image_width, session.info.image_height)) {
+        result = *cause;
+    } else {
+        result = decodeScaled(session, samples, shortSide);
     }
     if (session.created) jpeg_destroy_decompress(&session.info);
     return result;
 }
 
-std::optional<Image> decodeJpeg(ByteView file) {
-    std::optional<ReducedJpeg> decoded = decodeJpegReduced(file, std::numeric_limits<int>::max());
-    if (!decoded) return std::nullopt;
+Decoded decodeJpeg(ByteView file) {
+    DecodeResult<ReducedJpeg> decoded = decodeJpegReduced(file, std::numeric_limits<int>::max());
+    if (!decoded) return decoded.cause();
     return std::move(decoded->image);
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <optional>
-
 #include "picture/Bytes.h"
-#include "picture/Image.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::picture {
 
 // JPEG through libjpeg: baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK
 // (inverted, as Adobe writes it, when the file has an Adobe marker). Opaque.
-// No picture (std::nullopt) on any failure: a file cut short (no partial picture),
+// No picture, with the cause, on any failure: a file cut short (no partial picture),
 // more than 100 scans, a picture beyond the limits of Image.h (refused before libjpeg
 // allocates for it). Never throws.
-std::optional<Image> decodeJpeg(ByteView bytes);
+Decoded decodeJpeg(ByteView bytes);
 
 // A JPEG decoded at a fraction of its size.
 struct ReducedJpeg {
@@ -26,6 +24,6 @@ struct ReducedJpeg {
 // shorter side keeps at least `shortSide` pixels (libjpeg's DCT scaling: every coefficient
 // is read, so a damaged file fails as it would at full size, but a large picture costs a
 // fraction of the time and memory). The limits apply to the picture's own size.
-std::optional<ReducedJpeg> decodeJpegReduced(ByteView bytes, int shortSide);
+DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView bytes, int shortSide);
 
 }  // namespace vantrel::picture

@@ -41,15 +41,18 @@ struct Header {
     std::uint64_t bytesPerLine = 0;  // per plane
 };
 
-std::optional<Header> readHeader(ByteReader& reader) {
-    if (reader.u8(0) != kManufacturer || reader.u8(2) != kRunLengthEncoding) return std::nullopt;
+DecodeResult<Header> readHeader(ByteReader& reader) {
+    if (reader.size() < kHeaderSize) return DecodeCause::PcxHeaderCut;
+    if (reader.u8(0) != kManufacturer || reader.u8(2) != kRunLengthEncoding) return DecodeCause::PcxHeader;
     const int bitsPerPixel = reader.u8(kBitsPerPixelField);
     const std::int64_t width = std::int64_t{reader.u16(kWindowField + 4)} - reader.u16(kWindowField) + 1;
     const std::int64_t height = std::int64_t{reader.u16(kWindowField + 6)} - reader.u16(kWindowField + 2) + 1;
     Header header;
     header.planes = reader.u8(kPlanesField);
     header.bytesPerLine = reader.u16(kBytesPerLineField);
-    if (reader.failed() || reader.size() < kHeaderSize || !withinLimits(width, height)) return std::nullopt;
+    if (reader.failed()) return DecodeCause::PcxHeaderCut;
+    if (width < 1 || height < 1) return DecodeCause::PcxWindow;
+    if (const auto cause = limitsCause(width, height)) return *cause;
 
     if (bitsPerPixel == 8 && header.planes == 1) {
         header.kind = Kind::Palette256;
@@ -58,10 +61,10 @@ std::optional<Header> readHeader(ByteReader& reader) {
     } else if (bitsPerPixel == 1 && header.planes == 1) {
         header.kind = Kind::Monochrome;
     } else {
-        return std::nullopt;
+        return DecodeCause::PcxDepth;
     }
     const std::uint64_t neededPerLine = (static_cast<std::uint64_t>(width) * bitsPerPixel + 7) / 8;
-    if (header.bytesPerLine < neededPerLine) return std::nullopt;
+    if (header.bytesPerLine < neededPerLine) return DecodeCause::PcxBytesPerLine;
     header.width = static_cast<int>(width);
     header.height = static_cast<int>(height);
     return header;
@@ -69,22 +72,31 @@ std::optional<Header> readHeader(ByteReader& reader) {
 
 // Expands one scan line (all its planes) from `data` at `position`. A run may not go
 // past the end of the line, and the line must be complete.
-bool readLine(ByteView data, std::size_t& position, std::vector<std::uint8_t>& line) {
+std::optional<DecodeCause> readLine(ByteView data, std::size_t& position, std::vector<std::uint8_t>& line) {
     std::size_t filled = 0;
     while (filled < line.size()) {
-        if (position >= data.size()) return false;
+        if (position >= data.size()) return DecodeCause::PcxDataCut;
         std::uint8_t value = data[position++];
         std::size_t count = 1;
         if ((value & kRunFlag) == kRunFlag) {
             count = value & kRunCount;
-            if (position >= data.size()) return false;
+            if (position >= data.size()) return DecodeCause::PcxDataCut;
             value = data[position++];
         }
-        if (count > line.size() - filled) return false;
+        if (count > line.size() - filled) return DecodeCause::PcxRunPastLine;
         std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(filled), count, value);
         filled += count;
     }
-    return true;
+    return std::nullopt;
+}
+
+// The 256-colour palette after the marker at the end of the file; where the line data ends.
+std::optional<DecodeCause> readPalette(ByteView bytes, std::uint64_t& dataEnd, const std::uint8_t*& palette) {
+    if (bytes.size() < kHeaderSize + 1 + kPaletteBytes) return DecodeCause::PcxPaletteMissing;
+    dataEnd = bytes.size() - kPaletteBytes - 1;
+    if (bytes[dataEnd] != kPaletteMarker) return DecodeCause::PcxPaletteMarker;
+    palette = bytes.data() + dataEnd + 1;
+    return std::nullopt;
 }
 
 void writeRow(const Header& header, const std::vector<std::uint8_t>& line, const std::uint8_t* palette,
@@ -115,36 +127,33 @@ void writeRow(const Header& header, const std::vector<std::uint8_t>& line, const
 
 }  // namespace
 
-std::optional<Image> decodePcx(ByteView bytes) {
+Decoded decodePcx(ByteView bytes) {
     ByteReader reader(bytes);
     const auto header = readHeader(reader);
-    if (!header) return std::nullopt;
+    if (!header) return header.cause();
 
     std::uint64_t dataEnd = bytes.size();
     const std::uint8_t* palette = nullptr;
     if (header->kind == Kind::Palette256) {
-        if (bytes.size() < kHeaderSize + 1 + kPaletteBytes) return std::nullopt;
-        dataEnd = bytes.size() - kPaletteBytes - 1;
-        if (bytes[dataEnd] != kPaletteMarker) return std::nullopt;
-        palette = bytes.data() + dataEnd + 1;
+        if (const auto cause = readPalette(bytes, dataEnd, palette)) return *cause;
     }
     const ByteView data = bytes.subspan(kHeaderSize, dataEnd - kHeaderSize);
 
     // A picture larger than its data can hold is refused before anything is allocated.
     const std::uint64_t lineBytes = header->bytesPerLine * header->planes;
-    if (lineBytes * header->height > data.size() * kMaxBytesPerDataByte) return std::nullopt;
+    if (lineBytes * header->height > data.size() * kMaxBytesPerDataByte) return DecodeCause::PcxDataCut;
 
-    auto image = Image::create(header->width, header->height);
-    if (!image) return std::nullopt;
+    auto image = createImage(header->width, header->height);
+    if (!image) return image;
     std::vector<std::uint8_t> line;
     try {
         line.resize(lineBytes);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return DecodeCause::OutOfMemory;
     }
     std::size_t position = 0;
     for (int y = 0; y < header->height; ++y) {
-        if (!readLine(data, position, line)) return std::nullopt;
+        if (const auto cause = readLine(data, position, line)) return *cause;
         writeRow(*header, line, palette, image->row(y));
     }
     return image;

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <optional>
-
 #include "picture/Bytes.h"
-#include "picture/Image.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::picture {
 
 // PCX, run-length encoded: 8 bits in one plane with the trailing 256-colour palette
 // (marker 0x0C), 1 bit in one plane as black (0) and white (1), and 8 bits in three
 // planes (red, green, blue lines) as true colour. The window xmin..xmax, ymin..ymax
-// gives the size. No picture (std::nullopt) on any failure: other depths and planes, a
+// gives the size. No picture, with the cause, on any failure: other depths and planes, a
 // window with max below min, bytes per line too few for the width, a run past the end of
 // its line, a missing palette marker, lines cut short. Never throws.
-std::optional<Image> decodePcx(ByteView bytes);
+Decoded decodePcx(ByteView bytes);
 
 }  // namespace vantrel::picture

@@ -22,6 +22,7 @@ constexpr png_uint_32 kMaxCachedChunks = 128;
 constexpr std::uint64_t kSignatureBytes = 8;
 constexpr std::uint64_t kChunkOverhead = 12;
 constexpr std::uint8_t kImageDataType[] = {'I', 'D', 'A', 'T'};
+constexpr std::uint8_t kHeaderType[] = {'I', 'H', 'D', 'R'};
 
 // Deflate gives at most 1032 bytes for one byte of compressed data (258-byte matches at a
 // bit or two each). A picture that needs more than its remaining bytes can give is cut
@@ -48,6 +49,8 @@ struct Session {
     std::uint8_t palette[256 * 3];  // blue, green, red
     std::uint8_t paletteAlpha[256];
     bool paletteTransparent;  // some entry has alpha below 255
+    bool cut;                 // the file ended where libpng wanted more
+    DecodeCause cause;        // why a function below returned false
 };
 
 void onError(png_structp png, png_const_charp) {
@@ -57,7 +60,10 @@ void onWarning(png_structp, png_const_charp) {}
 
 void readFromMemory(png_structp png, png_bytep target, png_size_t count) {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
-    if (count > session->size - session->position) png_error(png, "file cut short");
+    if (count > session->size - session->position) {
+        session->cut = true;
+        png_error(png, "file cut short");
+    }
     std::memcpy(target, session->bytes + session->position, count);
     session->position += count;
 }
@@ -92,7 +98,10 @@ bool readPalette(Session& session) {
 bool readHeader(Session& session) {
     png_structp png = session.png;
     png_infop info = session.info;
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png))) {
+        session.cause = session.cut ? DecodeCause::PngHeaderCut : DecodeCause::PngHeaderDamaged;
+        return false;
+    }
 
     png_set_read_fn(png, &session, readFromMemory);
     png_set_user_limits(png, kMaxSide, kMaxSide);
@@ -106,7 +115,10 @@ bool readHeader(Session& session) {
     session.filteredBytes = std::uint64_t{png_get_image_height(png, info)} *
                             (1 + (bitsPerPixel * png_get_image_width(png, info) + 7) / 8);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        if (!readPalette(session)) return false;
+        if (!readPalette(session)) {
+            session.cause = DecodeCause::PngPaletteMissing;
+            return false;
+        }
         png_set_packing(png);
     } else {
         if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -125,6 +137,7 @@ bool readHeader(Session& session) {
     } else if ((colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) {
         expected = 4;
     }
+    session.cause = DecodeCause::PngHeaderDamaged;
     if (session.channels != expected || png_get_bit_depth(png, info) != 8) return false;
     return png_get_rowbytes(png, info) ==
            static_cast<std::size_t>(png_get_image_width(png, info)) * session.channels;
@@ -160,7 +173,10 @@ bool convertRow(const Session& session, const std::uint8_t* row, int width, std:
 bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std::uint8_t* coverage,
               std::uint8_t* buffer) {
     png_structp png = session.png;
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png))) {
+        session.cause = session.cut ? DecodeCause::PngDataCut : DecodeCause::PngDataDamaged;
+        return false;
+    }
 
     const std::size_t rowBytes = static_cast<std::size_t>(width) * session.channels;
     for (int pass = 0; pass < session.passes; ++pass) {
@@ -174,7 +190,10 @@ bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std
             png_read_row(png, row, nullptr);
             if (pass + 1 < session.passes) continue;
             std::uint8_t* alpha = coverage ? coverage + static_cast<std::size_t>(y) * width : nullptr;
-            if (!convertRow(session, row, width, target, alpha)) return false;
+            if (!convertRow(session, row, width, target, alpha)) {
+                session.cause = DecodeCause::PngIndexPastPalette;
+                return false;
+            }
         }
     }
     // The chunks after the image data are not needed.
@@ -198,17 +217,32 @@ bool chunksBeforeImageDataFit(ByteView bytes) {
     return true;  // a header cut short fails in libpng's own reading
 }
 
-std::optional<Image> decode(Session& session) {
-    if (!readHeader(session)) return std::nullopt;
+// The size IHDR states, checked against the limits before libpng reads it (libpng would
+// refuse a size past its own user limits too, but as damage).
+std::optional<DecodeCause> checkStatedSize(ByteView bytes) {
+    // IHDR is the first chunk: length and type after the signature, then width and height.
+    constexpr std::uint64_t kWidthField = kSignatureBytes + 8;
+    ByteReader reader(bytes);
+    const std::uint32_t width = reader.u32BigEndian(kWidthField);
+    const std::uint32_t height = reader.u32BigEndian(kWidthField + 4);
+    // Cut short, or another chunk first: libpng's own reading refuses it.
+    if (reader.failed() || std::memcmp(bytes.data() + kSignatureBytes + 4, kHeaderType, sizeof kHeaderType) != 0)
+        return std::nullopt;
+    return limitsCause(width, height);
+}
+
+Decoded decode(Session& session) {
+    if (!readHeader(session)) return session.cause;
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
-    if (!withinLimits(width, height)) return std::nullopt;
-    if (session.filteredBytes > (session.size - session.position) * kMaxInflateRatio) return std::nullopt;
+    if (const auto cause = limitsCause(width, height)) return *cause;
+    if (session.filteredBytes > (session.size - session.position) * kMaxInflateRatio)
+        return DecodeCause::PngDataCut;
 
     const bool alpha = session.channels == 4 || session.paletteTransparent;
-    auto image = Image::create(static_cast<int>(width), static_cast<int>(height),
-                               alpha ? Coverage::Present : Coverage::None);
-    if (!image) return std::nullopt;
+    auto image = createImage(static_cast<int>(width), static_cast<int>(height),
+                             alpha ? Coverage::Present : Coverage::None);
+    if (!image) return image;
     std::vector<std::uint8_t> buffer;
     try {
         if (session.channels != 3) {
@@ -216,11 +250,11 @@ std::optional<Image> decode(Session& session) {
                           (session.passes > 1 ? height : 1));
         }
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return DecodeCause::OutOfMemory;
     }
     if (!readRows(session, image->width(), image->height(), image->data(),
                   alpha ? image->coverage() : nullptr, buffer.data())) {
-        return std::nullopt;
+        return session.cause;
     }
     // A plane of nothing but opaque pixels tells the drawing nothing.
     if (alpha && !image->hasTransparency()) image->dropCoverage();
@@ -229,15 +263,16 @@ std::optional<Image> decode(Session& session) {
 
 }  // namespace
 
-std::optional<Image> decodePng(ByteView bytes) {
-    if (!chunksBeforeImageDataFit(bytes)) return std::nullopt;
+Decoded decodePng(ByteView bytes) {
+    if (!chunksBeforeImageDataFit(bytes)) return DecodeCause::PngChunkPastEnd;
+    if (const auto cause = checkStatedSize(bytes)) return *cause;
     Session session{};
     session.bytes = bytes.data();
     session.size = bytes.size();
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!session.png) return std::nullopt;
+    if (!session.png) return DecodeCause::OutOfMemory;
     session.info = png_create_info_struct(session.png);
-    std::optional<Image> image;
+    Decoded image = DecodeCause::OutOfMemory;
     if (session.info) image = decode(session);
     png_destroy_read_struct(&session.png, session.info ? &session.info : nullptr, nullptr);
     return image;

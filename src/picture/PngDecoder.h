@@ -1,18 +1,16 @@
 #pragma once
 
-#include <optional>
-
 #include "picture/Bytes.h"
-#include "picture/Image.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::picture {
 
 // PNG through libpng, every colour type and depth, interlaced or not, 16 bits scaled to 8.
 // Alpha (and tRNS transparency) becomes the coverage plane, dropped when every pixel is
-// opaque. Gamma and colour profiles are not applied. No picture (std::nullopt) on any
+// opaque. Gamma and colour profiles are not applied. No picture, with the cause, on any
 // failure: a CRC error in a critical chunk, a file cut before the last row, a chunk before
 // the image data that runs past the end of the file, a palette index past the palette, a
 // size beyond Image.h's limits (both refused before allocating). Never throws.
-std::optional<Image> decodePng(ByteView bytes);
+Decoded decodePng(ByteView bytes);
 
 }  // namespace vantrel::picture

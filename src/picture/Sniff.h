@@ -1,21 +1,17 @@
 #pragma once
 
+#include <cstddef>
+
 #include "picture/Bytes.h"
+#include "picture/Formats.h"
 
 namespace vantrel::picture {
 
-// The picture formats told apart by their first bytes. The table, in the order tried:
-//   FF D8                                   JPEG
-//   "BM"                                    BMP
-//   00 00 01 00, image count above 0        icon
-//   00 00 02 00, image count above 0        cursor
-//   "GIF87a" or "GIF89a"                    GIF (first image)
-//   0A, version byte <= 5, 01, 08           PCX, 256 colours
-//   0A 03 01 01                             PCX, monochrome
-//   89 "PNG" 0D 0A 1A 0A                    PNG (beyond the classic table)
-// Fewer than 6 bytes is never a picture.
-enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png };
+// Shorter files are never pictures, whatever their first bytes.
+inline constexpr std::size_t kMinimumPictureBytes = 6;
 
+// The format whose signature the first bytes carry (the table of Formats.cpp); Unknown for
+// none; always Unknown for fewer than kMinimumPictureBytes.
 PictureFormat sniffFormat(ByteView bytes);
 
 }  // namespace vantrel::picture

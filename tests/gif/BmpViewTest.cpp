@@ -110,7 +110,7 @@ TEST(BmpView, ShowsWhatTheDecoderGivesForEveryShapeOf24BitFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = writeBmp(fixture(c.width, c.height), c.shape);
-        const std::optional<Image> decoded = picture::decodeBmp(file);
+        const picture::Decoded decoded = picture::decodeBmp(file);
         const std::optional<PixelView> view = picture::viewBmp24(file);
         ASSERT_TRUE(decoded && view);
         EXPECT_TRUE(sameAsDecoded(*view, *decoded));
@@ -164,7 +164,7 @@ TEST(BmpView, TakesNoFileThatTheDecoderRefusesNorOtherDepths) {
         SCOPED_TRACE(c.name);
         Bytes file = writeBmp(fixture(7, 5), c.shape);
         if (c.apply) c.apply(file);
-        const std::optional<Image> decoded = picture::decodeBmp(file);
+        const picture::Decoded decoded = picture::decodeBmp(file);
         EXPECT_EQ(decoded.has_value(), c.decodes);
         const std::optional<PixelView> view = picture::viewBmp24(file);
         if (c.shape.bits == 24 && decoded) {

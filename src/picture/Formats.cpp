@@ -1,0 +1,111 @@
+#include "picture/Formats.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace vantrel::picture {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
+constexpr std::array<std::uint8_t, 2> kBmpSignature{'B', 'M'};
+constexpr std::array<std::uint8_t, 4> kIconSignature{0x00, 0x00, 0x01, 0x00};
+constexpr std::array<std::uint8_t, 4> kCursorSignature{0x00, 0x00, 0x02, 0x00};
+constexpr std::array<std::uint8_t, 6> kGif87aSignature{'G', 'I', 'F', '8', '7', 'a'};
+constexpr std::array<std::uint8_t, 6> kGif89aSignature{'G', 'I', 'F', '8', '9', 'a'};
+constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// PCX header: manufacturer 0x0A, version, encoding 1 (run-length), bits per pixel.
+constexpr std::uint8_t kPcxManufacturer = 0x0A;
+constexpr std::uint8_t kPcxLastVersion = 5;
+constexpr std::uint8_t kPcxRunLength = 0x01;
+constexpr std::uint8_t kPcxVersionWithoutPalette = 3;
+
+template <std::size_t N>
+bool startsWith(ByteView bytes, const std::array<std::uint8_t, N>& signature) {
+    return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+// The icon directory's image count, a little-endian word after the four signature bytes.
+bool hasImages(ByteView bytes) {
+    return (bytes[4] | (bytes[5] << 8)) > 0;
+}
+
+bool isJpeg(ByteView bytes) { return startsWith(bytes, kJpegStart); }
+bool isBmp(ByteView bytes) { return startsWith(bytes, kBmpSignature); }
+bool isIcon(ByteView bytes) { return startsWith(bytes, kIconSignature) && hasImages(bytes); }
+bool isCursor(ByteView bytes) { return startsWith(bytes, kCursorSignature) && hasImages(bytes); }
+bool isGif(ByteView bytes) { return startsWith(bytes, kGif87aSignature) || startsWith(bytes, kGif89aSignature); }
+bool isPng(ByteView bytes) { return startsWith(bytes, kPngSignature); }
+
+// 256 colours (version 0 to 5, 8 bits per pixel) or monochrome (version 3, 1 bit).
+bool isPcx(ByteView bytes) {
+    if (bytes[0] != kPcxManufacturer || bytes[2] != kPcxRunLength) return false;
+    if (bytes[1] <= kPcxLastVersion && bytes[3] == 8) return true;
+    return bytes[1] == kPcxVersionWithoutPalette && bytes[3] == 1;
+}
+
+constexpr std::string_view kBmpMime[] = {"image/bmp", "image/x-bmp"};
+constexpr std::string_view kBmpExtensions[] = {"bmp", "dib"};
+constexpr std::string_view kJpegMime[] = {"image/jpeg"};
+constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe", "jfif"};
+constexpr std::string_view kPngMime[] = {"image/png"};
+constexpr std::string_view kPngExtensions[] = {"png"};
+constexpr std::string_view kGifMime[] = {"image/gif"};
+constexpr std::string_view kGifExtensions[] = {"gif"};
+constexpr std::string_view kIconMime[] = {"image/vnd.microsoft.icon", "image/x-icon"};
+constexpr std::string_view kIconExtensions[] = {"ico"};
+constexpr std::string_view kCursorMime[] = {"image/x-win-bitmap"};
+constexpr std::string_view kCursorExtensions[] = {"cur"};
+constexpr std::string_view kPcxMime[] = {"image/vnd.zbrush.pcx", "image/x-pcx"};
+constexpr std::string_view kPcxExtensions[] = {"pcx"};
+
+// Signatures:
+//   "BM"                                    BMP
+//   FF D8                                   JPEG
+//   89 "PNG" 0D 0A 1A 0A                    PNG (beyond the classic table)
+//   "GIF87a" or "GIF89a"                    GIF (first image)
+//   00 00 01 00, image count above 0        icon
+//   00 00 02 00, image count above 0        cursor
+//   0A, version byte <= 5, 01, 08           PCX, 256 colours
+//   0A 03 01 01                             PCX, monochrome
+constexpr FormatInfo kFormats[] = {
+    {PictureFormat::Bmp, "BMP", kBmpMime, kBmpExtensions,
+     "uncompressed, 1, 4, 8 bits with a palette, 24 and 32 bits; bottom-up and top-down", isBmp},
+    {PictureFormat::Jpeg, "JPEG", kJpegMime, kJpegExtensions,
+     "baseline and progressive; greyscale, colour, CMYK and YCCK; a file that lacks only its end marker",
+     isJpeg},
+    {PictureFormat::Png, "PNG", kPngMime, kPngExtensions,
+     "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below", isPng},
+    {PictureFormat::Gif, "GIF", kGifMime, kGifExtensions, "the first image, opaque", isGif},
+    {PictureFormat::Icon, "icon", kIconMime, kIconExtensions,
+     "the largest, deepest image, with its transparent parts (mask or alpha; PNG entries too)", isIcon},
+    {PictureFormat::Cursor, "cursor", kCursorMime, kCursorExtensions,
+     "the largest, deepest image, with its transparent parts", isCursor},
+    {PictureFormat::Pcx, "PCX", kPcxMime, kPcxExtensions,
+     "256 colours with the trailing palette, monochrome, 24 bits in three planes", isPcx},
+};
+
+}  // namespace
+
+std::span<const FormatInfo> pictureFormats() {
+    return kFormats;
+}
+
+const FormatInfo* formatInfo(PictureFormat format) {
+    for (const FormatInfo& info : kFormats)
+        if (info.format == format) return &info;
+    return nullptr;
+}
+
+std::string formatNames(std::string_view lastSeparator) {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i) {
+        if (i > 0) names += i + 1 == std::size(kFormats) ? lastSeparator : std::string_view(", ");
+        names += kFormats[i].name;
+    }
+    return names;
+}
+
+}  // namespace vantrel::picture

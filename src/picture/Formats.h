@@ -1,0 +1,36 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "picture/Bytes.h"
+
+namespace vantrel::picture {
+
+// The picture formats told apart by their first bytes (see pictureFormats for the table).
+enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png };
+
+// One row of the format table: everything that is said about a format anywhere (sniffing,
+// the batch command's help and error texts) comes from its row.
+struct FormatInfo {
+    PictureFormat format;
+    std::string_view name;                          // as texts list it: "JPEG", "icon"
+    std::span<const std::string_view> mimeTypes;    // the first is the usual one
+    std::span<const std::string_view> extensions;   // lower case, without the dot
+    std::string_view reads;                         // one line: what of the format is read
+    bool (*matches)(ByteView bytes);                // the signature, on at least 6 bytes
+};
+
+// The table, in the order texts list the formats. No two signatures match the same bytes,
+// so the order is not the sniffing's concern.
+std::span<const FormatInfo> pictureFormats();
+
+// The row of `format`; null for Unknown.
+const FormatInfo* formatInfo(PictureFormat format);
+
+// The formats' names in table order, separated by ", ", the last one by `lastSeparator`:
+// "BMP, JPEG, ..., cursor or PCX" with " or ", "..., cursor, PCX" with ", ".
+std::string formatNames(std::string_view lastSeparator);
+
+}  // namespace vantrel::picture
