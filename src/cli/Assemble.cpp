@@ -11,6 +11,7 @@
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
 #include "gif/GifMaker.h"
+#include "picture/Formats.h"
 
 namespace vantrel::cli {
 
@@ -31,17 +32,28 @@ void printHelp() {
     printCommandHelp(
         "Usage: vantrel-cli assemble [options] FRAME... -o OUTPUT.gif\n"
         "\n"
-        "Makes the pictures FRAME... (BMP, JPEG, PNG, GIF, icon, cursor or PCX), in the order\n"
-        "given, the frames of one animated GIF. Without options the file is what Vantrel's\n"
-        "save command writes: looping endlessly, 10/100 s on every frame but the last, 0 on\n"
-        "the last, each frame with a palette of its own 256 most frequent colours. A frame\n"
-        "that cannot be read is reported and left out.\n"
-        "\n"
-        "Options:\n",
+        "Makes the pictures FRAME... (" +
+            picture::formatNames(" or ") +
+            "), in the order\n"
+            "given, the frames of one animated GIF. Without options the file is what Vantrel's\n"
+            "save command writes: looping endlessly, 10/100 s on every frame but the last, 0 on\n"
+            "the last, each frame with a palette of its own 256 most frequent colours. A frame\n"
+            "that cannot be read is reported and left out.\n"
+            "\n"
+            "Options:\n",
         parser(),
         "\n"
         "Exit status: 0 when every frame was added and the file written; 1 when a frame was\n"
         "left out or the file could not be written; 2 for a usage error.\n");
+}
+
+// The composer's error text, and why the picture did not decode when that was the failure.
+std::string withCause(std::string text, std::optional<picture::DecodeCause> cause) {
+    if (cause) {
+        text += ": ";
+        text += picture::describe(*cause);
+    }
+    return text;
 }
 
 int runAssemble(std::span<const std::string_view> argv) {
@@ -72,7 +84,7 @@ int runAssemble(std::span<const std::string_view> argv) {
                                  if (gif.AddFrame(frame, file)) {
                                      ++added;
                                  } else {
-                                     console.error(file, gif.GetError());
+                                     console.error(file, withCause(gif.GetError(), gif.lastDecodeCause()));
                                  }
                              });
 

@@ -15,6 +15,7 @@
 #include "gif/FileIo.h"
 #include "gif/GifMaker.h"
 #include "layout/ProgramFiles.h"
+#include "picture/Formats.h"
 #include "picture/ProgramFolder.h"
 
 namespace vantrel::cli {
@@ -47,14 +48,16 @@ void printHelp() {
     printCommandHelp(
         "Usage: vantrel-cli make [options] AVATAR -o OUTPUT.gif\n"
         "\n"
-        "Makes the picture AVATAR (BMP, JPEG, PNG, GIF, icon, cursor or PCX) a looping\n"
-        "144 x 144 animated GIF avatar, exactly as Vantrel's save command does: thirty\n"
-        "frames, each a background frame of the artwork in the program folder's img/ with\n"
-        "the picture stretched over it (a one-pixel ring of the frame shows round it) and a\n"
-        "badge over its upper right corner; 10/100 s per frame, 0 on the last. Nothing but\n"
-        "OUTPUT is written unless --frames-dir is given.\n"
-        "\n"
-        "Options:\n",
+        "Makes the picture AVATAR (" +
+            picture::formatNames(" or ") +
+            ") a looping\n"
+            "144 x 144 animated GIF avatar, exactly as Vantrel's save command does: thirty\n"
+            "frames, each a background frame of the artwork in the program folder's img/ with\n"
+            "the picture stretched over it (a one-pixel ring of the frame shows round it) and a\n"
+            "badge over its upper right corner; 10/100 s per frame, 0 on the last. Nothing but\n"
+            "OUTPUT is written unless --frames-dir is given.\n"
+            "\n"
+            "Options:\n",
         parser(),
         "\n"
         "Exit status: 0 when everything was drawn and written; 1 when AVATAR cannot be read\n"
@@ -106,12 +109,14 @@ int runMake(std::span<const std::string_view> argv) {
             console.error(avatarPath, error);
             return kExitFailure;
         }
-        avatar = picture::Picture::fromFile(contents.bytes());
-        if (!avatar) {
-            console.error(avatarPath,
-                          "not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX)");
+        picture::DecodeResult<picture::Picture> decoded =
+            picture::Picture::fromFileWithReason(contents.bytes());
+        if (!decoded) {
+            console.error(avatarPath, "not a picture that can be read (" + picture::formatNames(", ") +
+                                          "): " + std::string(picture::describe(decoded.cause())));
             return kExitFailure;
         }
+        avatar = std::move(decoded).take();
     }
     const std::optional<std::string> folder = programFolder();
     if (!folder) {

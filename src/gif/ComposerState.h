@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gif/PaletteImage.h"
 #include "picture/Bytes.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::gif {
 
@@ -44,6 +46,8 @@ struct ComposerState {
     bool interlace = false;
     std::vector<Frame> frames;
     std::string lastError;
+    // Why the last AddFrame's picture did not decode, when that was its failure.
+    std::optional<picture::DecodeCause> lastDecodeCause;
 };
 
 }  // namespace vantrel::gif

@@ -54,6 +54,7 @@ struct FrameSource {
     FileContents file;
     Bytes copy;  // picture data of the caller's, kept for a conversion that runs later
     std::optional<picture::Image> picture;
+    std::optional<picture::DecodeCause> refusal;  // why the bytes gave no picture
     picture::PixelView pixels;
 };
 
@@ -75,7 +76,9 @@ bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource&
             return true;
         }
     }
-    source.picture = picture::decodePicture(bytes);
+    picture::Decoded decoded = picture::decodePictureWithReason(bytes);
+    if (!decoded) source.refusal = decoded.cause();
+    source.picture = std::move(decoded).take();
     source.file.release();  // before the palette image takes its memory
     if (!source.picture || source.picture->empty()) {
         error = kNotAPicture;
@@ -310,6 +313,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
                         std::optional<ByteView> data) {
     if (!m_state) return false;
     ComposerState& state = *m_state;
+    state.lastDecodeCause.reset();
     if (!path && !data) {
         state.lastError = kNoSource;
         return false;
@@ -335,6 +339,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         if (path && workers != nullptr) source.file = workers->spareFile();
         if (!loadFrame(path, data.value_or(ByteView{}), source, error, stage)) {
             state.lastError = std::move(error);
+            state.lastDecodeCause = source.refusal;
             return false;
         }
         width = source.pixels.width;
@@ -451,6 +456,10 @@ bool GifMaker::WriteGif(OutputSink& sink) {
         if (writeGifStream(state, sink, &sharedWorkers())) return std::nullopt;
         return sink.errorText();
     });
+}
+
+std::optional<picture::DecodeCause> GifMaker::lastDecodeCause() const {
+    return m_state ? m_state->lastDecodeCause : std::nullopt;
 }
 
 std::string GifMaker::GetError() const {

@@ -11,6 +11,7 @@
 #include "gif/FrameInfo.h"
 #include "gif/OutputSink.h"
 #include "picture/Bytes.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::gif {
 
@@ -68,6 +69,9 @@ public:
 
     // 取最后错误: the text of the last failure, empty after a success; "对象还未创建" when empty.
     std::string GetError() const;
+    // Beyond the classic interface: why the picture did not decode when the last AddFrame
+    // failed with "读入图片文件失败"; nothing after any other outcome.
+    std::optional<picture::DecodeCause> lastDecodeCause() const;
 
     // Beyond the classic interface: the same stream to any sink (standard output, memory),
     // with the same checks and error texts as SaveGif.

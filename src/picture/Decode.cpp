@@ -12,14 +12,21 @@ namespace vantrel::picture {
 
 Decoded decodePictureWithReason(ByteView bytes) {
     switch (sniffFormat(bytes)) {
-        case PictureFormat::Jpeg: return decodeJpeg(bytes);
-        case PictureFormat::Bmp: return decodeBmp(bytes);
+        case PictureFormat::Jpeg:
+            return decodeJpeg(bytes);
+        case PictureFormat::Bmp:
+            return decodeBmp(bytes);
         case PictureFormat::Icon:
-        case PictureFormat::Cursor: return decodeIcon(bytes);
-        case PictureFormat::Gif: return decodeGif(bytes);
-        case PictureFormat::Pcx: return decodePcx(bytes);
-        case PictureFormat::Png: return decodePng(bytes);
-        case PictureFormat::Unknown: break;
+        case PictureFormat::Cursor:
+            return decodeIcon(bytes);
+        case PictureFormat::Gif:
+            return decodeGif(bytes);
+        case PictureFormat::Pcx:
+            return decodePcx(bytes);
+        case PictureFormat::Png:
+            return decodePng(bytes);
+        case PictureFormat::Unknown:
+            break;
     }
     return bytes.size() < kMinimumPictureBytes ? DecodeCause::TooShort : DecodeCause::UnknownSignature;
 }

@@ -121,7 +121,8 @@ std::optional<DecodeCause> readSize(InfoFields fields, Container container, Layo
 }
 
 // The compression, and the colour masks that may come with it; where the colour table starts.
-DecodeResult<std::uint64_t> readMasks(ByteReader& reader, const InfoFields& fields, std::uint32_t headerSize) {
+DecodeResult<std::uint64_t> readMasks(ByteReader& reader, const InfoFields& fields,
+                                      std::uint32_t headerSize) {
     std::uint64_t tableOffset = headerSize;
     if (fields.compression == kCompressionBitfields) {
         if (fields.bitsPerPixel != 32) return DecodeCause::BmpMasksDepth;

@@ -32,12 +32,24 @@ bool hasImages(ByteView bytes) {
     return (bytes[4] | (bytes[5] << 8)) > 0;
 }
 
-bool isJpeg(ByteView bytes) { return startsWith(bytes, kJpegStart); }
-bool isBmp(ByteView bytes) { return startsWith(bytes, kBmpSignature); }
-bool isIcon(ByteView bytes) { return startsWith(bytes, kIconSignature) && hasImages(bytes); }
-bool isCursor(ByteView bytes) { return startsWith(bytes, kCursorSignature) && hasImages(bytes); }
-bool isGif(ByteView bytes) { return startsWith(bytes, kGif87aSignature) || startsWith(bytes, kGif89aSignature); }
-bool isPng(ByteView bytes) { return startsWith(bytes, kPngSignature); }
+bool isJpeg(ByteView bytes) {
+    return startsWith(bytes, kJpegStart);
+}
+bool isBmp(ByteView bytes) {
+    return startsWith(bytes, kBmpSignature);
+}
+bool isIcon(ByteView bytes) {
+    return startsWith(bytes, kIconSignature) && hasImages(bytes);
+}
+bool isCursor(ByteView bytes) {
+    return startsWith(bytes, kCursorSignature) && hasImages(bytes);
+}
+bool isGif(ByteView bytes) {
+    return startsWith(bytes, kGif87aSignature) || startsWith(bytes, kGif89aSignature);
+}
+bool isPng(ByteView bytes) {
+    return startsWith(bytes, kPngSignature);
+}
 
 // 256 colours (version 0 to 5, 8 bits per pixel) or monochrome (version 3, 1 bit).
 bool isPcx(ByteView bytes) {
@@ -77,7 +89,8 @@ constexpr FormatInfo kFormats[] = {
      "baseline and progressive; greyscale, colour, CMYK and YCCK; a file that lacks only its end marker",
      isJpeg},
     {PictureFormat::Png, "PNG", kPngMime, kPngExtensions,
-     "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below", isPng},
+     "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below",
+     isPng},
     {PictureFormat::Gif, "GIF", kGifMime, kGifExtensions, "the first image, opaque", isGif},
     {PictureFormat::Icon, "icon", kIconMime, kIconExtensions,
      "the largest, deepest image, with its transparent parts (mask or alpha; PNG entries too)", isIcon},

@@ -15,11 +15,11 @@ enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png };
 // the batch command's help and error texts) comes from its row.
 struct FormatInfo {
     PictureFormat format;
-    std::string_view name;                          // as texts list it: "JPEG", "icon"
-    std::span<const std::string_view> mimeTypes;    // the first is the usual one
-    std::span<const std::string_view> extensions;   // lower case, without the dot
-    std::string_view reads;                         // one line: what of the format is read
-    bool (*matches)(ByteView bytes);                // the signature, on at least 6 bytes
+    std::string_view name;                         // as texts list it: "JPEG", "icon"
+    std::span<const std::string_view> mimeTypes;   // the first is the usual one
+    std::span<const std::string_view> extensions;  // lower case, without the dot
+    std::string_view reads;                        // one line: what of the format is read
+    bool (*matches)(ByteView bytes);               // the signature, on at least 6 bytes
 };
 
 // The table, in the order texts list the formats. No two signatures match the same bytes,

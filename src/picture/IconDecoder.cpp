@@ -84,7 +84,8 @@ DecodeResult<Directory> readDirectory(ByteReader& reader) {
     if (reserved != 0 || (directory.type != kIconType && directory.type != kCursorType))
         return DecodeCause::IconDirectory;
     if (directory.count == 0) return DecodeCause::IconNoImages;
-    if (!reader.contains(kDirectoryHeaderSize, directory.count * kEntrySize)) return DecodeCause::IconDirectoryCut;
+    if (!reader.contains(kDirectoryHeaderSize, directory.count * kEntrySize))
+        return DecodeCause::IconDirectoryCut;
     return directory;
 }
 

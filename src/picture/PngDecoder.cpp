@@ -226,7 +226,8 @@ std::optional<DecodeCause> checkStatedSize(ByteView bytes) {
     const std::uint32_t width = reader.u32BigEndian(kWidthField);
     const std::uint32_t height = reader.u32BigEndian(kWidthField + 4);
     // Cut short, or another chunk first: libpng's own reading refuses it.
-    if (reader.failed() || std::memcmp(bytes.data() + kSignatureBytes + 4, kHeaderType, sizeof kHeaderType) != 0)
+    if (reader.failed() ||
+        std::memcmp(bytes.data() + kSignatureBytes + 4, kHeaderType, sizeof kHeaderType) != 0)
         return std::nullopt;
     return limitsCause(width, height);
 }
