@@ -144,16 +144,34 @@ struct CloseGif {
 };
 using GifHandle = std::unique_ptr<GifFileType, CloseGif>;
 
+// The image descriptor after its separator: left, top, width, height (words), then the
+// flags, whose top bit announces a local colour table of 2^(low three bits + 1) entries.
+constexpr std::size_t kDescriptorBytes = 9;
+constexpr std::uint8_t kLocalTableFlag = 0x80;
+constexpr std::uint8_t kTableSizeBits = 0x07;
+
+// Where the LZW minimum code size of the image whose descriptor starts at `at` lies.
+std::size_t codeSizePosition(ByteView bytes, std::size_t at) {
+    const std::uint8_t flags = bytes[at + kDescriptorBytes - 1];
+    const std::size_t table = (flags & kLocalTableFlag) ? 3u << ((flags & kTableSizeBits) + 1) : 0;
+    return at + kDescriptorBytes + table;
+}
+
 // Skips extensions (graphic control, comments, application blocks) up to the first
 // image descriptor, and reads that. Refused at the trailer or on damage.
-std::optional<DecodeCause> readFirstImageDescriptor(GifFileType* gif) {
+std::optional<DecodeCause> readFirstImageDescriptor(GifFileType* gif, const Source& source) {
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) return DecodeCause::GifBlocksDamaged;
         switch (record) {
-            case IMAGE_DESC_RECORD_TYPE:
-                if (DGifGetImageDesc(gif) == GIF_ERROR) return DecodeCause::GifImageDescriptor;
-                return std::nullopt;
+            case IMAGE_DESC_RECORD_TYPE: {
+                const std::size_t at = source.position;
+                if (DGifGetImageDesc(gif) != GIF_ERROR) return std::nullopt;
+                // giflib refuses a code size above 8 as it reads it, the last byte it took.
+                const bool readCodeSize = source.position > at + kDescriptorBytes - 1 &&
+                                          source.position == codeSizePosition(source.bytes, at) + 1;
+                return readCodeSize ? DecodeCause::GifCodeSize : DecodeCause::GifImageDescriptor;
+            }
             case EXTENSION_RECORD_TYPE: {
                 int code = 0;
                 GifByteType* block = nullptr;
@@ -212,7 +230,7 @@ Decoded decodeGif(ByteView bytes) {
     // allocated by the screen's size.
     GifHandle gif(DGifOpen(&source, readFromMemory, &error));
     if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? DecodeCause::OutOfMemory : DecodeCause::GifHeaderCut;
-    if (const auto cause = readFirstImageDescriptor(gif.get())) return *cause;
+    if (const auto cause = readFirstImageDescriptor(gif.get(), source)) return *cause;
 
     // giflib has just read the LZW minimum code size, the byte after the descriptor and
     // the local colour table.

@@ -44,8 +44,10 @@ constexpr int kLargestReduction = 8;
 // that really runs short still gets the warning.
 //
 // Why the decoding ended is kept for the caller: a cause set where it is known (the scan
-// limit), else one read from libjpeg's message code and whether the headers or the scans
-// were being read.
+// limit), else whether libjpeg had read past the file's own bytes (into the end marker
+// added to it: the file is cut short, whatever libjpeg then made of the marker), else one
+// read from libjpeg's message code; each with whether the headers or the scans were
+// being read.
 enum class Phase { Headers, Scans };
 
 struct ErrorManager {
@@ -53,6 +55,8 @@ struct ErrorManager {
     std::jmp_buf jump;
     Phase phase;
     std::optional<DecodeCause> cause;
+    std::size_t fileBytes;    // the file's own bytes
+    std::size_t sourceBytes;  // what libjpeg reads: the file, with the end marker when it lacked one
 };
 
 // Everything libjpeg touches, in one plain struct that lives in decodeJpeg's frame. The
@@ -65,12 +69,25 @@ struct Session {
     bool created;
 };
 
-DecodeCause causeOf(int code, Phase phase) {
+DecodeCause causeOf(j_common_ptr common, const ErrorManager& error) {
+    const int code = common->err->msg_code;
+    if (code == JERR_OUT_OF_MEMORY) return DecodeCause::OutOfMemory;
+    const jpeg_source_mgr* source = reinterpret_cast<j_decompress_ptr>(common)->src;
+    const Phase phase = error.phase;
+    if (source != nullptr && error.sourceBytes - source->bytes_in_buffer > error.fileBytes)
+        return phase == Phase::Headers ? DecodeCause::JpegHeaderCut : DecodeCause::JpegScanCut;
+    // The marker reader keeps its place to itself until a marker is done, so a scan header
+    // cut short can fail before the place shows the added marker read; but scans that fail
+    // in a file without its end marker are scans cut short.
+    if (phase == Phase::Scans && error.sourceBytes > error.fileBytes) return DecodeCause::JpegScanCut;
     switch (code) {
-        case JERR_OUT_OF_MEMORY:
-            return DecodeCause::OutOfMemory;
         case JERR_NO_IMAGE:
+        case JERR_SOF_NO_SOS:
             return DecodeCause::JpegNoImage;
+        case JERR_EMPTY_IMAGE:
+            return DecodeCause::EmptyPicture;
+        case JERR_IMAGE_TOO_BIG:
+            return DecodeCause::SideTooLong;
         case JERR_INPUT_EOF:
         case JWRN_JPEG_EOF:
         case JWRN_HIT_MARKER:
@@ -88,7 +105,7 @@ DecodeCause causeOf(int code, Phase phase) {
 
 [[noreturn]] void onError(j_common_ptr common) {
     auto* error = reinterpret_cast<ErrorManager*>(common->err);
-    failWith(common, causeOf(common->err->msg_code, error->phase));
+    failWith(common, common->is_decompressor ? causeOf(common, *error) : DecodeCause::JpegHeaderDamaged);
 }
 
 void onMessage(j_common_ptr common, int level) {
@@ -115,6 +132,7 @@ bool readHeader(Session& session, ByteView bytes, Samples& samples) {
     session.error.base.error_exit = onError;
     session.error.base.emit_message = onMessage;
     session.error.phase = Phase::Headers;
+    session.error.sourceBytes = bytes.size();
     if (setjmp(session.error.jump)) return false;
 
     jpeg_create_decompress(&info);
@@ -284,6 +302,7 @@ DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
     ByteView bytes;
     if (!withEndMarker(file, completed, bytes)) return DecodeCause::OutOfMemory;
     Session session{};
+    session.error.fileBytes = file.size();
     Samples samples = Samples::Bgr;
     DecodeResult<ReducedJpeg> result = DecodeCause::JpegHeaderDamaged;
     if (!readHeader(session, bytes, samples)) {

@@ -17,6 +17,7 @@ namespace vantrel::hostile {
 namespace {
 
 using namespace picture::testing;
+using picture::DecodeCause;
 
 // Offsets in a BMP file with a 40-byte info header.
 constexpr std::size_t kBmpPixelOffset = 10;
@@ -59,20 +60,25 @@ std::vector<HostileFile> bmpFiles() {
     Bytes noOffset = patched32(good, kBmpColoursUsed, 0x40000000);
     patchU32(noOffset, kBmpPixelOffset, 0);  // the pixels would follow 2^30 table entries
     return {
-        {"bmp_height_minus_2_31", patched32(good, kBmpHeight, 0x80000000)},
-        {"bmp_width_0", patched32(good, kBmpWidth, 0)},
+        {"bmp_height_minus_2_31", patched32(good, kBmpHeight, 0x80000000), DecodeCause::SideTooLong},
+        {"bmp_width_0", patched32(good, kBmpWidth, 0), DecodeCause::BmpWidthZero},
         // 2^30 pixels of 4 bytes: a row of 2^32 bytes, 0 in 32 bits.
-        {"bmp_row_size_past_32_bits", patched32(writeBmp({.bitsPerPixel = 32}), kBmpWidth, 0x40000000)},
+        {"bmp_row_size_past_32_bits", patched32(writeBmp({.bitsPerPixel = 32}), kBmpWidth, 0x40000000),
+         DecodeCause::SideTooLong},
         // 65536 x 65536 x 3 bytes: 12 GiB, a small number in 32 bits.
-        {"bmp_image_size_past_32_bits", patched32(patched32(good, kBmpWidth, 65536), kBmpHeight, 65536)},
-        {"bmp_palette_index_past_the_colours_used", indexPastTable},
-        {"bmp_huge_colours_used", patched32(writeBmp({.bitsPerPixel = 8}), kBmpColoursUsed, 0xFFFFFFFF)},
-        {"bmp_huge_colours_used_without_pixel_offset", noOffset},
-        {"bmp_pixel_offset_past_the_end", patched32(good, kBmpPixelOffset, 0xFFFFFFF0)},
-        {"bmp_truncated_pixels", truncated(good, good.size() - 5)},
-        {"bmp_run_length_compression", patched32(writeBmp({.bitsPerPixel = 8}), kBmpCompression, kBmpRle8)},
-        {"bmp_jpeg_compression", patched32(good, kBmpCompression, kBmpJpeg)},
-        {"bmp_bit_depth_3", patched16(good, {{kBmpDepth, 3}})},
+        {"bmp_image_size_past_32_bits", patched32(patched32(good, kBmpWidth, 65536), kBmpHeight, 65536),
+         DecodeCause::SideTooLong},
+        {"bmp_palette_index_past_the_colours_used", indexPastTable, DecodeCause::BmpIndexPastTable},
+        {"bmp_huge_colours_used", patched32(writeBmp({.bitsPerPixel = 8}), kBmpColoursUsed, 0xFFFFFFFF),
+         DecodeCause::BmpColourTableTooLong},
+        {"bmp_huge_colours_used_without_pixel_offset", noOffset, DecodeCause::BmpPixelOffsetPastEnd},
+        {"bmp_pixel_offset_past_the_end", patched32(good, kBmpPixelOffset, 0xFFFFFFF0),
+         DecodeCause::BmpPixelOffsetPastEnd},
+        {"bmp_truncated_pixels", truncated(good, good.size() - 5), DecodeCause::BmpPixelsCut},
+        {"bmp_run_length_compression", patched32(writeBmp({.bitsPerPixel = 8}), kBmpCompression, kBmpRle8),
+         DecodeCause::BmpCompression},
+        {"bmp_jpeg_compression", patched32(good, kBmpCompression, kBmpJpeg), DecodeCause::BmpCompression},
+        {"bmp_bit_depth_3", patched16(good, {{kBmpDepth, 3}}), DecodeCause::BmpDepth},
     };
 }
 
@@ -93,15 +99,17 @@ std::vector<HostileFile> iconFiles() {
     patchU32(hugeImage, 6 + 16 + 4, 0x7FFFFFFF);  // the entry's own header: width
     patchU32(hugeImage, 6 + 16 + 8, 0x7FFFFFFE);  // and height (doubled for the mask)
     return {
-        {"icon_without_images", patched16(icon, {{kIconCount, 0}})},
-        {"cursor_without_images", patched16(cursor, {{kIconCount, 0}})},
-        {"icon_directory_longer_than_the_file", patched16(icon, {{kIconCount, 5000}})},
+        {"icon_without_images", patched16(icon, {{kIconCount, 0}}), DecodeCause::UnknownSignature},
+        {"cursor_without_images", patched16(cursor, {{kIconCount, 0}}), DecodeCause::UnknownSignature},
+        {"icon_directory_longer_than_the_file", patched16(icon, {{kIconCount, 5000}}),
+         DecodeCause::IconDirectoryCut},
         {"icon_image_offset_outside_the_file",
-         patched32(icon, offset, static_cast<std::uint32_t>(icon.size() + 100))},
-        {"icon_image_offset_wrapping", wrapping},
-        {"icon_image_of_huge_size", hugeImage},
-        {"icon_mask_cut_short", maskCut(icon)},
-        {"cursor_mask_cut_short", maskCut(cursor)},
+         patched32(icon, offset, static_cast<std::uint32_t>(icon.size() + 100)),
+         DecodeCause::IconImageOutsideFile},
+        {"icon_image_offset_wrapping", wrapping, DecodeCause::IconImageOutsideFile},
+        {"icon_image_of_huge_size", hugeImage, DecodeCause::SideTooLong},
+        {"icon_mask_cut_short", maskCut(icon), DecodeCause::IconImageCut},
+        {"cursor_mask_cut_short", maskCut(cursor), DecodeCause::IconImageCut},
     };
 }
 
@@ -113,14 +121,17 @@ std::vector<HostileFile> pcxFiles() {
     Bytes noMarker = good;
     noMarker.at(good.size() - kPcxPaletteAndMarker) = 0;
     return {
-        {"pcx_xmax_below_xmin", patched16(good, {{kPcxXmin, 10}, {kPcxXmax, 5}})},
-        {"pcx_bytes_per_line_too_small", patched16(good, {{kPcxBytesPerLine, 6}})},
-        {"pcx_run_past_the_line", runPastLine},
-        {"pcx_missing_palette_marker", noMarker},
-        {"pcx_huge_dimensions", patched16(good, {{kPcxXmax, 65535}, {kPcxYmax, 65535}})},
+        {"pcx_xmax_below_xmin", patched16(good, {{kPcxXmin, 10}, {kPcxXmax, 5}}), DecodeCause::PcxWindow},
+        {"pcx_bytes_per_line_too_small", patched16(good, {{kPcxBytesPerLine, 6}}),
+         DecodeCause::PcxBytesPerLine},
+        {"pcx_run_past_the_line", runPastLine, DecodeCause::PcxRunPastLine},
+        {"pcx_missing_palette_marker", noMarker, DecodeCause::PcxPaletteMarker},
+        {"pcx_huge_dimensions", patched16(good, {{kPcxXmax, 65535}, {kPcxYmax, 65535}}),
+         DecodeCause::SideTooLong},
         // 16384 x 4096 is within the limits, but a few hundred bytes cannot fill it.
         {"pcx_dimensions_its_data_cannot_fill",
-         patched16(good, {{kPcxXmax, 16383}, {kPcxYmax, 4095}, {kPcxBytesPerLine, 16384}})},
+         patched16(good, {{kPcxXmax, 16383}, {kPcxYmax, 4095}, {kPcxBytesPerLine, 16384}}),
+         DecodeCause::PcxDataCut},
     };
 }
 
@@ -149,16 +160,15 @@ HostileFile fullDictionary() {
             p[2] = c.Red;
         }
     }
-    return {
-        "gif_full_dictionary_without_clear_code",
-        gif.file(), kSide, rows, std::move(expected)};
+    return {"gif_full_dictionary_without_clear_code", gif.file(), kSide, rows, std::move(expected)};
 }
 
 std::vector<HostileFile> gifFiles() {
     const Bytes picture = lzwEncode(pictureIndices(), 2, FullDictionary::Clear).data;
     const Bytes good = writeGif({});
     std::vector<HostileFile> files{
-        {"gif_zero_sized_image", writeRawGif({.width = 0, .height = 0, .lzw = picture})},
+        {"gif_zero_sized_image", writeRawGif({.width = 0, .height = 0, .lzw = picture}),
+         DecodeCause::EmptyPicture},
         // The first image at its own size, wherever it lies: the screen is a frame for
         // animation and costs nothing.
         {"gif_image_outside_the_screen",
@@ -167,16 +177,21 @@ std::vector<HostileFile> gifFiles() {
         {"gif_huge_screen_over_a_tiny_image",
          writeRawGif({.screenWidth = 65535, .screenHeight = 65535, .lzw = picture}), kPictureWidth,
          kPictureHeight, fixturePicture()},
-        {"gif_minimum_code_size_0", writeRawGif({.minCodeSize = 0, .lzw = picture})},
-        {"gif_minimum_code_size_12", writeRawGif({.minCodeSize = 12, .lzw = picture})},
+        {"gif_minimum_code_size_0", writeRawGif({.minCodeSize = 0, .lzw = picture}),
+         DecodeCause::GifCodeSize},
+        {"gif_minimum_code_size_12", writeRawGif({.minCodeSize = 12, .lzw = picture}),
+         DecodeCause::GifCodeSize},
         // Clear (4), 1, then 7: the next free code is 6, so 7 is not in the table yet.
         {"gif_code_beyond_the_table",
-         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})})},
-        {"gif_without_colour_table", writeRawGif({.tableBits = 0, .lzw = picture})},
-        {"gif_cut_stream", truncated(good, good.size() - 8)},
+         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})}),
+         DecodeCause::GifCodePastTable},
+        {"gif_without_colour_table", writeRawGif({.tableBits = 0, .lzw = picture}),
+         DecodeCause::GifNoColourTable},
+        {"gif_cut_stream", truncated(good, good.size() - 8), DecodeCause::GifDataCut},
         {"gif_more_pixels_than_its_data_holds",
          writeRawGif(
-             {.screenWidth = 8192, .screenHeight = 8192, .width = 8192, .height = 8192, .lzw = picture})},
+             {.screenWidth = 8192, .screenHeight = 8192, .width = 8192, .height = 8192, .lzw = picture}),
+         DecodeCause::GifDataCut},
     };
     files.push_back(fullDictionary());
     return files;
@@ -196,13 +211,16 @@ std::vector<HostileFile> jpegFiles() {
     Bytes garbage{0xFF, 0xD8};
     for (int i = 0; i < 4000; ++i) garbage.push_back(static_cast<std::uint8_t>(i * 7 + 1));
     return {
-        {"jpeg_cut_after_its_frame_header", truncated(good, afterFrameHeader(good))},
-        {"jpeg_absurd_dimensions", sized(65000, 65000)},
-        {"jpeg_garbage_after_the_start_marker", garbage},
-        {"jpeg_more_progressive_scans_than_the_limit", writeJpeg({.coding = JpegCoding::ManyScans})},
+        {"jpeg_cut_after_its_frame_header", truncated(good, afterFrameHeader(good)),
+         DecodeCause::JpegHeaderCut},
+        {"jpeg_absurd_dimensions", sized(65000, 65000), DecodeCause::SideTooLong},
+        {"jpeg_garbage_after_the_start_marker", garbage, DecodeCause::JpegHeaderDamaged},
+        {"jpeg_more_progressive_scans_than_the_limit", writeJpeg({.coding = JpegCoding::ManyScans}),
+         DecodeCause::JpegTooManyScans},
         // 16384 x 4096 is the most the limits allow: the picture is made, and the data
         // that cannot fill it ends the decoding.
-        {"jpeg_largest_picture_cut_in_its_scan", truncated(sized(16384, 4096), good.size() - 40)},
+        {"jpeg_largest_picture_cut_in_its_scan", truncated(sized(16384, 4096), good.size() - 40),
+         DecodeCause::JpegScanCut},
     };
 }
 
@@ -213,9 +231,9 @@ std::vector<HostileFile> pngFiles() {
     const Bytes chunk{0x66, 0xB5, 0xF5, 0x4E, 'z', 'T', 'X', 't', 'm', 'h', 'x', 0, 1, 2, 3, 4};
     longChunk.insert(longChunk.begin() + kPngAfterHeader, chunk.begin(), chunk.end());
     return {
-        {"png_chunk_longer_than_the_file", longChunk},
-        {"png_huge_dimensions", withPngSize(good, 0x7FFFFFFF, 0x7FFFFFFF)},
-        {"png_cut_in_its_image_data", truncated(good, good.size() - 20)},
+        {"png_chunk_longer_than_the_file", longChunk, DecodeCause::PngChunkPastEnd},
+        {"png_huge_dimensions", withPngSize(good, 0x7FFFFFFF, 0x7FFFFFFF), DecodeCause::SideTooLong},
+        {"png_cut_in_its_image_data", truncated(good, good.size() - 20), DecodeCause::PngDataCut},
     };
 }
 
@@ -223,7 +241,8 @@ std::vector<HostileFile> pngFiles() {
 
 const std::vector<HostileFile>& hostileFiles() {
     static const std::vector<HostileFile> files = [] {
-        std::vector<HostileFile> all{{"fewer_than_six_bytes", Bytes{'B', 'M', 0, 0, 0}}};
+        std::vector<HostileFile> all{
+            {"fewer_than_six_bytes", Bytes{'B', 'M', 0, 0, 0}, DecodeCause::TooShort}};
         for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles}) {
             for (HostileFile& file : part()) all.push_back(std::move(file));
         }

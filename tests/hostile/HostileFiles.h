@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture/Bytes.h"
+#include "picture/DecodeResult.h"
 #include "picture/Image.h"
 
 namespace vantrel::hostile {
@@ -19,8 +20,9 @@ enum class Outcome {
 };
 
 struct HostileFile {
-    // A file that must give no picture.
-    HostileFile(std::string name, Bytes bytes) : name(std::move(name)), bytes(std::move(bytes)) {}
+    // A file that must give no picture, refused for `cause`.
+    HostileFile(std::string name, Bytes bytes, picture::DecodeCause cause)
+        : name(std::move(name)), bytes(std::move(bytes)), cause(cause) {}
     // A file that must decode to a picture of width x height, and to `expected` when given.
     HostileFile(std::string name, Bytes bytes, int width, int height, std::optional<picture::Image> expected)
         : name(std::move(name)),
@@ -33,7 +35,8 @@ struct HostileFile {
     std::string name;  // letters, digits and underscores: it names the test case
     Bytes bytes;
     Outcome outcome = Outcome::NoPicture;
-    int width = 0;  // for Outcome::Picture
+    picture::DecodeCause cause{};  // for Outcome::NoPicture: why the decoder refuses it
+    int width = 0;                 // for Outcome::Picture
     int height = 0;
     // For Outcome::Picture, when not empty: the picture the file must give.
     std::optional<picture::Image> expected;

@@ -45,6 +45,7 @@ struct DecodeReport {
     int width = 0;
     int height = 0;
     bool matchesExpected = true;
+    picture::DecodeCause cause{};    // when there is no picture
     std::uint64_t peakResident = 0;  // bytes above the resident size when it started
     AllocationPeaks allocations;     // sanitizer builds only, else zero
 };
@@ -70,7 +71,7 @@ constexpr std::uint64_t kAddressSlack = std::uint64_t{256} << 20;
         const std::uint64_t startResident = resetPeakResident();
         capAddressSpace(kMemoryAllowance + kAddressSlack);
         startAllocationTracking();
-        const std::optional<picture::Image> image = picture::decodePicture(file.bytes);
+        const picture::Decoded image = picture::decodePictureWithReason(file.bytes);
         child.allocations = allocationPeaks();
         const std::uint64_t peak = peakResident();
         child.peakResident = peak - std::min(peak, startResident);
@@ -79,6 +80,8 @@ constexpr std::uint64_t kAddressSlack = std::uint64_t{256} << 20;
             child.width = image->width();
             child.height = image->height();
             child.matchesExpected = !file.expected || *image == *file.expected;
+        } else {
+            child.cause = image.cause();
         }
         const bool written = write(fds[1], &child, sizeof child) == static_cast<ssize_t>(sizeof child);
         _exit(written ? 0 : 3);
@@ -126,6 +129,8 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             EXPECT_EQ(report.width, hostile.width);
             EXPECT_EQ(report.height, hostile.height);
             EXPECT_TRUE(report.matchesExpected);
+        } else {
+            EXPECT_EQ(picture::describe(report.cause), picture::describe(hostile.cause));
         }
         EXPECT_LE(report.peakResident, kMemoryAllowance);
         EXPECT_LE(report.allocations.largestBlock, kMemoryAllowance);
@@ -156,6 +161,7 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             EXPECT_EQ(dataError, hostile.bytes.size() < kMinPictureData ? kNotPictureData : kNotAPicture);
             EXPECT_FALSE(fromFile);
             EXPECT_EQ(fileError, kNotAPicture);
+            EXPECT_EQ(maker.lastDecodeCause(), hostile.cause);
             EXPECT_EQ(maker.frameCount(), 0u);
             EXPECT_FALSE(saved);
             EXPECT_EQ(maker.GetError(), kNoFrames);
@@ -176,7 +182,9 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             EXPECT_EQ(decoded->SHeight, hostile.height);
         } else {
             EXPECT_EQ(run.status, 1);
-            EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": " + kNotAPicture), std::string::npos)
+            EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": " + kNotAPicture + ": " +
+                                   std::string(picture::describe(hostile.cause)) + "\n"),
+                      std::string::npos)
                 << run.err;
             EXPECT_FALSE(fs::exists(gif));
         }
@@ -195,6 +203,13 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
         } else {
             EXPECT_EQ(run.status, 1);
             EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": "), std::string::npos) << run.err;
+            // The avatar's reading is the window's: a large JPEG at a reduced scale, which
+            // refuses a damaged file for the same cause.
+            EXPECT_NE(
+                run.err.find(": not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX): " +
+                             std::string(picture::describe(hostile.cause)) + "\n"),
+                std::string::npos)
+                << run.err;
             EXPECT_FALSE(fs::exists(gif));
         }
     }

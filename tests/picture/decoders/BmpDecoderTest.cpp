@@ -6,6 +6,7 @@
 #include "BmpWriter.h"
 #include "picture/BmpDecoder.h"
 #include "picture/Decode.h"
+#include "picture/Sniff.h"
 
 namespace vantrel::picture {
 namespace {
@@ -73,61 +74,101 @@ struct Damage {
     const char* name;
     BmpOptions options;
     void (*apply)(Bytes&);
+    DecodeCause cause;  // why the file is refused
 };
 
 TEST(BmpDecoder, RefusesDamagedAndHostileFiles) {
     const Damage cases[] = {
-        {"height -2^31", {}, [](Bytes& b) { patchU32(b, 22, 0x80000000u); }},
-        {"width 0", {}, [](Bytes& b) { patchU32(b, 18, 0); }},
-        {"height 0", {}, [](Bytes& b) { patchU32(b, 22, 0); }},
-        {"negative width", {}, [](Bytes& b) { patchU32(b, 18, static_cast<std::uint32_t>(-13)); }},
-        {"row size past 32 bits", {.bitsPerPixel = 32}, [](Bytes& b) { patchU32(b, 18, 0x40000001u); }},
+        {"height -2^31", {}, [](Bytes& b) { patchU32(b, 22, 0x80000000u); }, DecodeCause::SideTooLong},
+        {"width 0", {}, [](Bytes& b) { patchU32(b, 18, 0); }, DecodeCause::BmpWidthZero},
+        {"height 0", {}, [](Bytes& b) { patchU32(b, 22, 0); }, DecodeCause::BmpHeightZero},
+        {"negative width",
+         {},
+         [](Bytes& b) { patchU32(b, 18, static_cast<std::uint32_t>(-13)); },
+         DecodeCause::BmpWidthNegative},
+        {"row size past 32 bits",
+         {.bitsPerPixel = 32},
+         [](Bytes& b) { patchU32(b, 18, 0x40000001u); },
+         DecodeCause::SideTooLong},
         {"image size past 32 bits",
          {},
          [](Bytes& b) {
              patchU32(b, 18, 0x10000);
              patchU32(b, 22, 0x10000);
-         }},
-        {"wider than the limit", {}, [](Bytes& b) { patchU32(b, 18, 16385); }},
+         },
+         DecodeCause::SideTooLong},
+        {"wider than the limit", {}, [](Bytes& b) { patchU32(b, 18, 16385); }, DecodeCause::SideTooLong},
         {"more pixels than the limit",
          {},
          [](Bytes& b) {
              patchU32(b, 18, 16384);
              patchU32(b, 22, 4097);
-         }},
-        {"palette index past the colours used", {.bitsPerPixel = 8, .coloursUsed = 2}, nullptr},
-        {"more colours used than the depth holds", {.bitsPerPixel = 4, .coloursUsed = 17}, nullptr},
-        {"huge colours used", {.bitsPerPixel = 8}, [](Bytes& b) { patchU32(b, 46, 0xFFFFFFFFu); }},
+         },
+         DecodeCause::TooManyPixels},
+        {"palette index past the colours used",
+         {.bitsPerPixel = 8, .coloursUsed = 2},
+         nullptr,
+         DecodeCause::BmpIndexPastTable},
+        {"more colours used than the depth holds",
+         {.bitsPerPixel = 4, .coloursUsed = 17},
+         nullptr,
+         DecodeCause::BmpColourTableTooLong},
+        {"huge colours used",
+         {.bitsPerPixel = 8},
+         [](Bytes& b) { patchU32(b, 46, 0xFFFFFFFFu); },
+         DecodeCause::BmpColourTableTooLong},
         {"pixel offset past the end",
          {},
-         [](Bytes& b) { patchU32(b, 10, static_cast<std::uint32_t>(b.size() + 1)); }},
-        {"pixel offset wrapping", {}, [](Bytes& b) { patchU32(b, 10, 0xFFFFFFF0u); }},
-        {"pixel offset inside the header", {}, [](Bytes& b) { patchU32(b, 10, 20); }},
-        {"truncated pixels", {}, [](Bytes& b) { b.pop_back(); }},
-        {"colour table cut short", {.bitsPerPixel = 8}, [](Bytes& b) { b.resize(14 + 40 + 100); }},
-        {"run-length compression", {.bitsPerPixel = 8}, [](Bytes& b) { patchU32(b, 30, 1); }},
-        {"JPEG compression", {}, [](Bytes& b) { patchU32(b, 30, 4); }},
-        {"bitfields at 24 bits", {}, [](Bytes& b) { patchU32(b, 30, 3); }},
+         [](Bytes& b) { patchU32(b, 10, static_cast<std::uint32_t>(b.size() + 1)); },
+         DecodeCause::BmpPixelOffsetPastEnd},
+        {"pixel offset wrapping",
+         {},
+         [](Bytes& b) { patchU32(b, 10, 0xFFFFFFF0u); },
+         DecodeCause::BmpPixelOffsetPastEnd},
+        {"pixel offset inside the header",
+         {},
+         [](Bytes& b) { patchU32(b, 10, 20); },
+         DecodeCause::BmpPixelOffsetInHeaders},
+        {"truncated pixels", {}, [](Bytes& b) { b.pop_back(); }, DecodeCause::BmpPixelsCut},
+        {"colour table cut short",
+         {.bitsPerPixel = 8},
+         [](Bytes& b) { b.resize(14 + 40 + 100); },
+         DecodeCause::BmpColourTableCut},
+        {"run-length compression",
+         {.bitsPerPixel = 8},
+         [](Bytes& b) { patchU32(b, 30, 1); },
+         DecodeCause::BmpCompression},
+        {"JPEG compression", {}, [](Bytes& b) { patchU32(b, 30, 4); }, DecodeCause::BmpCompression},
+        {"bitfields at 24 bits", {}, [](Bytes& b) { patchU32(b, 30, 3); }, DecodeCause::BmpMasksDepth},
         {"bitfields with other masks",
          {.bitsPerPixel = 32, .bitfields = true},
-         [](Bytes& b) { patchU32(b, 54, 0x0000FF00u); }},
-        {"3 bits per pixel", {}, [](Bytes& b) { patchU16(b, 28, 3); }},
-        {"16 bits per pixel", {}, [](Bytes& b) { patchU16(b, 28, 16); }},
-        {"header size 20", {}, [](Bytes& b) { patchU32(b, 14, 20); }},
-        {"header only", {}, [](Bytes& b) { b.resize(30); }},
-        {"file header only", {}, [](Bytes& b) { b.resize(14); }},
+         [](Bytes& b) { patchU32(b, 54, 0x0000FF00u); },
+         DecodeCause::BmpMasks},
+        {"3 bits per pixel", {}, [](Bytes& b) { patchU16(b, 28, 3); }, DecodeCause::BmpDepth},
+        {"16 bits per pixel", {}, [](Bytes& b) { patchU16(b, 28, 16); }, DecodeCause::BmpDepth},
+        {"header size 20", {}, [](Bytes& b) { patchU32(b, 14, 20); }, DecodeCause::BmpHeaderSize},
+        {"header only", {}, [](Bytes& b) { b.resize(30); }, DecodeCause::BmpHeaderCut},
+        {"file header only", {}, [](Bytes& b) { b.resize(14); }, DecodeCause::BmpHeaderCut},
     };
     for (const Damage& c : cases) {
         Bytes file = writeBmp(c.options);
         if (c.apply) c.apply(file);
         EXPECT_FALSE(decodePicture(file).has_value()) << c.name;
         EXPECT_FALSE(decodeBmp(file).has_value()) << c.name;
+        EXPECT_EQ(describe(decodeBmp(file).cause()), describe(c.cause)) << c.name;
+        // Damage that the sniffing no longer takes for the format stops there.
+        const DecodeCause sniffed =
+            sniffFormat(file) == PictureFormat::Unknown ? DecodeCause::UnknownSignature : c.cause;
+        EXPECT_EQ(describe(decodePictureWithReason(file).cause()), describe(sniffed)) << c.name;
     }
 }
 
 TEST(BmpDecoder, FewerThanSixBytesAreNoPicture) {
     EXPECT_FALSE(decodePicture(Bytes{'B', 'M', 0, 0, 0}).has_value());
     EXPECT_FALSE(decodePicture(Bytes{}).has_value());
+    EXPECT_EQ(decodePictureWithReason(Bytes{'B', 'M', 0, 0, 0}).cause(), DecodeCause::TooShort);
+    EXPECT_EQ(decodePictureWithReason(Bytes{}).cause(), DecodeCause::TooShort);
+    EXPECT_EQ(decodePictureWithReason(Bytes{'B', 'X', 0, 0, 0, 0}).cause(), DecodeCause::UnknownSignature);
 }
 
 }  // namespace

@@ -113,34 +113,41 @@ TEST(GifDecoder, RefusesDamagedAndHostileFiles) {
     const struct {
         const char* name;
         Bytes bytes;
+        DecodeCause cause;  // why the file is refused
     } cases[] = {
-        {"zero width", writeRawGif({.width = 0, .lzw = picture})},
-        {"zero height", writeRawGif({.height = 0, .lzw = picture})},
+        {"zero width", writeRawGif({.width = 0, .lzw = picture}), DecodeCause::EmptyPicture},
+        {"zero height", writeRawGif({.height = 0, .lzw = picture}), DecodeCause::EmptyPicture},
         {"wider than the limit",
-         writeRawGif({.screenWidth = 20000, .width = 20000, .height = 1, .lzw = picture})},
+         writeRawGif({.screenWidth = 20000, .width = 20000, .height = 1, .lzw = picture}),
+         DecodeCause::SideTooLong},
         {"more pixels than its data can hold",
          writeRawGif(
-             {.screenWidth = 8192, .screenHeight = 8192, .width = 8192, .height = 8192, .lzw = picture})},
+             {.screenWidth = 8192, .screenHeight = 8192, .width = 8192, .height = 8192, .lzw = picture}),
+         DecodeCause::GifDataCut},
         // Clear (4), then 7: the first free code is 6, so 7 is not in the table yet.
         {"code beyond the table",
-         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})})},
+         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})}),
+         DecodeCause::GifCodePastTable},
         {"first code not a pixel",
-         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {6, 3}, {5, 3}})})},
-        {"minimum code size 0", writeRawGif({.minCodeSize = 0, .lzw = picture})},
-        {"minimum code size 9", writeRawGif({.minCodeSize = 9, .lzw = picture})},
-        {"minimum code size 12", writeRawGif({.minCodeSize = 12, .lzw = picture})},
+         writeRawGif({.width = 2, .height = 1, .lzw = codes({{4, 3}, {6, 3}, {5, 3}})}),
+         DecodeCause::GifCodePastTable},
+        {"minimum code size 0", writeRawGif({.minCodeSize = 0, .lzw = picture}), DecodeCause::GifCodeSize},
+        {"minimum code size 9", writeRawGif({.minCodeSize = 9, .lzw = picture}), DecodeCause::GifCodeSize},
+        {"minimum code size 12", writeRawGif({.minCodeSize = 12, .lzw = picture}), DecodeCause::GifCodeSize},
         // Code size 3 gives indices up to 7 against a table of four colours.
         {"index past the colour table",
-         writeRawGif({.width = 1, .height = 1, .minCodeSize = 3, .lzw = codes({{8, 4}, {6, 4}, {9, 4}})})},
-        {"no colour table", noTable},
-        {"cut inside the image data", truncated(good, good.size() - 8)},
-        {"cut after the image descriptor", truncated(good, good.size() - 20)},
-        {"cut inside the colour table", truncated(good, 20)},
-        {"trailer before any image", trailerFirst},
-        {"no image data at all", writeRawGif({.lzw = {}})},
+         writeRawGif({.width = 1, .height = 1, .minCodeSize = 3, .lzw = codes({{8, 4}, {6, 4}, {9, 4}})}),
+         DecodeCause::GifIndexPastTable},
+        {"no colour table", noTable, DecodeCause::GifNoColourTable},
+        {"cut inside the image data", truncated(good, good.size() - 8), DecodeCause::GifDataCut},
+        {"cut after the image descriptor", truncated(good, good.size() - 20), DecodeCause::GifDataCut},
+        {"cut inside the colour table", truncated(good, 20), DecodeCause::GifHeaderCut},
+        {"trailer before any image", trailerFirst, DecodeCause::GifNoImage},
+        {"no image data at all", writeRawGif({.lzw = {}}), DecodeCause::GifDataCut},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
+        EXPECT_EQ(describe(decodePictureWithReason(c.bytes).cause()), describe(c.cause)) << c.name;
     }
 }
 

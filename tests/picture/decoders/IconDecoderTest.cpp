@@ -176,22 +176,24 @@ TEST(IconDecoder, RefusesDamagedAndHostileFiles) {
     const struct {
         const char* name;
         Bytes bytes;
+        DecodeCause cause;  // why the file is refused
     } cases[] = {
-        {"no images", noImages},
-        {"resource type 3", type3},
-        {"directory longer than the file", longDirectory},
-        {"image offset outside the file", outside},
-        {"image offset wrapping", wrapping},
-        {"image size past the end", sizeTooLarge},
-        {"mask cut short", maskCut},
-        {"top-down bitmap", topDown},
-        {"unknown bitmap header", badHeader},
-        {"palette index past the colours used", paletteIndex},
-        {"damaged PNG image", damagedPng},
-        {"directory only", truncated(good, image)},
+        {"no images", noImages, DecodeCause::IconNoImages},
+        {"resource type 3", type3, DecodeCause::IconDirectory},
+        {"directory longer than the file", longDirectory, DecodeCause::IconDirectoryCut},
+        {"image offset outside the file", outside, DecodeCause::IconImageOutsideFile},
+        {"image offset wrapping", wrapping, DecodeCause::IconImageOutsideFile},
+        {"image size past the end", sizeTooLarge, DecodeCause::IconImageOutsideFile},
+        {"mask cut short", maskCut, DecodeCause::IconImageCut},
+        {"top-down bitmap", topDown, DecodeCause::BmpTopDownIcon},
+        {"unknown bitmap header", badHeader, DecodeCause::BmpHeaderSize},
+        {"palette index past the colours used", paletteIndex, DecodeCause::BmpIndexPastTable},
+        {"damaged PNG image", damagedPng, DecodeCause::PngDataDamaged},
+        {"directory only", truncated(good, image), DecodeCause::IconImageOutsideFile},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodeIcon(c.bytes).has_value()) << c.name;
+        EXPECT_EQ(describe(decodeIcon(c.bytes).cause()), describe(c.cause)) << c.name;
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
     }
 }

@@ -75,19 +75,23 @@ TEST(JpegDecoder, RefusesDamagedAndHostileFiles) {
     const struct {
         const char* name;
         Bytes bytes;
+        DecodeCause cause;  // why the file is refused
     } cases[] = {
-        {"cut after the frame header", truncated(good, frameEnd)},
-        {"cut inside the pixel data", truncated(good, good.size() - 40)},
+        {"cut after the frame header", truncated(good, frameEnd), DecodeCause::JpegHeaderCut},
+        {"cut inside the pixel data", truncated(good, good.size() - 40), DecodeCause::JpegScanCut},
         {"progressive, cut inside its scans",
-         truncated(writeJpeg({.coding = JpegCoding::Progressive}), good.size() / 2 + 200)},
-        {"absurd dimensions", absurd},
-        {"zero height", zeroHeight},
-        {"garbage after the start marker", garbage},
-        {"start marker only", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}},
-        {"more scans than we read", writeJpeg({.coding = JpegCoding::ManyScans})},
+         truncated(writeJpeg({.coding = JpegCoding::Progressive}), good.size() / 2 + 200),
+         DecodeCause::JpegScanCut},
+        {"absurd dimensions", absurd, DecodeCause::SideTooLong},
+        {"zero height", zeroHeight, DecodeCause::EmptyPicture},
+        {"garbage after the start marker", garbage, DecodeCause::JpegHeaderDamaged},
+        {"start marker only", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, DecodeCause::JpegNoImage},
+        {"more scans than we read", writeJpeg({.coding = JpegCoding::ManyScans}),
+         DecodeCause::JpegTooManyScans},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
+        EXPECT_EQ(describe(decodePictureWithReason(c.bytes).cause()), describe(c.cause)) << c.name;
     }
 }
 

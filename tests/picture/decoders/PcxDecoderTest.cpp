@@ -3,6 +3,7 @@
 #include "PcxWriter.h"
 #include "picture/Decode.h"
 #include "picture/PcxDecoder.h"
+#include "picture/Sniff.h"
 
 namespace vantrel::picture {
 namespace {
@@ -73,29 +74,37 @@ TEST(PcxDecoder, RefusesDamagedAndHostileFiles) {
     const struct {
         const char* name;
         Bytes bytes;
+        DecodeCause cause;  // why the file is refused
     } cases[] = {
-        {"xmax below xmin", xmaxBelowXmin},
-        {"bytes per line too small for the width", narrowLines},
-        {"missing palette marker", noMarker},
-        {"huge dimensions", huge},
-        {"larger than its data can hold", largerThanItsData},
-        {"a run past the line", runPastTheLine},
+        {"xmax below xmin", xmaxBelowXmin, DecodeCause::PcxWindow},
+        {"bytes per line too small for the width", narrowLines, DecodeCause::PcxBytesPerLine},
+        {"missing palette marker", noMarker, DecodeCause::PcxPaletteMarker},
+        {"huge dimensions", huge, DecodeCause::SideTooLong},
+        {"larger than its data can hold", largerThanItsData, DecodeCause::PcxDataCut},
+        {"a run past the line", runPastTheLine, DecodeCause::PcxRunPastLine},
         {"cut inside the pixels",
          [&] {
              Bytes cut(good.begin(), good.begin() + 140);
              cut.insert(cut.end(), good.end() - 769, good.end());
              return cut;
-         }()},
-        {"palette cut short", truncated(good, good.size() - 1)},
-        {"header only", truncated(good, 128)},
-        {"header cut short", truncated(good, 100)},
-        {"4 bits per pixel", fourBits},
-        {"two planes", twoPlanes},
-        {"monochrome cut short", truncated(writePcx({.kind = PcxKind::Monochrome, .version = 3}), 135)},
+         }(),
+         DecodeCause::PcxDataCut},
+        {"palette cut short", truncated(good, good.size() - 1), DecodeCause::PcxPaletteMarker},
+        {"header only", truncated(good, 128), DecodeCause::PcxPaletteMissing},
+        {"header cut short", truncated(good, 100), DecodeCause::PcxHeaderCut},
+        {"4 bits per pixel", fourBits, DecodeCause::PcxDepth},
+        {"two planes", twoPlanes, DecodeCause::PcxDepth},
+        {"monochrome cut short", truncated(writePcx({.kind = PcxKind::Monochrome, .version = 3}), 135),
+         DecodeCause::PcxDataCut},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
         EXPECT_FALSE(decodePcx(c.bytes).has_value()) << c.name;
+        EXPECT_EQ(describe(decodePcx(c.bytes).cause()), describe(c.cause)) << c.name;
+        // Damage that the sniffing no longer takes for the format stops there.
+        const DecodeCause sniffed =
+            sniffFormat(c.bytes) == PictureFormat::Unknown ? DecodeCause::UnknownSignature : c.cause;
+        EXPECT_EQ(describe(decodePictureWithReason(c.bytes).cause()), describe(sniffed)) << c.name;
     }
 }
 

@@ -92,20 +92,23 @@ TEST(PngDecoder, RefusesDamagedAndHostileFiles) {
     const struct {
         const char* name;
         Bytes bytes;
+        DecodeCause cause;  // why the file is refused
     } cases[] = {
-        {"cut inside the image data", truncated(good, good.size() - 20)},
-        {"cut inside the header", truncated(good, 20)},
-        {"signature only", truncated(good, 8)},
-        {"header CRC wrong", badHeaderCrc},
-        {"image data CRC wrong", badDataCrc},
-        {"wider than the limit", withPngSize(good, 16385, 7)},
-        {"more pixels than the limit", withPngSize(good, 16384, 4097)},
-        {"width 0", withPngSize(good, 0, 7)},
-        {"larger than its data", withPngSize(good, 13, 4000)},
-        {"palette index past the palette", writePng({.model = PngModel::Palette, .paletteEntries = 2})},
+        {"cut inside the image data", truncated(good, good.size() - 20), DecodeCause::PngDataCut},
+        {"cut inside the header", truncated(good, 20), DecodeCause::PngChunkPastEnd},
+        {"signature only", truncated(good, 8), DecodeCause::PngHeaderCut},
+        {"header CRC wrong", badHeaderCrc, DecodeCause::PngHeaderDamaged},
+        {"image data CRC wrong", badDataCrc, DecodeCause::PngDataDamaged},
+        {"wider than the limit", withPngSize(good, 16385, 7), DecodeCause::SideTooLong},
+        {"more pixels than the limit", withPngSize(good, 16384, 4097), DecodeCause::TooManyPixels},
+        {"width 0", withPngSize(good, 0, 7), DecodeCause::EmptyPicture},
+        {"larger than its data", withPngSize(good, 13, 4000), DecodeCause::PngDataCut},
+        {"palette index past the palette", writePng({.model = PngModel::Palette, .paletteEntries = 2}),
+         DecodeCause::PngIndexPastPalette},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
+        EXPECT_EQ(describe(decodePictureWithReason(c.bytes).cause()), describe(c.cause)) << c.name;
     }
 }
 
