@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "picture/DecodeResult.h"
 #include "picture/Image.h"
 
 namespace vantrel::fuzz {
@@ -25,8 +26,8 @@ inline volatile unsigned pictureChecksum = 0;
 
 // A decoded picture keeps the promises of Image.h. Every byte is read, so a plane
 // shorter than its size claims shows under AddressSanitizer.
-inline void checkPicture(const std::optional<picture::Image>& image) {
-    if (!image) return;
+inline void checkPicture(const picture::Image* image) {
+    if (image == nullptr) return;
     VANTREL_FUZZ_CHECK(picture::withinLimits(image->width(), image->height()));
     VANTREL_FUZZ_CHECK(!image->empty());
     const std::size_t pixels = static_cast<std::size_t>(image->width()) * image->height();
@@ -39,6 +40,13 @@ inline void checkPicture(const std::optional<picture::Image>& image) {
     }
     // Keeps the reads from being optimised away.
     pictureChecksum = sum;
+}
+
+inline void checkPicture(const std::optional<picture::Image>& image) {
+    checkPicture(image ? &*image : nullptr);
+}
+inline void checkPicture(const picture::Decoded& image) {
+    checkPicture(image ? &*image : nullptr);
 }
 
 }  // namespace vantrel::fuzz

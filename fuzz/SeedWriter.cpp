@@ -143,6 +143,28 @@ std::vector<Seed> pngSeeds() {
     return seeds;
 }
 
+// The reduced JPEG decoding's input: the byte choosing the shorter side to keep (see
+// JpegReducedFuzz.cpp), then a JPEG file. Small files with small sides reach every scale;
+// the large ones are reduced as the avatar reduces a photo.
+std::vector<Seed> jpegReducedSeeds() {
+    std::vector<Seed> files = jpegSeeds();
+    files.push_back({"large.jpg", writeJpeg({.width = 640, .height = 608})});
+    files.push_back(
+        {"large-progressive-grey.jpg",
+         writeJpeg(
+             {.model = JpegModel::Grey, .coding = JpegCoding::Progressive, .width = 1216, .height = 640})});
+    const std::uint8_t sides[] = {0, 2, 5, 255};  // keep 1, 3, 6 and 256 pixels
+    std::vector<Seed> seeds;
+    for (const Seed& file : files) {
+        for (std::uint8_t side : sides) {
+            Bytes bytes{side};
+            bytes.insert(bytes.end(), file.bytes.begin(), file.bytes.end());
+            seeds.push_back({std::to_string(side + 1) + "-" + file.name, std::move(bytes)});
+        }
+    }
+    return seeds;
+}
+
 // The composer's input: a settings byte (see ComposerFuzz.cpp), then a picture file.
 std::vector<Seed> composerSeeds() {
     const Seed pictures[] = {
@@ -289,6 +311,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
+                    writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) &&
                     writeSeeds(root / "gif", gifSeeds()) && writeSeeds(root / "icon", iconSeeds()) &&
                     writeSeeds(root / "pcx", pcxSeeds()) && writeSeeds(root / "png", pngSeeds()) &&
                     writeSeeds(root / "composer", composerSeeds()) &&

@@ -47,15 +47,6 @@ void printHelp() {
         "left out or the file could not be written; 2 for a usage error.\n");
 }
 
-// The composer's error text, and why the picture did not decode when that was the failure.
-std::string withCause(std::string text, std::optional<picture::DecodeCause> cause) {
-    if (cause) {
-        text += ": ";
-        text += picture::describe(*cause);
-    }
-    return text;
-}
-
 int runAssemble(std::span<const std::string_view> argv) {
     const ParseOutcome parsed = parser().parse(argv);
     if (!parsed.ok()) return usageError(kName, parsed.error);
@@ -84,7 +75,11 @@ int runAssemble(std::span<const std::string_view> argv) {
                                  if (gif.AddFrame(frame, file)) {
                                      ++added;
                                  } else {
-                                     console.error(file, withCause(gif.GetError(), gif.lastDecodeCause()));
+                                     console.error(file, gif.GetError());
+                                     // The composer's text ends its line, as ever; why the
+                                     // picture did not decode follows on a line of its own.
+                                     if (const auto cause = gif.lastDecodeCause())
+                                         console.error(file, picture::describe(*cause));
                                  }
                              });
 

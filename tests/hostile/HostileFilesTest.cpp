@@ -182,7 +182,8 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             EXPECT_EQ(decoded->SHeight, hostile.height);
         } else {
             EXPECT_EQ(run.status, 1);
-            EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": " + kNotAPicture + ": " +
+            const std::string subject = "vantrel-cli: " + m_path + ": ";
+            EXPECT_NE(run.err.find(subject + kNotAPicture + "\n" + subject +
                                    std::string(picture::describe(hostile.cause)) + "\n"),
                       std::string::npos)
                 << run.err;
