@@ -50,7 +50,24 @@ TEST(Sniff, TellsFormatsByTheirFirstBytes) {
     };
     for (const SniffCase& c : cases) {
         EXPECT_EQ(sniffFormat(c.bytes), c.format) << c.name;
+        // The table's order is the texts' and not the sniffing's: no two signatures match
+        // the same bytes.
+        int matches = 0;
+        for (const FormatInfo& info : pictureFormats())
+            if (c.bytes.size() >= kMinimumPictureBytes && info.matches(c.bytes)) ++matches;
+        EXPECT_EQ(matches, c.format == PictureFormat::Unknown ? 0 : 1) << c.name;
     }
+}
+
+TEST(Formats, ListTheFormatsAsTheTextsDo) {
+    EXPECT_EQ(formatNames(" or "), "BMP, JPEG, PNG, GIF, icon, cursor or PCX");
+    EXPECT_EQ(formatNames(", "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX");
+    for (const FormatInfo& info : pictureFormats()) {
+        EXPECT_EQ(formatInfo(info.format), &info);
+        EXPECT_FALSE(info.mimeTypes.empty()) << info.name;
+        EXPECT_FALSE(info.extensions.empty()) << info.name;
+    }
+    EXPECT_EQ(formatInfo(PictureFormat::Unknown), nullptr);
 }
 
 }  // namespace
