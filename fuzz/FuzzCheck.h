@@ -45,7 +45,9 @@ inline void checkPicture(const picture::Image* image) {
 inline void checkPicture(const std::optional<picture::Image>& image) {
     checkPicture(image ? &*image : nullptr);
 }
+// A refusal names one of the causes.
 inline void checkPicture(const picture::Decoded& image) {
+    if (!image) VANTREL_FUZZ_CHECK(picture::describe(image.cause()) != "unknown cause");
     checkPicture(image ? &*image : nullptr);
 }
 

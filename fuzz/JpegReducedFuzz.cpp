@@ -13,6 +13,7 @@
 #include "avatar/FrameScript.h"
 #include "picture/Canvas.h"
 #include "picture/JpegDecoder.h"
+#include "picture/Sniff.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantrel::fuzz::checkPicture(full);
     checkReduced(picture::decodeJpegReduced(file, shortSide), full, shortSide);
 
-    // The avatar: the picture as the save command makes it, stretched over the panel.
+    // The avatar: the picture as the save command makes it, stretched over the panel. Bytes
+    // that mutation turned into another format's are that format's decoder's target.
+    if (picture::sniffFormat(file) != picture::PictureFormat::Jpeg) return 0;
     std::optional<picture::Picture> avatar = picture::Picture::fromFile(file);
     VANTREL_FUZZ_CHECK(avatar.has_value() == full.has_value());
     if (!avatar) return 0;

@@ -134,7 +134,7 @@ std::string_view describe(DecodeCause cause) {
         case DecodeCause::PngIndexPastPalette:
             return "PNG pixel names a colour past the palette";
     }
-    return "unknown cause";
+    return "unknown cause";  // no cause has this text: the fuzz targets check for it
 }
 
 std::optional<DecodeCause> limitsCause(std::int64_t width, std::int64_t height) {
