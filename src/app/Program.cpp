@@ -4,6 +4,7 @@
 #include "app/Skin.h"
 #include "avatar/Commands.h"
 #include "avatar/FrameScript.h"
+#include "avatar/Places.h"
 #include "platform/Commands.h"
 
 namespace vantrel::embedded {
@@ -60,16 +61,17 @@ void OnWindowCreated() {
     const auto key = static_cast<std::int32_t>(图片框1.BackColor());
     ApplySkin(window, key, kSkinAlpha, kSkinLayeredFlags);
     // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
-    const Bytes frame = platform::ReadFileBytes(avatar::backgroundFramePath(platform::RunDirectory(), 1));
+    const Bytes frame = platform::ReadFileBytes(avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     画板1.SetBackgroundPicture(frame);
 }
 
-int entryRoutine() {
+int entryRoutine(std::string_view picture) {
     platform::setUpPlatform(mainWindowForm(), programTables());
     initHook();
     platform::setExitHook(&exitHook);
     startUpRoutine();  // its result is not used
     platform::loadStartupWindow();
+    if (!picture.empty()) avatar::OnFileDropped(picture);
     platform::runMessageLoop();
     return 0;
 }

@@ -18,7 +18,8 @@ platform::ProgramTables programTables();
 void OnWindowCreated();
 
 // Set-up, hooks, the start-up window, the message loop; returns 0 when the last window is
-// gone. Needs a QApplication.
-int entryRoutine();
+// gone. Needs a QApplication. A `picture` path (absolute, as the current folder changes at
+// set-up) is opened once the window shows, as a drop of that file would open it.
+int entryRoutine(std::string_view picture = {});
 
 }  // namespace vantrel::app

@@ -1,9 +1,13 @@
 #include "app/Skin.h"
 
+#include <unistd.h>
+
 #include <string>
 
+#include "avatar/Places.h"
 #include "layout/ProgramFiles.h"
 #include "platform/Commands.h"
+#include "platform/Runtime.h"
 #include "platform/compat/OutsideCalls.h"
 
 namespace vantrel::embedded {
@@ -45,9 +49,19 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     // that cannot be written keeps what it holds, and the calls use that. The library takes
     // the place of the old file rather than overwriting it, because another running copy of
     // the program may have the old file loaded.
-    const std::string folder = platform::RunDirectory();
+    //
+    // Where the program folder is not the user's alone to write, the files go to the user's
+    // cache folder and the library is loaded from there. Where neither can be used, the
+    // program folder serves as it always did; when it holds no library, the run-time error
+    // of a library not found names the file looked for, so the user sees which folder it is.
+    const avatar::Places places = avatar::findPlaces(platform::RunDirectory());
+    const std::string& folder = places.work;
+    const std::string library = folder + "/" + std::string(files::kSkinLibraryFile);
+    platform::setLibraryFolder(folder);
     platform::WriteFileBytes(folder + "/" + std::string(files::kSkinDataFile), skinData());
-    platform::writeLibraryFile(folder + "/" + std::string(files::kSkinLibraryFile), skinLibrary());
+    platform::writeLibraryFile(library, skinLibrary());
+    if (places.workPlace == avatar::Places::Work::Nowhere && ::access(library.c_str(), F_OK) != 0)
+        platform::raiseRuntimeError(0, platform::outsideFunctionNotFoundText(library, SkinH_Attach.function()));
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);

@@ -1,8 +1,12 @@
 // vantrel: the desktop program.
 #include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/Language.h"
 #include "app/Program.h"
 #include "app/WebAddress.h"
 #include "platform/Runtime.h"
@@ -11,14 +15,30 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vantrel [--help] [--version]\n"
+    "usage: vantrel [--help] [--version] [PICTURE]\n"
     "\n"
-    "Opens the Vantrel window: pick a picture with 打开图片, then 保存 writes it as a looping\n"
-    "144 x 144 animated GIF avatar. The batch command vantrel-cli does the same work without\n"
-    "a window.\n"
+    "Opens the Vantrel window: pick a picture with Open picture (打开图片), or name it as\n"
+    "PICTURE, then Save (保存) writes it as a looping 144 x 144 animated GIF avatar. The batch\n"
+    "command vantrel-cli does the same work without a window.\n"
     "\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
+
+// The picture named on the command line (after Qt took its own options): the first word
+// that is no option, or the word after "--". Made absolute, as the set-up changes the
+// current folder. Empty when there is none.
+std::string pictureArgument() {
+    const QStringList words = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (word == QLatin1String("--")) {
+            if (i + 1 < words.size()) return QFileInfo(words[i + 1]).absoluteFilePath().toStdString();
+            break;
+        }
+        if (!word.startsWith(u'-')) return QFileInfo(word).absoluteFilePath().toStdString();
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -37,6 +57,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The platform ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
-    const int status = vantrel::app::entryRoutine();
+    vantrel::app::installTranslations(QLocale::system());
+    const int status = vantrel::app::entryRoutine(pictureArgument());
     return vantrel::platform::endProgram(status);
 }

@@ -7,6 +7,7 @@
 
 #include "avatar/Assembly.h"
 #include "avatar/FrameScript.h"
+#include "avatar/Places.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
 
@@ -38,7 +39,7 @@ void drawAvatarPreview(const platform::DrawPanelRef& panel, const std::string& p
 
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
     platform::PumpMessages();
-    const platform::PictureNumber badge = platform::LoadPicture(badgePath(platform::RunDirectory(), 1));
+    const platform::PictureNumber badge = platform::LoadPicture(badgePath(artworkFolder(platform::RunDirectory()), 1));
     panel.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
                       kCopyModeCopy);
 }
@@ -48,24 +49,23 @@ void drawFirstBadge(const platform::DrawPanelRef& panel) {
 // cannot be written still has its entry.
 class PanelSteps final : public FrameSteps {
 public:
-    PanelSteps(platform::DrawPanelRef panel, std::string programFolder, platform::PictureNumber avatar,
-               FrameList& frames)
-        : m_panel(panel), m_folder(std::move(programFolder)), m_avatar(avatar), m_frames(frames) {}
+    PanelSteps(platform::DrawPanelRef panel, Places places, platform::PictureNumber avatar, FrameList& frames)
+        : m_panel(panel), m_places(std::move(places)), m_avatar(avatar), m_frames(frames) {}
 
     void erase() override { m_panel.Erase(); }
     void setBackgroundFrame(int frame) override {
-        m_panel.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_folder, frame)));
+        m_panel.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_places.artwork, frame)));
     }
     void drawAvatar(const picture::Rect& place) override {
         m_panel.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void drawBadge(int badge, const picture::Rect& place) override {
         // Loaded anew for every frame.
-        const platform::PictureNumber picture = platform::LoadPicture(badgePath(m_folder, badge));
+        const platform::PictureNumber picture = platform::LoadPicture(badgePath(m_places.artwork, badge));
         m_panel.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void keepFrame(int frame) override {
-        std::string path = frameFilePath(m_folder, frame);
+        std::string path = frameFilePath(m_places.work, frame);
         m_frames.append(path);
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
@@ -80,7 +80,7 @@ public:
 
 private:
     platform::DrawPanelRef m_panel;
-    std::string m_folder;  // the program's folder, looked up once per save
+    Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
 };
@@ -122,7 +122,7 @@ void OnSaveClicked(const CommandWindow& window) {
     }
     const std::string savePath = window.dialog.FileName();
 
-    PanelSteps steps(window.panel, platform::RunDirectory(), avatar, frames);
+    PanelSteps steps(window.panel, findPlaces(platform::RunDirectory()), avatar, frames);
     renderFrames(steps);
     platform::PumpMessages();
 

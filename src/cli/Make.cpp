@@ -7,6 +7,7 @@
 #include "avatar/Animation.h"
 #include "avatar/CanvasFrames.h"
 #include "avatar/FrameScript.h"
+#include "avatar/Places.h"
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
 #include "cli/GifOptions.h"
@@ -126,7 +127,7 @@ int runMake(std::span<const std::string_view> argv) {
 
     bool complete = true;
     const std::vector<Bytes> frames =
-        avatar::renderFramesOnCanvas(*folder, *avatar, [&](const avatar::MissingArtwork& missing) {
+        avatar::renderFramesOnCanvas(avatar::artworkFolder(*folder), *avatar, [&](const avatar::MissingArtwork& missing) {
             console.error(missing.path, missing.why + "; " + missing.consequence);
             complete = false;
         });

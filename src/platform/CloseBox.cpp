@@ -1,4 +1,5 @@
 #include "platform/CloseBox.h"
+#include "platform/ShownText.h"
 
 #include <QPainter>
 
@@ -6,7 +7,7 @@ namespace vantrel::platform {
 
 CloseBox::CloseBox(const FrameLook& look, QWidget* parent) : QAbstractButton(parent), m_look(look) {
     setFocusPolicy(Qt::NoFocus);
-    setToolTip(QStringLiteral("关闭"));
+    setToolTip(shownText("关闭"));
 }
 
 void CloseBox::setLook(const FrameLook& look) {

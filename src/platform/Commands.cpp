@@ -20,6 +20,7 @@
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
+#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 
@@ -119,8 +120,8 @@ MessageButton ShowMessage(std::string_view text, int style, std::optional<std::s
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MessageButton::Ok;
 
     QMessageBox box;
-    box.setWindowTitle(fromUtf8(title));
-    box.setText(fromUtf8(text));
+    box.setWindowTitle(shownText(title));
+    box.setText(shownText(text));
     box.setWindowModality(Qt::ApplicationModal);
 
     struct Choice {

@@ -14,6 +14,7 @@
 #include "platform/RunDirectory.h"
 #include "platform/Testing.h"
 #include "platform/WindowBuilder.h"
+#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 
@@ -63,7 +64,7 @@ void showRuntimeErrorBox(const std::string& message) {
     }
     // No owner and not modal: the program's windows stay enabled underneath, but no
     // handler runs any more (errorReported).
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), displayText(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, shownText("错误"), displayText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -103,11 +104,11 @@ std::string_view runtimeErrorText(int code) {
 }
 
 std::string composeRuntimeErrorReport(int code, std::string_view text) {
-    std::string message = "运行时出错!\r\n\r\n";
-    if (code != 0) message += "错误代码：" + std::to_string(code) + "\r\n\r\n";
+    std::string message = shownTextUtf8("运行时出错!") + "\r\n\r\n";
+    if (code != 0) message += shownTextUtf8("错误代码：") + std::to_string(code) + "\r\n\r\n";
     if (!text.empty()) {
-        message += "错误信息：";
-        message += text;
+        message += shownTextUtf8("错误信息：");
+        message += shownTextUtf8(text);
         message += "\r\n";
     }
     return message;
@@ -137,7 +138,7 @@ void raiseRuntimeError(int code, std::string_view text) {
 }
 
 void raiseOutOfMemory(std::size_t bytes) {
-    raiseRuntimeError(0, "分配 " + std::to_string(bytes) + " 字节内存失败!");
+    raiseRuntimeError(0, toUtf8(shownText("分配 %1 字节内存失败!").arg(bytes)));
 }
 
 void setUpPlatform(std::string_view formData, ProgramTables tables) {

@@ -13,6 +13,7 @@
 #include "platform/QtImage.h"
 #include "platform/QtText.h"
 #include "platform/WindowWidget.h"
+#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 
@@ -44,7 +45,7 @@ QWidget* makeWidget(LoadedWindow& window, LoadedComponent& component, const Prog
         case ComponentType::DrawPanel:
             return new DrawPanelWidget(description, look, parent);
         case ComponentType::Button: {
-            auto* button = new PushButton(fromUtf8(description.caption), look, parent);
+            auto* button = new PushButton(shownText(description.caption), look, parent);
             // Enter clicks no button: none is a default button.
             button->setAutoDefault(false);
             button->setDefault(false);

@@ -1,5 +1,6 @@
 #include "platform/WindowWidget.h"
 
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "platform/PushButton.h"
 #include "platform/QtImage.h"
 #include "platform/QtText.h"
+#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 
@@ -63,10 +65,14 @@ WindowWidget::WindowWidget(const WindowDescription& description, const FrameLook
 
     // The system menu of a window with a fixed frame and no minimise or maximise box.
     m_systemMenu = new QMenu(this);
-    QAction* move = m_systemMenu->addAction(QStringLiteral("移动(&M)"));
-    connect(move, &QAction::triggered, this, [this] { startKeyboardMove(); });
-    m_systemMenu->addSeparator();
-    QAction* closeAction = m_systemMenu->addAction(QStringLiteral("关闭(&C)"));
+    // A Wayland client cannot place its own window, so the keyboard move is not offered
+    // there; the caption still drags the window, through the compositor.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QAction* move = m_systemMenu->addAction(shownText("移动(&M)"));
+        connect(move, &QAction::triggered, this, [this] { startKeyboardMove(); });
+        m_systemMenu->addSeparator();
+    }
+    QAction* closeAction = m_systemMenu->addAction(shownText("关闭(&C)"));
     closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     closeAction->setShortcutVisibleInContextMenu(true);
     closeAction->setEnabled(description.controlBox == Switch::On);

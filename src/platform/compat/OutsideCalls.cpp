@@ -16,6 +16,7 @@
 #include "platform/Testing.h"
 #include "platform/compat/SystemModules.h"
 #include "platform/compat/Testing.h"
+#include "platform/ShownText.h"
 
 #if VANTREL_OUTSIDE_CALL_THUNK
 // OutsideCallThunk.S: calls `function` with `count` arguments the System V way (the first
@@ -108,7 +109,7 @@ void* openLibrary(std::string_view library) {
     constexpr int kMode = RTLD_NOW | RTLD_LOCAL;
     const std::string name(library);
     if (name.find('/') != std::string::npos) return ::dlopen(name.c_str(), kMode);
-    const std::string besideProgram = RunDirectory() + "/" + name;
+    const std::string besideProgram = libraryFolder() + "/" + name;
     if (void* handle = ::dlopen(besideProgram.c_str(), kMode)) return handle;
     return ::dlopen(name.c_str(), kMode);
 }
@@ -162,7 +163,7 @@ std::int32_t callByCount(const void* function, const std::int32_t* arguments, st
 }  // namespace
 
 std::string outsideFunctionNotFoundText(std::string_view library, std::string_view function) {
-    std::string text(library.empty() ? kSystemFunctionNotFound : kOutsideFunctionNotFound);
+    std::string text = shownTextUtf8(library.empty() ? kSystemFunctionNotFound : kOutsideFunctionNotFound);
     const std::string_view values[] = {library, function};
     std::size_t at = 0;
     for (std::size_t i = library.empty() ? 1 : 0; i < 2; ++i) {
@@ -171,6 +172,19 @@ std::string outsideFunctionNotFoundText(std::string_view library, std::string_vi
         at += values[i].size();
     }
     return text;
+}
+
+static std::string& libraryFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
+std::string libraryFolder() {
+    return libraryFolderSetting().empty() ? RunDirectory() : libraryFolderSetting();
+}
+
+void setLibraryFolder(std::string folder) {
+    libraryFolderSetting() = std::move(folder);
 }
 
 bool writeLibraryFile(std::string_view path, ByteView bytes) {

@@ -15,7 +15,7 @@
 // library that supplied it until the end-of-program clean-up unloads the libraries:
 //   - an empty library name searches the built-in system modules (SystemModules.h) in
 //     their order; each is loaded in turn and, when it lacks the function, unloaded again;
-//   - a name without "/" is looked for in the program folder first (RunDirectory() + "/" +
+//   - a name without "/" is looked for in the library folder first (libraryFolder() + "/" +
 //     name), then by the loader's own search for the bare name;
 //   - a name with "/" is a path, taken as it is.
 // A function name "#n" names an export by ordinal, which shared libraries do not have, so it
@@ -74,5 +74,11 @@ std::string outsideFunctionNotFoundText(std::string_view library, std::string_vi
 // result is the same file as a plain write would leave. False, and the old file stays, when
 // the folder or an existing file of that name cannot be written.
 bool writeLibraryFile(std::string_view path, ByteView bytes);
+
+// The folder where the program writes the libraries it carries, looked in first for a bare
+// library name: the program folder (RunDirectory()) until another is set, as where the
+// program folder cannot be written. An empty text goes back to the program folder.
+std::string libraryFolder();
+void setLibraryFolder(std::string folder);
 
 }  // namespace vantrel::platform

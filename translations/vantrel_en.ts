@@ -1,0 +1,110 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of Vantrel. The source texts are the classic Chinese ones, shown as they
+     are under a Chinese locale; every other locale gets these. Built with lrelease. -->
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Vantrel</name>
+    <message>
+        <source>打开图片</source>
+        <extracomment>button: opens a picture</extracomment>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <extracomment>button: saves the avatar</extracomment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>生成成功!</source>
+        <extracomment>message after a save</extracomment>
+        <translation>Saved!</translation>
+    </message>
+    <message>
+        <source>生成失败!</source>
+        <extracomment>message after a failed save</extracomment>
+        <translation>Saving failed!</translation>
+    </message>
+    <message>
+        <source>信息：</source>
+        <extracomment>caption of a message</extracomment>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>移动(&amp;M)</source>
+        <extracomment>window menu</extracomment>
+        <translation>&amp;Move</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <extracomment>window menu</extracomment>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <extracomment>close box's tool tip</extracomment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <extracomment>caption of the run-time error box</extracomment>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>运行时出错!</source>
+        <extracomment>run-time error report: first line</extracomment>
+        <translation>Run-time error!</translation>
+    </message>
+    <message>
+        <source>错误代码：</source>
+        <extracomment>run-time error report: before the number</extracomment>
+        <translation>Error code: </translation>
+    </message>
+    <message>
+        <source>错误信息：</source>
+        <extracomment>run-time error report: before the text</extracomment>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>数组成员引用下标超出定义范围</source>
+        <translation>An array index is beyond the array's range</translation>
+    </message>
+    <message>
+        <source>数组成员引用下标必须大于等于1</source>
+        <translation>An array index must be 1 or more</translation>
+    </message>
+    <message>
+        <source>调用DLL命令后发现堆栈错误</source>
+        <translation>The stack was found damaged after calling a library function</translation>
+    </message>
+    <message>
+        <source>无法找到指定DLL库文件“%s”中的输出命令“%s”</source>
+        <extracomment>the library, then the function</extracomment>
+        <translation>The library file “%s” has no function “%s”</translation>
+    </message>
+    <message>
+        <source>无法找到指定DLL库文件中的输出命令“%s”</source>
+        <translation>Cannot find the function “%s” in the system libraries</translation>
+    </message>
+    <message>
+        <source>分配 %1 字节内存失败!</source>
+        <translation>Cannot allocate %1 bytes of memory!</translation>
+    </message>
+    <message>
+        <source>载入窗口模板数据段出错!</source>
+        <translation>Cannot read the window's form data!</translation>
+    </message>
+    <message>
+        <source>载入启动窗口失败</source>
+        <translation>Cannot load the start-up window</translation>
+    </message>
+    <message>
+        <source>指定窗口尚未载入</source>
+        <translation>The window is not loaded</translation>
+    </message>
+    <message>
+        <source>指定窗口或窗口组件不存在或尚未载入</source>
+        <translation>The window or its component does not exist or is not loaded</translation>
+    </message>
+</context>
+</TS>
