@@ -1,11 +1,12 @@
 # Installs the build into a fresh folder whose name needs quoting in a desktop entry, then
-# checks the portable layout, the entry's Exec and Icon, and that the installed vantrel-cli
+# checks the portable layout (the install's portable component), the entry's Exec (which
+# takes the picture to open) and Icon, and that the installed vantrel-cli
 # finds its artwork there.
 #   cmake -DBUILD=<build dir> -DWORK=<scratch dir> -P InstallLayoutTest.cmake
 
 file(REMOVE_RECURSE "${WORK}")
 set(folder "${WORK}/Vantrel \"portable\" $HOME")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${folder}"
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${folder}" --component portable
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
@@ -22,7 +23,7 @@ endif()
 
 # Exec: one quoted argument; '"' and '$' take a backslash, which the file's string syntax doubles.
 file(STRINGS "${folder}/vantrel.desktop" exec REGEX "^Exec=")
-set(expected "Exec=\"${WORK}/Vantrel \\\\\"portable\\\\\" \\\\$HOME/vantrel\"")
+set(expected "Exec=\"${WORK}/Vantrel \\\\\"portable\\\\\" \\\\$HOME/vantrel\" %f")
 if(NOT exec STREQUAL expected)
   message(FATAL_ERROR "wrong entry:\n  ${exec}\nexpected\n  ${expected}")
 endif()

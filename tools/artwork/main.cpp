@@ -1,15 +1,19 @@
 // vantrel-artwork: draws the program's artwork into the output folders.
 //
-//   vantrel-artwork IMG_DIR ARTWORK_DIR
+//   vantrel-artwork IMG_DIR ARTWORK_DIR [SIZE=FILE...]
 //
 // IMG_DIR receives the background frames and the badges (v1.bmp..v30.bmp, u1.bmp..u14.bmp),
 // ARTWORK_DIR the preview picture and the two icons (preview.jpg, vantrel.ico, vantrel.png),
-// all named as layout/ProgramFiles.h says. Every run gives the same bytes.
+// all named as layout/ProgramFiles.h says; and the icon drawn at SIZE pixels into FILE for
+// each SIZE=FILE (the icon theme's sizes of a system install). Every run gives the same bytes.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "Artwork.h"
 #include "layout/ProgramFiles.h"
@@ -33,7 +37,8 @@ bool write(const std::filesystem::path& path, const vantrel::Bytes& bytes) {
     return false;
 }
 
-bool writeAll(const std::filesystem::path& imgDir, const std::filesystem::path& artworkDir) {
+bool writeAll(const std::filesystem::path& imgDir, const std::filesystem::path& artworkDir,
+              const std::vector<std::pair<int, std::string>>& themeIcons) {
     std::error_code error;
     std::filesystem::create_directories(imgDir, error);
     std::filesystem::create_directories(artworkDir, error);
@@ -50,15 +55,27 @@ bool writeAll(const std::filesystem::path& imgDir, const std::filesystem::path& 
     ok &= write(artworkDir / vantrel::files::kIconFile,
                 encodeIco({iconImage(16), iconImage(32), iconImage(48)}));
     ok &= write(artworkDir / vantrel::files::kIconPngFile, encodePng(drawIcon(kIconPngSize)));
+    for (const auto& [size, file] : themeIcons) ok &= write(file, encodePng(drawIcon(size)));
     return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vantrel-artwork IMG_DIR ARTWORK_DIR\n");
+    // An icon of more than this many pixels on a side is no icon.
+    constexpr int kLargestIcon = 1024;
+    std::vector<std::pair<int, std::string>> themeIcons;
+    bool usage = argc < 3;
+    for (int i = 3; i < argc && !usage; ++i) {
+        const std::string word = argv[i];
+        const auto equals = word.find('=');
+        const int size = equals == std::string::npos ? 0 : std::atoi(word.substr(0, equals).c_str());
+        usage = size < 1 || size > kLargestIcon || equals + 1 == word.size();
+        if (!usage) themeIcons.emplace_back(size, word.substr(equals + 1));
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: vantrel-artwork IMG_DIR ARTWORK_DIR [SIZE=FILE...]\n");
         return kUsage;
     }
-    return writeAll(argv[1], argv[2]) ? kSucceeded : kWriteFailed;
+    return writeAll(argv[1], argv[2], themeIcons) ? kSucceeded : kWriteFailed;
 }
