@@ -9,16 +9,16 @@ set(CPACK_PACKAGE_VENDOR "The Vantrel developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "The Vantrel developers <developers@vantrel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a picture into a looping animated GIF avatar")
+# The long description; CPack puts the summary above it as the synopsis and indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "turn a picture into a looping animated GIF avatar
- Vantrel scales a picture over one of thirty animated background frames, with
- a small animated badge over its corner, and saves the result as a 144 x 144
- GIF that loops forever. It opens JPEG, BMP, icon and cursor, GIF, PCX and PNG
- pictures; its window speaks Chinese under a Chinese locale and English under
- any other.
- .
- The batch command vantrel-cli makes the same avatars without a window and
- assembles GIF animations from any frames.")
+    "Vantrel scales a picture over one of thirty animated background frames, with
+a small animated badge over its corner, and saves the result as a 144 x 144
+GIF that loops forever. It opens JPEG, BMP, icon and cursor, GIF, PCX and PNG
+pictures; its window speaks Chinese under a Chinese locale and English under
+any other.
+
+The batch command vantrel-cli makes the same avatars without a window and
+assembles GIF animations from any frames.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VANTREL_WEB_ADDRESS}")

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QStringList>
 #include <QTranslator>
+#include <memory>
+#include <vector>
 
 namespace vantrel::embedded {
 extern const std::uint8_t kEnglishTexts[];
@@ -11,23 +14,41 @@ extern const std::size_t kEnglishTexts_size;
 
 namespace vantrel::app {
 
+namespace {
+
+std::vector<std::unique_ptr<QTranslator>>& installed() {
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
+}
+
+void install(std::unique_ptr<QTranslator> translator) {
+    if (QCoreApplication::installTranslator(translator.get())) installed().push_back(std::move(translator));
+}
+
+}  // namespace
+
+QLocale messagesLocale() {
+    const QStringList languages = QLocale::system().uiLanguages();
+    return languages.isEmpty() ? QLocale::system() : QLocale(languages.front());
+}
+
 bool speaksChinese(const QLocale& locale) {
     return locale.language() == QLocale::Chinese;
 }
 
-void installTranslations(const QLocale& locale) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    // Owned by the application, so they live as long as it.
+void useLanguageOf(const QLocale& locale) {
+    if (!QCoreApplication::instance()) return;
+    for (const auto& translator : installed()) QCoreApplication::removeTranslator(translator.get());
+    installed().clear();
     if (!speaksChinese(locale)) {
-        auto* english = new QTranslator(application);
+        auto english = std::make_unique<QTranslator>();
         if (english->load(embedded::kEnglishTexts, static_cast<int>(embedded::kEnglishTexts_size)))
-            QCoreApplication::installTranslator(english);
+            install(std::move(english));
     }
     // "qt" is Qt's catalogue of its own modules' texts (qtbase and the rest) for a language.
-    auto* qt = new QTranslator(application);
+    auto qt = std::make_unique<QTranslator>();
     if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
+        install(std::move(qt));
 }
 
 }  // namespace vantrel::app

@@ -7,12 +7,17 @@
 // translation for it. The batch command does not use this: it speaks English.
 namespace vantrel::app {
 
+// The locale of the user's messages: the first of the user's languages (LANGUAGE, then
+// LC_ALL, LC_MESSAGES, LANG, as Qt reads them).
+QLocale messagesLocale();
+
 // Whether a locale gets the classic Chinese texts.
 bool speaksChinese(const QLocale& locale);
 
-// Installs the translators for `locale` into the application (once, at start; needs a
-// QCoreApplication): the program's English texts unless the locale is Chinese, and Qt's
-// own translations for the locale from Qt's translations folder.
-void installTranslations(const QLocale& locale);
+// Puts in the translators for `locale` (needs a QCoreApplication), in place of those an
+// earlier call put in: the program's English texts unless the locale is Chinese, and Qt's
+// own translations for the locale from Qt's translations folder. Until it is called the
+// program shows its classic texts.
+void useLanguageOf(const QLocale& locale);
 
 }  // namespace vantrel::app

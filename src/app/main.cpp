@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The platform ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
-    vantrel::app::installTranslations(QLocale::system());
+    vantrel::app::useLanguageOf(vantrel::app::messagesLocale());
     const int status = vantrel::app::entryRoutine(pictureArgument());
     return vantrel::platform::endProgram(status);
 }
