@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages that are missing (running
 # apt-get update only then), configures and builds into build/. Sourced, not run.
+# qt6-l10n-tools gives lrelease, which builds the English texts; qt6-translations-l10n Qt's own
+# texts in Chinese; qt6-wayland the window on a Wayland desktop; fonts-wqy-microhei the CJK
+# font the Chinese texts need. desktop-file-utils and appstream validate the desktop entry and
+# the AppStream metadata in the tests; dpkg-dev's dpkg-shlibdeps gives the Debian package its
+# dependencies.
 # clang and its run-time libraries (below) build the sanitizer and fuzz builds of test.sh (libFuzzer
 # included); llvm gives llvm-symbolizer, which puts file and line into their reports.
 set -euo pipefail
@@ -9,10 +14,12 @@ VANTREL_PACKAGES=(
   g++ make cmake ninja-build pkg-config
   libjpeg62-turbo-dev libgif-dev libpng-dev
   qt6-base-dev
+  qt6-l10n-tools qt6-translations-l10n qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm
   xvfb xauth xdotool x11-utils imagemagick
   fonts-wqy-microhei
+  desktop-file-utils appstream dpkg-dev
   time
 )
 

@@ -204,6 +204,7 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
 
     // What the batch command makes of the picture: the frames and the GIF.
     const fs::path expected = scratch.path() / "expected";
+    fs::create_directories(expected);
     ASSERT_EQ(std::system((quoted(std::string(VANTREL_OUT_DIR) + "/vantrel-cli") + " make -q " +
                            quoted(picture.string()) + " --frames-dir " + quoted(expected.string()) + " -o " +
                            quoted((expected / "avatar.gif").string()))
