@@ -7,19 +7,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "layout/ProgramFiles.h"
 #include "picture/FileDescriptor.h"
 
 namespace vantrel::avatar {
 
 namespace {
 
-// The artwork's folder in the portable folder and in a system install, below the prefix.
-constexpr std::string_view kArtworkFolderName = "/img";
+// A system install's folders below its prefix: the programs', and the one that holds img/.
 constexpr std::string_view kSystemBinFolder = "/bin";
 constexpr std::string_view kSystemDataFolder = "/share/vantrel";
-// The folder under the user's cache folder, and the work folder inside it.
+// The folder under the user's cache folder.
 constexpr std::string_view kCacheFolderName = "/vantrel";
-constexpr const char* kWorkFolderName = "r";
 constexpr mode_t kPrivateFolderMode = 0700;
 
 bool isFolder(const std::string& path) {
@@ -49,12 +48,13 @@ std::optional<std::string> variable(const char* name) {
 }  // namespace
 
 std::string artworkFolder(std::string_view programFolder) {
+    const std::string artwork = "/" + std::string(files::kArtworkFolder);
     const std::string folder(programFolder);
-    if (isFolder(folder + std::string(kArtworkFolderName))) return folder;
+    if (isFolder(folder + artwork)) return folder;
     if (folder.ends_with(kSystemBinFolder)) {
         const std::string data =
             folder.substr(0, folder.size() - kSystemBinFolder.size()) + std::string(kSystemDataFolder);
-        if (isFolder(data + std::string(kArtworkFolderName))) return data;
+        if (isFolder(data + artwork)) return data;
     }
     return folder;
 }
@@ -84,9 +84,10 @@ std::optional<std::string> userCacheFolder(const PlaceEnvironment& environment) 
     // The user's own folder made by hand with wider rights is narrowed to the user alone.
     if ((status.st_mode & 077) != 0 && ::fchmod(opened.get(), kPrivateFolderMode) != 0) return std::nullopt;
 
-    if (::mkdirat(opened.get(), kWorkFolderName, kPrivateFolderMode) != 0 && errno != EEXIST) return std::nullopt;
+    const std::string workFolder(files::kFramesFolder);
+    if (::mkdirat(opened.get(), workFolder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return std::nullopt;
     struct stat work {};
-    if (::fstatat(opened.get(), kWorkFolderName, &work, AT_SYMLINK_NOFOLLOW) != 0 || !isPrivateFolder(work))
+    if (::fstatat(opened.get(), workFolder.c_str(), &work, AT_SYMLINK_NOFOLLOW) != 0 || !isPrivateFolder(work))
         return std::nullopt;
     return folder;
 }
