@@ -47,7 +47,8 @@ void useLanguageOf(const QLocale& locale) {
     }
     // "qt" is Qt's catalogue of its own modules' texts (qtbase and the rest) for a language.
     auto qt = std::make_unique<QTranslator>();
-    if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         install(std::move(qt));
 }
 

@@ -1,5 +1,8 @@
 #include "app/Program.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/MainWindow.h"
 #include "app/Skin.h"
 #include "avatar/Commands.h"
@@ -61,12 +64,21 @@ void OnWindowCreated() {
     const auto key = static_cast<std::int32_t>(图片框1.BackColor());
     ApplySkin(window, key, kSkinAlpha, kSkinLayeredFlags);
     // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
-    const Bytes frame = platform::ReadFileBytes(avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
+    const Bytes frame = platform::ReadFileBytes(
+        avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     画板1.SetBackgroundPicture(frame);
 }
 
 int entryRoutine(std::string_view picture) {
+    // The set-up makes the program folder the current folder, where the file dialog starts. A
+    // system install's bin/ is no place for pictures: there the folder the program was
+    // started in stays current.
+    std::error_code ignored;
+    const std::filesystem::path started = std::filesystem::current_path(ignored);
     platform::setUpPlatform(mainWindowForm(), programTables());
+    const std::string programFolder = platform::RunDirectory();
+    if (!started.empty() && avatar::artworkFolder(programFolder) != programFolder)
+        std::filesystem::current_path(started, ignored);
     initHook();
     platform::setExitHook(&exitHook);
     startUpRoutine();  // its result is not used

@@ -61,7 +61,8 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     platform::WriteFileBytes(folder + "/" + std::string(files::kSkinDataFile), skinData());
     platform::writeLibraryFile(library, skinLibrary());
     if (places.workPlace == avatar::Places::Work::Nowhere && ::access(library.c_str(), F_OK) != 0)
-        platform::raiseRuntimeError(0, platform::outsideFunctionNotFoundText(library, SkinH_Attach.function()));
+        platform::raiseRuntimeError(0,
+                                    platform::outsideFunctionNotFoundText(library, SkinH_Attach.function()));
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);

@@ -85,9 +85,11 @@ std::optional<std::string> userCacheFolder(const PlaceEnvironment& environment) 
     if ((status.st_mode & 077) != 0 && ::fchmod(opened.get(), kPrivateFolderMode) != 0) return std::nullopt;
 
     const std::string workFolder(files::kFramesFolder);
-    if (::mkdirat(opened.get(), workFolder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return std::nullopt;
+    if (::mkdirat(opened.get(), workFolder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+        return std::nullopt;
     struct stat work {};
-    if (::fstatat(opened.get(), workFolder.c_str(), &work, AT_SYMLINK_NOFOLLOW) != 0 || !isPrivateFolder(work))
+    if (::fstatat(opened.get(), workFolder.c_str(), &work, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !isPrivateFolder(work))
         return std::nullopt;
     return folder;
 }
@@ -113,7 +115,8 @@ Places findPlaces(const PlaceEnvironment& environment) {
 }
 
 Places findPlaces(std::string_view programFolder) {
-    return findPlaces(PlaceEnvironment{std::string(programFolder), variable("XDG_CACHE_HOME"), variable("HOME")});
+    return findPlaces(
+        PlaceEnvironment{std::string(programFolder), variable("XDG_CACHE_HOME"), variable("HOME")});
 }
 
 }  // namespace vantrel::avatar

@@ -126,8 +126,8 @@ int runMake(std::span<const std::string_view> argv) {
     }
 
     bool complete = true;
-    const std::vector<Bytes> frames =
-        avatar::renderFramesOnCanvas(avatar::artworkFolder(*folder), *avatar, [&](const avatar::MissingArtwork& missing) {
+    const std::vector<Bytes> frames = avatar::renderFramesOnCanvas(
+        avatar::artworkFolder(*folder), *avatar, [&](const avatar::MissingArtwork& missing) {
             console.error(missing.path, missing.why + "; " + missing.consequence);
             complete = false;
         });

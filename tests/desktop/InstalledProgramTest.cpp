@@ -94,7 +94,8 @@ class UserProgram {
 public:
     UserProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                 const fs::path& folder) {
-        std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : command) argv.push_back(word.data());
@@ -153,13 +154,15 @@ std::string waitForNewWindow(pid_t pid, const std::set<std::string>& known, std:
 // Where on the screen `expected` shows within the window `id`, when it does.
 std::optional<QPoint> findOnScreen(const std::string& id, const QImage& expected, const fs::path& shotFile) {
     output("import -window root " + quoted(shotFile.string()) + " 2>/dev/null");
-    const QImage shot = QImage(QString::fromStdString(shotFile.string())).convertToFormat(QImage::Format_RGB32);
+    const QImage shot =
+        QImage(QString::fromStdString(shotFile.string())).convertToFormat(QImage::Format_RGB32);
     const QImage want = expected.convertToFormat(QImage::Format_RGB32);
     if (shot.isNull() || want.isNull()) return std::nullopt;
     auto info = windowInfo(id);
     const int left = info["Absolute upper-left X"], top = info["Absolute upper-left Y"];
     for (int y = std::max(0, top); y + want.height() <= std::min(shot.height(), top + info["Height"]); ++y)
-        for (int x = std::max(0, left); x + want.width() <= std::min(shot.width(), left + info["Width"]); ++x) {
+        for (int x = std::max(0, left); x + want.width() <= std::min(shot.width(), left + info["Width"]);
+             ++x) {
             bool same = true;
             for (int row = 0; row < want.height() && same; ++row) {
                 const auto* a = reinterpret_cast<const QRgb*>(shot.constScanLine(y + row)) + x;
@@ -180,8 +183,8 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
     const fs::path root = scratch.path() / "root", home = scratch.path() / "home";
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-    ASSERT_EQ(std::system(("DESTDIR=" + quoted(root.string()) + " cmake --install " + quoted(VANTREL_BUILD_DIR) +
-                           " --prefix /usr >/dev/null")
+    ASSERT_EQ(std::system(("DESTDIR=" + quoted(root.string()) + " cmake --install " +
+                           quoted(VANTREL_BUILD_DIR) + " --prefix /usr >/dev/null")
                               .c_str()),
               0);
     // Read-only for everybody, not only for a user who does not own it.
@@ -193,8 +196,8 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
     const fs::path picture = home / "photo.jpg";
     fs::copy_file(fs::path(VANTREL_BUILD_DIR) / "artwork/preview.jpg", picture);
     std::vector<std::string> environment{"HOME=" + home.string(), "PATH=/usr/bin:/bin",
-                                         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "QT_QPA_PLATFORM=xcb",
-                                         "LANG=zh_CN.UTF-8"};
+                                         "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+                                         "QT_QPA_PLATFORM=xcb", "LANG=zh_CN.UTF-8"};
     if (const char* key = std::getenv("XAUTHORITY")) {
         fs::copy_file(key, home / ".Xauthority");
         environment.push_back("XAUTHORITY=" + (home / ".Xauthority").string());

@@ -47,12 +47,14 @@ WindowTexts loadedWindowTexts() {
     platform::loadStartupWindow();
     WindowTexts texts;
     auto text = [](std::string_view name) {
-        auto* button = dynamic_cast<QAbstractButton*>(platform::componentWidgetForTesting(kMainWindowName, name));
+        auto* button =
+            dynamic_cast<QAbstractButton*>(platform::componentWidgetForTesting(kMainWindowName, name));
         return button ? button->text().toStdString() : std::string("(none)");
     };
     texts.open = text("按钮_打开图片");
     texts.save = text("按钮_保存");
-    if (auto* frame = dynamic_cast<platform::WindowWidget*>(platform::windowWidgetForTesting(kMainWindowName)))
+    if (auto* frame =
+            dynamic_cast<platform::WindowWidget*>(platform::windowWidgetForTesting(kMainWindowName)))
         for (const QAction* action : frame->systemMenu()->actions())
             if (!action->isSeparator()) texts.menu.push_back(action->text());
     platform::resetPlatformForTesting();
@@ -90,7 +92,7 @@ TEST_F(LanguageTest, ChineseLocalesGetTheClassicTextsAndEveryOtherLocaleEnglish)
     const WindowTexts classic{"打开图片", "保存", {"移动(&M)", "关闭(&C)"}};
     const WindowTexts english{"Open picture", "Save", {"&Move", "&Close"}};
     const Case cases[] = {
-        {"zh_CN", classic}, {"zh_TW", classic}, {"zh_SG", classic},  {"en_US", english},
+        {"zh_CN", classic}, {"zh_TW", classic}, {"zh_SG", classic}, {"en_US", english},
         {"en_GB", english}, {"de_DE", english}, {"ja_JP", english}, {"C", english},
     };
     for (const Case& c : cases) {
@@ -106,12 +108,14 @@ TEST_F(LanguageTest, ChineseLocalesGetTheClassicTextsAndEveryOtherLocaleEnglish)
 TEST_F(LanguageTest, MessagesAndRunTimeErrorsFollowAndQtsOwnButtonsSpeakTheSameLanguage) {
     useLanguageOf(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(savedMessage(), "Information|Saved!|icon0|accept|OK");
-    EXPECT_EQ(platform::composeRuntimeErrorReport(6, platform::runtimeErrorText(6)),
-              "Run-time error!\r\n\r\nError code: 6\r\n\r\nError: The stack was found damaged after calling a "
-              "library function\r\n");
+    EXPECT_EQ(
+        platform::composeRuntimeErrorReport(6, platform::runtimeErrorText(6)),
+        "Run-time error!\r\n\r\nError code: 6\r\n\r\nError: The stack was found damaged after calling a "
+        "library function\r\n");
 
     useLanguageOf(QLocale(QStringLiteral("zh_CN")));
-    if (!qtHasTranslationsFor("zh_CN")) GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are missing";
+    if (!qtHasTranslationsFor("zh_CN"))
+        GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are missing";
     // The classic texts, and Qt's OK button in Chinese from Qt's own translations.
     EXPECT_EQ(savedMessage(), "信息：|生成成功!|icon0|accept|确定");
     EXPECT_EQ(platform::composeRuntimeErrorReport(6, platform::runtimeErrorText(6)),
