@@ -83,7 +83,7 @@ int entryRoutine(std::string_view picture) {
     platform::setExitHook(&exitHook);
     startUpRoutine();  // its result is not used
     platform::loadStartupWindow();
-    if (!picture.empty()) avatar::OnFileDropped(picture);
+    if (!picture.empty()) avatar::OnFileDropped(kCommandWindow, picture);
     platform::runMessageLoop();
     return 0;
 }

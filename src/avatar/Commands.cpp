@@ -39,7 +39,8 @@ void drawAvatarPreview(const platform::DrawPanelRef& panel, const std::string& p
 
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
     platform::PumpMessages();
-    const platform::PictureNumber badge = platform::LoadPicture(badgePath(artworkFolder(platform::RunDirectory()), 1));
+    const platform::PictureNumber badge =
+        platform::LoadPicture(badgePath(artworkFolder(platform::RunDirectory()), 1));
     panel.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
                       kCopyModeCopy);
 }

@@ -1,7 +1,8 @@
 #include "platform/CloseBox.h"
-#include "platform/ShownText.h"
 
 #include <QPainter>
+
+#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 

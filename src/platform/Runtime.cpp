@@ -12,9 +12,9 @@
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/RunDirectory.h"
+#include "platform/ShownText.h"
 #include "platform/Testing.h"
 #include "platform/WindowBuilder.h"
-#include "platform/ShownText.h"
 
 namespace vantrel::platform {
 

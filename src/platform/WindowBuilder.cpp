@@ -12,8 +12,8 @@
 #include "platform/PushButton.h"
 #include "platform/QtImage.h"
 #include "platform/QtText.h"
-#include "platform/WindowWidget.h"
 #include "platform/ShownText.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 

@@ -1,8 +1,8 @@
 #include "platform/WindowWidget.h"
 
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>

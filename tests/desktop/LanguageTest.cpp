@@ -25,7 +25,7 @@
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
-#include "platform/Widgets.h"
+#include "platform/WindowWidget.h"
 
 extern char** environ;
 

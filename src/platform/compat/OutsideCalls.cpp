@@ -13,10 +13,10 @@
 
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
+#include "platform/ShownText.h"
 #include "platform/Testing.h"
 #include "platform/compat/SystemModules.h"
 #include "platform/compat/Testing.h"
-#include "platform/ShownText.h"
 
 #if VANTREL_OUTSIDE_CALL_THUNK
 // OutsideCallThunk.S: calls `function` with `count` arguments the System V way (the first
