@@ -1,6 +1,6 @@
 #include "app/Skin.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -60,7 +60,9 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     platform::setLibraryFolder(folder);
     platform::WriteFileBytes(folder + "/" + std::string(files::kSkinDataFile), skinData());
     platform::writeLibraryFile(library, skinLibrary());
-    if (places.workPlace == avatar::Places::Work::Nowhere && ::access(library.c_str(), F_OK) != 0)
+    struct stat held {};
+    const bool holdsLibrary = ::stat(library.c_str(), &held) == 0 && S_ISREG(held.st_mode);
+    if (places.workPlace == avatar::Places::Work::Nowhere && !holdsLibrary)
         platform::raiseRuntimeError(0,
                                     platform::outsideFunctionNotFoundText(library, SkinH_Attach.function()));
     SkinH_Attach();

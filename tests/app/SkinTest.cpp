@@ -205,6 +205,52 @@ TEST(SkinStartFailure, AFolderWithoutTheLibraryThatCannotTakeItEndsWithTheErrorB
         ::testing::ExitedWithCode(platform::kRuntimeErrorStatus), "BOX-OK\n");
 }
 
+// ---- a program folder that others may write: the user's cache folder instead ----
+
+TEST(SkinCacheFolder, AFolderOthersMayWriteGetsNothingAndTheSkinComesFromTheCache) {
+    ProgramFolder folder;
+    const testfiles::ScratchFolder home("vantrel-home");
+    ::chmod(folder.path().c_str(), 0777);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    loadMainWindow();
+    const fs::path cache = home.path() / ".cache/vantrel";
+    EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH.She").string()), toBytes(skinData()));
+    EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH_EL.dll").string()), toBytes(skinLibrary()));
+    EXPECT_TRUE(libraryLoaded((cache / "SkinH_EL.dll").string()));
+    EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());  // nothing beside the program
+    const skin::SkinParseResult parsed = skin::parseSkinData(skinData());
+    ASSERT_TRUE(parsed.look);
+    EXPECT_EQ(mainWindow().frameLook().captionStart, colour(parsed.look->captionStart));
+    platform::resetPlatformForTesting();
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(SkinCacheFolder, WithoutAHomeAFolderWithoutTheLibraryEndsWithTheErrorBoxNamingIt) {
+    EXPECT_EXIT(
+        {
+            ProgramFolder folder;
+            ::chmod(folder.path().c_str(), 0777);
+            ::unsetenv("HOME");
+            ::unsetenv("XDG_CACHE_HOME");
+            fs::create_directory(folder.path() / "SkinH_EL.dll");
+            platform::resetPlatformForTesting();
+            const std::string expected = "错误|运行时出错!\\n\\n错误信息：无法找到指定DLL库文件“" +
+                                         folder.file("SkinH_EL.dll") +
+                                         "”中的输出命令“SkinH_Attach”\\n|icon3|accept";
+            testing::whenShown<QMessageBox>([expected](QMessageBox* box) {
+                const std::string seen = testing::describeBox(box);
+                std::fprintf(stderr, seen == expected ? "BOX-OK\n" : "BOX-MISMATCH %s\n", seen.c_str());
+                box->button(QMessageBox::Ok)->click();
+            });
+            entryRoutine();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(platform::kRuntimeErrorStatus), "BOX-OK\n");
+}
+
 // ---- a start in a read-only folder, by a user who cannot write there ----
 
 struct ChildResult {
