@@ -1,5 +1,6 @@
 # Installs the build's system layout into a DESTDIR for the prefix /usr, then checks the FHS
-# layout, runs the desktop entry and the AppStream metadata through their validators, and
+# layout, runs the desktop entry (and the portable folder's) and the AppStream metadata
+# through their validators, and
 # has the installed vantrel-cli (which finds its artwork in ../share/vantrel) make the avatar
 # the build's own vantrel-cli makes.
 #   cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DDESKTOP_FILE_VALIDATE=<path>
@@ -76,6 +77,15 @@ execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry}" RESULT_VARIABLE st
 if(NOT status EQUAL 0 OR said MATCHES "error|warning")
   message(FATAL_ERROR "desktop-file-validate (${status}):\n${said}")
 endif()
+# The portable folder's entry passes the same validator.
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/portable" --component portable
+                RESULT_VARIABLE status OUTPUT_QUIET)
+execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${WORK}/portable/vantrel.desktop" RESULT_VARIABLE valid
+                OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT valid EQUAL 0 OR said MATCHES "error|warning")
+  message(FATAL_ERROR "the portable entry (install ${status}, desktop-file-validate ${valid}):\n${said}")
+endif()
+
 execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --no-color
                         "${root}/usr/share/metainfo/${id}.metainfo.xml"
                 RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
