@@ -5,7 +5,8 @@
 #include "picture/Bytes.h"
 
 // The skin of the main window: the skin component and its skin data, carried by the program
-// and written beside it at every start, and the window made layered with a colour key.
+// and written beside it (or into the user's cache folder, avatar/Places.h) at every start, and
+// the window made layered with a colour key.
 namespace vantrel::app {
 
 // The files the program carries, as they are written: "SkinH.She" (our skin data format,
@@ -18,9 +19,9 @@ ByteView skinLibrary();
 inline constexpr std::int32_t kSkinAlpha = 200;
 inline constexpr std::int32_t kSkinLayeredFlags = 1;
 
-// Writes both files into the program folder (results not looked at), attaches the skin,
-// gives the window the caption effect, adds the layered bit to its extended style and sets
-// its layered attributes (key, alpha, flags). Every call but the writes is an outside call
+// Writes both files into the work folder of avatar::findPlaces (results not looked at) and
+// loads the library from there, attaches the skin, gives the window the caption effect, adds
+// the layered bit to its extended style and sets its layered attributes (key, alpha, flags). Every call but the writes is an outside call
 // with the stack check; a library or function that cannot be found ends the program with a
 // run-time error.
 void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::int32_t flags);
