@@ -198,6 +198,9 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
     std::vector<std::string> environment{"HOME=" + home.string(), "PATH=/usr/bin:/bin",
                                          "DISPLAY=" + std::string(std::getenv("DISPLAY")),
                                          "QT_QPA_PLATFORM=xcb", "LANG=zh_CN.UTF-8"};
+    // A sanitizer build's program reads its options (and the leak suppressions) from these.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     if (const char* key = std::getenv("XAUTHORITY")) {
         fs::copy_file(key, home / ".Xauthority");
         environment.push_back("XAUTHORITY=" + (home / ".Xauthority").string());
