@@ -4,7 +4,7 @@
 #   VANTREL_DESKTOP_ICON     the entry's Icon: a path below the prefix, or a theme icon's
 #                            name when VANTREL_DESKTOP_ICON_IS_NAME is set
 #   VANTREL_DESKTOP_ENTRY    the entry's path below the prefix
-#   VANTREL_DESKTOP_MIME_TYPES  the media types, separated by ","
+#   VANTREL_DESKTOP_MEDIA_TYPES_FILE  the file of the media types, as vantrel-media-types prints them
 
 set(_folder "${CMAKE_INSTALL_PREFIX}")
 
@@ -24,7 +24,8 @@ if(NOT VANTREL_DESKTOP_ICON_IS_NAME)
   set(VANTREL_DESKTOP_ICON "${_folder}/${VANTREL_DESKTOP_ICON}")
 endif()
 string(REPLACE "\\" "\\\\" VANTREL_DESKTOP_ICON "${VANTREL_DESKTOP_ICON}")
-string(REPLACE "," ";" VANTREL_DESKTOP_MIME_TYPES "${VANTREL_DESKTOP_MIME_TYPES};")
+file(READ "${VANTREL_DESKTOP_MEDIA_TYPES_FILE}" VANTREL_DESKTOP_MIME_TYPES)
+string(STRIP "${VANTREL_DESKTOP_MIME_TYPES}" VANTREL_DESKTOP_MIME_TYPES)
 
 set(_entry "$ENV{DESTDIR}${_folder}/${VANTREL_DESKTOP_ENTRY}")
 message(STATUS "Installing: ${_entry}")
