@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -15,23 +16,35 @@ constexpr std::uint32_t kFirstFreeCode = kClearCode + 2;               // 258
 constexpr std::uint32_t kCodeLimit = 1u << LzwEncoder::kMaxCodeWidth;  // 4096: no code at or above
 constexpr int kStartWidth = LzwEncoder::kMinCodeSize + 1;
 
-// The dictionary maps (prefix code, pixel) to a code. A slot packs the 20-bit key
-// (prefix << 8 | pixel) above the 12-bit code; every entered code is at least 258, so a
-// slot of 0 is empty. Every pixel waits for its look-up, so the table is kept sparse
-// (at most 3838 entries between two clear codes in 32768 slots, 128 KiB): a probe past
-// the first slot is rare, which costs less than the misses of a smaller, fuller table.
-constexpr int kHashBits = 15;
+// The dictionary maps (prefix code, pixel) to a code. A slot packs the code (top 12 bits)
+// above the 20-bit key (prefix << 8 | pixel); every entered code is at least 258, so a
+// slot of 0 is empty. Every pixel waits for the look-up before it, so the step from one
+// look-up to the next is kept short: a hit's code is one shift away, and the slot is that
+// code exclusive-or a spread of the pixel, which is known before the look-up (no
+// multiplication on the way). The table is kept sparse (at most 3838 entries between two
+// clear codes in 65536 slots, 256 KiB), so a probe past the first slot is rare: that costs
+// less than the misses of a smaller, fuller table.
+constexpr int kHashBits = 16;  // slotOfCode holds slots in 16 bits
 constexpr std::size_t kHashSlots = std::size_t{1} << kHashBits;
 constexpr std::uint32_t kHashMask = kHashSlots - 1;
+constexpr std::uint32_t kKeyMask = 0xFFFFF;
+constexpr int kCodeShift = 20;
 
-inline std::uint32_t hashSlot(std::uint32_t key) {
-    return (key * 0x9E3779B1u) >> (32 - kHashBits);
+// The pixel's part of its slot: a multiplicative spread over all kHashBits bits, so that
+// the children of one prefix land far apart.
+inline std::uint32_t pixelSpread(std::uint32_t pixel) {
+    return (pixel * 0x9E3779B1u) >> (32 - kHashBits);
 }
 
 // The code stream collects here until 128 whole sub-blocks are ready; then they go to
 // the sink framed by their length bytes in one write.
 constexpr std::size_t kBlocksPerWrite = 128;
 constexpr std::size_t kRawLimit = kBlocksPerWrite * LzwEncoder::kSubBlockSize;
+
+inline void storeLittleEndian64(std::uint8_t* at, std::uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    std::memcpy(at, &value, sizeof value);
+}
 
 // Empties the slots of the codes entered so far, those below `nextCode`.
 inline void emptySlots(std::uint32_t* table, const std::uint16_t* slotOfCode, std::uint32_t nextCode) {
@@ -45,7 +58,7 @@ struct LzwEncoder::Buffers {
     // The slot each entered code went to, so that a clear empties only those (at most
     // 3838 between two clear codes) instead of the whole table.
     std::array<std::uint16_t, kCodeLimit> slotOfCode;
-    // Room for one more 32-bit store past the limit and the last code bits.
+    // Room for one more 64-bit store past the limit.
     std::array<std::uint8_t, kRawLimit + 16> raw;
     // Size byte, whole blocks, a partial block with its length byte, terminator.
     std::array<std::uint8_t, 1 + (kBlocksPerWrite + 1) * 256 + 1> framed;
@@ -145,18 +158,15 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
     int bitCount = m_bitCount;
     std::size_t pending = m_pending;
 
+    // The whole bytes go out after every code (one 64-bit store), so that at most 7 bits
+    // stay behind and no branch waits on how many there are.
     const auto putCode = [&](std::uint32_t code, int codeWidth) {
         bits |= std::uint64_t{code} << bitCount;
         bitCount += codeWidth;
-        if (bitCount >= 32) {
-            raw[pending] = static_cast<std::uint8_t>(bits);
-            raw[pending + 1] = static_cast<std::uint8_t>(bits >> 8);
-            raw[pending + 2] = static_cast<std::uint8_t>(bits >> 16);
-            raw[pending + 3] = static_cast<std::uint8_t>(bits >> 24);
-            pending += 4;
-            bits >>= 32;
-            bitCount -= 32;
-        }
+        storeLittleEndian64(raw + pending, bits);
+        pending += static_cast<std::size_t>(bitCount >> 3);
+        bits >>= bitCount & ~7;
+        bitCount &= 7;
     };
 
     const std::size_t count = pixels.size();
@@ -164,18 +174,18 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
     for (; i < count; ++i) {
         const std::uint32_t pixel = data[i];
         const std::uint32_t key = (string << 8) | pixel;
-        std::uint32_t slot = hashSlot(key);
+        std::uint32_t slot = string ^ pixelSpread(pixel);
         std::uint32_t entry;
-        while ((entry = table[slot]) != 0 && (entry >> 12) != key) slot = (slot + 1) & kHashMask;
+        while ((entry = table[slot]) != 0 && (entry & kKeyMask) != key) slot = (slot + 1) & kHashMask;
         if (entry != 0) {
-            string = entry & 0xFFF;
+            string = entry >> kCodeShift;
             continue;
         }
 
         putCode(string, width);
         std::uint32_t entered = kCodeLimit;
         if (nextCode < kCodeLimit) {
-            table[slot] = (key << 12) | nextCode;
+            table[slot] = (nextCode << kCodeShift) | key;
             slotOfCode[nextCode] = static_cast<std::uint16_t>(slot);
             entered = nextCode++;
         }

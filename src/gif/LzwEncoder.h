@@ -28,7 +28,7 @@ bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink);
 // failed every call returns false and nothing more is written.
 //
 // The encoded stream goes to the sink in pieces of whole sub-blocks (at most 32 KiB), so
-// an image of any size needs only the encoder's own fixed buffers (about 200 KiB, most of
+// an image of any size needs only the encoder's own fixed buffers (about 330 KiB, most of
 // it the dictionary's hash table).
 class LzwEncoder {
 public:
