@@ -1,8 +1,11 @@
 // The LZW image data: golden bytes for the smallest case, a map-based reference encoder
-// for streams long enough to fill the dictionary, feeding in pieces, and sink failures.
+// for streams long enough to fill the dictionary, a table of images against the earlier
+// hash-table encoder and giflib's decoder, feeding in pieces, and sink failures.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "GifTestSupport.h"
@@ -44,6 +47,170 @@ TEST(LzwEncoder, MatchesTheReferenceThroughWidthChangesAndClears) {
         std::vector<std::uint8_t> pixels(c.length);
         for (auto& p : pixels) p = static_cast<std::uint8_t>(value(random));
         EXPECT_EQ(encoded(pixels), referenceImageData(pixels)) << c.name;
+    }
+}
+
+// The encoder as it was before its look-up chain was shortened (a 32768-slot table keyed
+// by a multiplicative hash of prefix << 8 | pixel, the bits packed four bytes at a time):
+// its output is the code stream that must not change.
+Bytes previousImageData(const std::vector<std::uint8_t>& pixels) {
+    constexpr std::uint32_t kClear = 256, kEnd = 257, kFirst = 258, kLimit = 4096;
+    std::vector<std::uint32_t> table(1u << 15, 0);
+    std::vector<std::uint16_t> slotOf(kLimit);
+    std::vector<std::uint8_t> stream;
+    std::uint64_t bits = kClear;
+    int bitCount = 9, width = 9;
+    std::uint32_t next = kFirst;
+    const auto put = [&](std::uint32_t code) {
+        bits |= std::uint64_t{code} << bitCount;
+        bitCount += width;
+        while (bitCount >= 8) {
+            stream.push_back(static_cast<std::uint8_t>(bits));
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    if (!pixels.empty()) {
+        std::uint32_t string = pixels[0];
+        for (std::size_t i = 1; i < pixels.size(); ++i) {
+            const std::uint32_t key = (string << 8) | pixels[i];
+            std::uint32_t slot = (key * 0x9E3779B1u) >> 17;
+            std::uint32_t entry;
+            while ((entry = table[slot]) != 0 && (entry >> 12) != key) slot = (slot + 1) & 0x7FFF;
+            if (entry != 0) {
+                string = entry & 0xFFF;
+                continue;
+            }
+            put(string);
+            std::uint32_t entered = kLimit;
+            if (next < kLimit) {
+                table[slot] = (key << 12) | next;
+                slotOf[next] = static_cast<std::uint16_t>(slot);
+                entered = next++;
+            }
+            if (entered == (1u << width)) {
+                if (width < 12) {
+                    ++width;
+                } else {
+                    put(kClear);
+                    for (std::uint32_t code = kFirst; code < next; ++code) table[slotOf[code]] = 0;
+                    next = kFirst;
+                    width = 9;
+                }
+            }
+            string = pixels[i];
+        }
+        put(string);
+    }
+    put(kEnd);
+    if (bitCount > 0) stream.push_back(static_cast<std::uint8_t>(bits));
+    Bytes data{8};
+    for (std::size_t at = 0; at < stream.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, stream.size() - at);
+        data.push_back(static_cast<std::uint8_t>(length));
+        data.insert(data.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                    stream.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    data.push_back(0);
+    return data;
+}
+
+// The image data in a whole GIF (a grey 256-colour global table), as giflib reads it.
+std::vector<std::uint8_t> decodedIndices(const Bytes& imageData, int width, int height) {
+    Bytes gif = bytesOf("GIF89a");
+    const auto put16 = [&](int v) {
+        gif.push_back(static_cast<std::uint8_t>(v));
+        gif.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    put16(width);
+    put16(height);
+    gif.insert(gif.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
+    gif.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif.push_back(0);
+    gif.insert(gif.end(), imageData.begin(), imageData.end());
+    gif.push_back(0x3B);
+    giftest::DecodedGif decoded(gif);
+    if (!decoded.ok()) return {};
+    const SavedImage& image = decoded.image(0);
+    return {image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height};
+}
+
+// Noise over every alphabet from 2 to 256 values, flat areas, gradients, runs broken by
+// noise, a single pixel, and lengths on both sides of the first dictionary reset: each is
+// byte-equal to the earlier encoder's stream and decodes back to its indices.
+TEST(LzwEncoder, TheCodeStreamOfTheEarlierEncoderForATableOfImages) {
+    struct Case {
+        std::string name;
+        int width;
+        int height;
+        std::function<std::uint8_t(std::size_t i, std::mt19937& random)> pixel;
+    };
+    std::vector<Case> cases = {
+        {"one pixel", 1, 1, [](std::size_t, std::mt19937&) { return std::uint8_t{200}; }},
+        {"flat", 300, 300, [](std::size_t, std::mt19937&) { return std::uint8_t{3}; }},
+        {"horizontal gradient", 256, 120, [](std::size_t i, std::mt19937&) { return std::uint8_t(i % 256); }},
+        {"diagonal gradient", 200, 200,
+         [](std::size_t i, std::mt19937&) { return std::uint8_t((i % 200 + i / 200) * 255 / 398); }},
+        {"noisy gradient", 400, 300,
+         [](std::size_t i, std::mt19937& r) { return std::uint8_t((i % 400) * 200 / 400 + r() % 8); }},
+        {"runs and noise", 512, 256, [](std::size_t i, std::mt19937& r) {
+             return (i / 700) % 2 == 0 ? std::uint8_t((i / 97) % 256) : std::uint8_t(r());
+         }}};
+    for (int bits = 1; bits <= 8; ++bits) {
+        cases.push_back(
+            {"noise over " + std::to_string(1 << bits) + " values", 300, 200,
+             [bits](std::size_t, std::mt19937& r) { return std::uint8_t(r() & ((1u << bits) - 1)); }});
+    }
+    // Noise over 256 values enters about one code a pixel, so its first clear code falls
+    // between 3839 and 4200 pixels: every length there is one case.
+    for (int length = 3830; length <= 4200; length += 7) {
+        cases.push_back({"noise of " + std::to_string(length) + " pixels", length, 1,
+                         [](std::size_t, std::mt19937& r) { return std::uint8_t(r()); }});
+    }
+    for (const Case& c : cases) {
+        std::mt19937 random(99);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = c.pixel(i, random);
+        const Bytes ours = encoded(pixels);
+        EXPECT_EQ(ours, previousImageData(pixels)) << c.name;
+        EXPECT_EQ(decodedIndices(ours, c.width, c.height), pixels) << c.name;
+    }
+}
+
+// Random images (sizes, alphabets and run lengths drawn at random), whole and in random
+// pieces.
+TEST(LzwEncoder, RandomImagesWholeAndInPiecesMatchTheEarlierEncoder) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 1 + static_cast<int>(random() % 700);
+        const int height = 1 + static_cast<int>(random() % 90);
+        const std::uint32_t alphabet = 1 + random() % 256;
+        const std::uint32_t maxRun = 1 + random() % 40;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < pixels.size();) {
+            const std::uint8_t value = static_cast<std::uint8_t>(random() % alphabet);
+            for (std::uint32_t run = 1 + random() % maxRun; run > 0 && i < pixels.size(); --run)
+                pixels[i++] = value;
+        }
+        const Bytes expected = previousImageData(pixels);
+        const Bytes whole = encoded(pixels);
+        EXPECT_EQ(whole, expected) << "round " << round;
+        EXPECT_EQ(decodedIndices(whole, width, height), pixels) << "round " << round;
+
+        MemorySink sink;
+        LzwEncoder encoder(sink);
+        for (std::size_t at = 0; at < pixels.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + random() % 5000, pixels.size() - at);
+            ASSERT_TRUE(encoder.encode(std::span(pixels).subspan(at, n)));
+            at += n;
+        }
+        ASSERT_TRUE(encoder.finish());
+        EXPECT_EQ(sink.bytes(), expected) << "round " << round << " in pieces";
     }
 }
 
