@@ -63,15 +63,18 @@ bench_failed() {
   exit 1
 }
 
-# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times. A failed
-# run ends the script.
+# run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times and its
+# processor time (user + system of the process and its children, us, read to the
+# millisecond by bash's `time`) to $work/NAME.cpu. A failed run ends the script.
 run_timed() {
   local name=$1
   shift
+  local TIMEFORMAT='%3U %3S'
   local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>"$work/$name.err" || bench_failed "$name"
+  { time "$@" >/dev/null 2>"$work/$name.err"; } 2>"$work/$name.rusage" || bench_failed "$name"
   local end=$EPOCHREALTIME
   echo $(($(to_us "$end") - $(to_us "$start"))) >>"$work/$name.times"
+  awk '{ printf "%d\n", ($1 + $2) * 1000000 }' "$work/$name.rusage" >>"$work/$name.cpu"
 }
 
 # median_us FILE: the median of the numbers in FILE, one a line.
@@ -92,19 +95,28 @@ peak_kb() {
   echo "$best"
 }
 
-# measure_pair CASE: times the commands in the arrays `ours` and `theirs` $reps times each,
-# interleaved so that both see the same machine state, after one run of each that warms
-# the file cache. Sets ours_us and theirs_us (median wall times, us) and ours_kb and
-# theirs_kb (the peak resident sets of three runs, KiB); callers declare them local.
-measure_pair() {
-  local case=$1 i
-  "${ours[@]}" >/dev/null && "${theirs[@]}" >/dev/null
-  for ((i = 0; i < reps; i++)); do
-    run_timed "$case-vantrel" "${ours[@]}"
-    run_timed "$case-peer" "${theirs[@]}"
+# measure_commands CASE NAME...: times the commands in the arrays cmd_NAME (one for each
+# NAME) $reps times each, interleaved so that all see the same machine state, after one
+# run of each that warms the file cache. Sets wall_us[NAME] and cpu_us[NAME] (medians,
+# us) and peak_kib[NAME] (the peak resident set of three runs, KiB); the caller declares
+# them as associative arrays.
+measure_commands() {
+  local case=$1 name i
+  shift
+  for name in "$@"; do
+    local -n warm=cmd_$name
+    "${warm[@]}" >/dev/null 2>&1 || { "${warm[@]}" >/dev/null 2>"$work/$case-$name.err"; bench_failed "$case-$name"; }
   done
-  ours_us=$(median_us "$work/$case-vantrel.times")
-  theirs_us=$(median_us "$work/$case-peer.times")
-  ours_kb=$(peak_kb 3 "$case-vantrel" "${ours[@]}")
-  theirs_kb=$(peak_kb 3 "$case-peer" "${theirs[@]}")
+  for ((i = 0; i < reps; i++)); do
+    for name in "$@"; do
+      local -n run=cmd_$name
+      run_timed "$case-$name" "${run[@]}"
+    done
+  done
+  for name in "$@"; do
+    local -n peak=cmd_$name
+    wall_us[$name]=$(median_us "$work/$case-$name.times")
+    cpu_us[$name]=$(median_us "$work/$case-$name.cpu")
+    peak_kib[$name]=$(peak_kb 3 "$case-$name" "${peak[@]}")
+  done
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Times `vantrel-cli make` against bench/make-peer.sh, which makes the same avatar with
-# ImageMagick's convert, as whole processes in one run, for two JPEG avatars made here:
+# Times `vantrel-cli make` against two peers that make the same avatar, as whole processes
+# in one run: bench/make-peer.sh (ImageMagick's convert) and bench/make-peer-ffmpeg.sh (one
+# ffmpeg process), for two JPEG avatars made here:
 #   (a) 1 megapixel (1155 x 866)
 #   (b) 12 megapixels (4000 x 3000)
-# and prints the median wall time of each, the speed-up and the peak resident memory.
+# and prints the median wall time and processor time of each, the speed-ups and the peak
+# resident memory.
 # Then it times the window's save on Qt's offscreen platform (vantrel-bench-window-save)
 # and prints how long it takes beyond its thirty pauses of 100 ms.
 #
@@ -11,7 +13,8 @@
 #   REPS=15 bench/make.sh     # more runs
 #   BUILD_DIR=/tmp/b bench/make.sh
 #
-# Goals: vantrel-cli at least 20x faster than the peer in both cases; the window's save at
+# Goals: vantrel-cli at least 20x faster than ImageMagick in both cases, and than ffmpeg at
+# 1 megapixel, 8x at 12 megapixels; the window's save at
 # most 300 ms beyond its pauses. This is a measurement, not a test: it exits 0 whatever the
 # figures, and 1 only when a command fails or an output does not read back.
 set -euo pipefail
@@ -28,6 +31,10 @@ for tool in convert identify; do
     exit 1
   fi
 done
+if ! command -v ffmpeg >/dev/null; then
+  echo "make.sh: ffmpeg is needed (apt-get install ffmpeg)" >&2
+  exit 1
+fi
 
 # ---- build and avatars
 
@@ -52,34 +59,42 @@ bench_work_dir
 # shape GIF: "frames WxH", the same for both outputs or the comparison means nothing.
 shape() { identify -format '%n %wx%h\n' "$1" | head -n 1; }
 
-# measure CASE AVATAR: times both commands, interleaved so both see the same machine state.
+# measure CASE AVATAR FFMPEG_GOAL: times the three commands, interleaved so all see the
+# same machine state, and prints one row for each.
 measure() {
-  local case=$1 avatar=$2
-  local ours=("$cli" make --quiet "$avatar" -o "$work/$case-vantrel.gif")
-  local theirs=("$root/bench/make-peer.sh" "$img" "$avatar" "$work/$case-peer.gif")
-  local ours_us theirs_us ours_kb theirs_kb ours_shape theirs_shape
-  measure_pair "$case"
+  local case=$1 avatar=$2 ffmpeg_goal=$3
+  local cmd_vantrel=("$cli" make --quiet "$avatar" -o "$work/$case-vantrel.gif")
+  local cmd_magick=("$root/bench/make-peer.sh" "$img" "$avatar" "$work/$case-magick.gif")
+  local cmd_ffmpeg=("$root/bench/make-peer-ffmpeg.sh" "$img" "$avatar" "$work/$case-ffmpeg.gif")
+  local -A wall_us cpu_us peak_kib
+  local name ours_shape theirs_shape
+  measure_commands "$case" vantrel magick ffmpeg
   ours_shape=$(shape "$work/$case-vantrel.gif")
-  theirs_shape=$(shape "$work/$case-peer.gif")
-  if [ "$ours_shape" != "30 144x144" ] || [ "$theirs_shape" != "$ours_shape" ]; then
-    echo "make.sh: $case: the outputs differ in shape: vantrel $ours_shape, peer $theirs_shape" >&2
-    exit 1
-  fi
-  awk -v c="$case" -v o="$ours_us" -v t="$theirs_us" -v ok="$ours_kb" -v tk="$theirs_kb" 'BEGIN {
-      ratio = t / o
-      verdict = (ratio >= 20) ? "met" : "missed"
-      printf "%-12s %11.1f %11.1f %8.1fx %6s  %-7s %9.1f %9.1f\n",
-        c, o / 1000, t / 1000, ratio, "20x", verdict, ok / 1024, tk / 1024
-    }'
+  for name in magick ffmpeg; do
+    theirs_shape=$(shape "$work/$case-$name.gif")
+    if [ "$ours_shape" != "30 144x144" ] || [ "$theirs_shape" != "$ours_shape" ]; then
+      echo "make.sh: $case: the outputs differ in shape: vantrel $ours_shape, $name $theirs_shape" >&2
+      exit 1
+    fi
+  done
+  for name in vantrel magick ffmpeg; do
+    awk -v c="$case" -v n="$name" -v w="${wall_us[$name]}" -v u="${cpu_us[$name]}" -v k="${peak_kib[$name]}" \
+      -v ow="${wall_us[vantrel]}" -v g="$([ "$name" = ffmpeg ] && echo "$ffmpeg_goal" || echo 20)" 'BEGIN {
+        if (n == "vantrel") { printf "%-7s %-8s %10.1f %10.1f %9.1f\n", c, n, w / 1000, u / 1000, k / 1024; exit }
+        ratio = w / ow
+        printf "%-7s %-8s %10.1f %10.1f %9.1f %8.1fx %5sx %s\n", c, n, w / 1000, u / 1000, k / 1024, ratio, g,
+          ratio >= g ? "met" : "missed"
+      }'
+  done
 }
 
-echo "vantrel-cli make vs. ImageMagick convert (bench/make-peer.sh): median of $reps runs each,"
-echo "build in $build; $(nproc) cores; $(uname -sr); $(convert -version | head -n 1)"
+echo "vantrel-cli make vs. ImageMagick convert (bench/make-peer.sh) and ffmpeg (bench/make-peer-ffmpeg.sh):"
+echo "median of $reps runs each, build in $build; $(nproc) cores; $(uname -sr)"
+echo "$(convert -version | head -n 1); $(ffmpeg -version | head -n 1)"
 echo
-printf "%-12s %11s %11s %9s %6s  %-7s %9s %9s\n" case "vantrel ms" "peer ms" speed-up goal verdict \
-  "vant. MiB" "peer MiB"
-measure "a-1mp" "$data/avatar-1mp.jpg"
-measure "b-12mp" "$data/avatar-12mp.jpg"
+printf "%-7s %-8s %10s %10s %9s %9s %6s %s\n" case command "wall ms" "cpu ms" "peak MiB" speed-up goal verdict
+measure "a-1mp" "$data/avatar-1mp.jpg" 20
+measure "b-12mp" "$data/avatar-12mp.jpg" 8
 
 echo
 echo "The window's save (offscreen), beyond its 30 x 100 ms pauses; goal at most 300 ms:"

@@ -26,13 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
+
 namespace {
 
-constexpr std::uint16_t kBmpMagic = 0x4D42;  // "BM"
-constexpr std::uint32_t kBmpFileHeaderSize = 14;
-constexpr std::uint32_t kBmpInfoHeaderSize = 40;
+using peer::kBmpInfoHeaderSize;
+using peer::kBmpMagic;
+
 constexpr int kFrameDelay = 10;  // hundredths of a second, as Vantrel's save command
-constexpr int kMaxSide = 16384;
 
 struct Planes {
     int width = 0;
@@ -40,66 +41,17 @@ struct Planes {
     std::vector<GifByteType> red, green, blue;  // top-down, width * height each
 };
 
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-// A 24-bit uncompressed BMP with a BITMAPINFOHEADER (or a larger header), bottom-up or
-// top-down; anything else is refused.
 bool readBmp(const std::string& path, Planes& out, std::string& error) {
-    std::vector<std::uint8_t> file;
-    {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (in == nullptr) {
-            error = std::strerror(errno);
-            return false;
-        }
-        long size = -1;
-        if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
-        bool ok = size >= 0 && std::fseek(in, 0, SEEK_SET) == 0;
-        if (ok) {
-            file.resize(static_cast<std::size_t>(size));
-            ok = std::fread(file.data(), 1, file.size(), in) == file.size();
-        }
-        std::fclose(in);
-        if (!ok) {
-            error = "cannot read";
-            return false;
-        }
-    }
-    if (file.size() < kBmpFileHeaderSize + kBmpInfoHeaderSize || le16(file, 0) != kBmpMagic) {
-        error = "not a BMP file";
-        return false;
-    }
-    const std::uint32_t offset = le32(file, 10);
-    const std::uint32_t headerSize = le32(file, 14);
-    const auto width = static_cast<std::int32_t>(le32(file, 18));
-    const auto height = static_cast<std::int32_t>(le32(file, 22));
-    const std::uint16_t bits = le16(file, 28);
-    const std::uint32_t compression = le32(file, 30);
-    if (headerSize < kBmpInfoHeaderSize || bits != 24 || compression != 0 || width <= 0 || width > kMaxSide ||
-        height == 0 || std::abs(height) > kMaxSide) {
-        error = "not a 24-bit uncompressed BMP";
-        return false;
-    }
-    const bool bottomUp = height > 0;
-    out.width = width;
-    out.height = std::abs(height);
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
-    if (offset > file.size() || stride * out.height > file.size() - offset) {
-        error = "truncated BMP file";
-        return false;
-    }
+    peer::BmpFile file;
+    if (!peer::readBmp24(path, file, error)) return false;
+    out.width = file.width;
+    out.height = file.height;
     const std::size_t pixels = static_cast<std::size_t>(out.width) * out.height;
     out.red.resize(pixels);
     out.green.resize(pixels);
     out.blue.resize(pixels);
     for (int y = 0; y < out.height; ++y) {
-        const std::uint8_t* row = file.data() + offset + stride * (bottomUp ? out.height - 1 - y : y);
+        const std::uint8_t* row = file.row(y);
         const std::size_t at = static_cast<std::size_t>(y) * out.width;
         for (int x = 0; x < out.width; ++x) {
             out.blue[at + x] = row[3 * x];
