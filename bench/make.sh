@@ -83,7 +83,7 @@ measure() {
         if (n == "vantrel") { printf "%-7s %-8s %10.1f %10.1f %9.1f\n", c, n, w / 1000, u / 1000, k / 1024; exit }
         ratio = w / ow
         printf "%-7s %-8s %10.1f %10.1f %9.1f %8.1fx %5sx %s\n", c, n, w / 1000, u / 1000, k / 1024, ratio, g,
-          ratio >= g ? "met" : "missed"
+          (ratio >= g ? "met" : "missed")
       }'
   done
 }
