@@ -47,6 +47,7 @@ bench_work_dir
 
 # measure CASE GOAL_GIFLIB GOAL_CGIF FRAMES...: times the three commands on the frames and
 # prints one row (a goal of 0: none).
+# shellcheck disable=SC2034 # the cmd_ arrays are read by name in measure_commands
 measure() {
   local case=$1 goal_giflib=$2 goal_cgif=$3
   shift 3

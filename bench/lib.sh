@@ -100,6 +100,7 @@ peak_kb() {
 # run of each that warms the file cache. Sets wall_us[NAME] and cpu_us[NAME] (medians,
 # us) and peak_kib[NAME] (the peak resident set of three runs, KiB); the caller declares
 # them as associative arrays.
+# shellcheck disable=SC2034,SC2004,SC2154 # the result arrays and reps are the caller's
 measure_commands() {
   local case=$1 name i
   shift

@@ -61,6 +61,7 @@ shape() { identify -format '%n %wx%h\n' "$1" | head -n 1; }
 
 # measure CASE AVATAR FFMPEG_GOAL: times the three commands, interleaved so all see the
 # same machine state, and prints one row for each.
+# shellcheck disable=SC2034 # the cmd_ arrays are read by name in measure_commands
 measure() {
   local case=$1 avatar=$2 ffmpeg_goal=$3
   local cmd_vantrel=("$cli" make --quiet "$avatar" -o "$work/$case-vantrel.gif")
