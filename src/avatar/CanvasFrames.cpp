@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "avatar/FrameScript.h"
-#include "gif/FileIo.h"
+#include "gif/PictureFile.h"
 #include "picture/Decode.h"
 
 namespace vantrel::avatar {
@@ -80,7 +80,7 @@ private:
     picture::Picture& m_avatar;
     const ArtworkReport& m_report;
     picture::Canvas m_canvas{kPanelSize, kPanelSize};
-    gif::FileContents m_artwork;  // the artwork file read last
+    io::FileContents m_artwork;  // the artwork file read last
     std::map<int, std::optional<picture::Image>> m_badges;
     std::vector<Bytes> m_frames;
 };

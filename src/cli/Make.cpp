@@ -13,8 +13,9 @@
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
-#include "gif/FileIo.h"
 #include "gif/GifMaker.h"
+#include "gif/PictureFile.h"
+#include "io/SafeWrite.h"
 #include "layout/ProgramFiles.h"
 #include "picture/Formats.h"
 #include "picture/ProgramFolder.h"
@@ -71,8 +72,7 @@ bool writeFrameFiles(const std::string& folder, const std::vector<Bytes>& frames
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::string path = folder + "/" + files::frameFileName(static_cast<int>(i) + 1);
         std::string error;
-        const bool written = gif::writeFileSafely(
-            path, [&](gif::OutputSink& sink) { return sink.write(frames[i]); }, error);
+        const bool written = io::writeFileSafely(path, frames[i], error);
         if (!written) {
             console.error(path, error);
             return false;
@@ -104,7 +104,7 @@ int runMake(std::span<const std::string_view> argv) {
     // command has nothing to make then.
     std::optional<picture::Picture> avatar;
     {
-        gif::FileContents contents;
+        io::FileContents contents;
         std::string error;
         if (!gif::readPictureFile(avatarPath, contents, error)) {
             console.error(avatarPath, error);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gif/OutputSink.h"
+#include "io/OutputSink.h"
 
 namespace vantrel::cli {
 
@@ -31,7 +31,7 @@ bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& 
         error = maker.GetError();
         return false;
     }
-    gif::StdioSink sink(stdout);
+    io::StdioSink sink(stdout);
     if (!maker.WriteGif(sink)) {
         error = maker.GetError();
         return false;

@@ -2,22 +2,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
+#include "gif/InFlight.h"
 #include "gif/LzwEncoder.h"
+#include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
+#include "gif/PictureFile.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
+#include "io/SafeWrite.h"
+#include "io/SystemError.h"
 #include "picture/BmpView.h"
 #include "picture/Decode.h"
 #include "picture/Sniff.h"
@@ -51,7 +53,7 @@ FrameRecord makeRecord(const FrameInfo& info) {
 // A frame's picture as the conversion reads it, with whatever holds its pixels: the
 // file's bytes (an uncompressed 24-bit BMP is read where it lies) or a decoded picture.
 struct FrameSource {
-    FileContents file;
+    io::FileContents file;
     Bytes copy;  // picture data of the caller's, kept for a conversion that runs later
     std::optional<picture::Image> picture;
     std::optional<picture::DecodeCause> refusal;  // why the bytes gave no picture
@@ -60,12 +62,12 @@ struct FrameSource {
 
 // Reads and decodes one frame's picture; on failure `error` says why. `stage` names what
 // a lack of memory would mean at each step.
-bool loadFrame(std::optional<std::string_view> path, ByteView data, FrameSource& source, std::string& error,
-               const char*& stage) {
+bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSource& source,
+                   std::string& error, const char*& stage) {
     ByteView bytes = data;
     if (path) {
         stage = kReadMemoryError;  // source.file may hold a block to read into again
-        if (!readPictureFile(*path, source.file, error, &sharedWorkers())) return false;
+        if (!readPictureFile(*path, source.file, error)) return false;
         bytes = source.file.bytes();
     }
     stage = kNotAPicture;
@@ -121,15 +123,14 @@ void releaseAside(FrameSource&& source, WorkerPool* pool) {
 }
 
 // Frames are converted on worker threads while the caller goes on. Four frames per worker,
-// or this many pixels, at most wait, run or wait to be stored at a time (enough that the
-// caller, reading the next files, seldom waits); large frames are converted at once, their
-// rows split among the workers.
-constexpr std::size_t kMaxPixelsInFlight = std::size_t{1} << 21;
+// within the budget of kMaxBytesInFlight, at most wait, run or wait to be stored at a time;
+// large frames are converted at once, their rows split among the workers.
 constexpr std::size_t kFramesInFlightPerWorker = 4;
 
 }  // namespace
 
-// A frame whose conversion was handed to a worker.
+// A frame on its way through the conversion: made by AddFrame, converted by a worker (or
+// at once), stored in order by the owner.
 struct GifMaker::PendingFrame {
     FrameRecord record;
     std::optional<PreparedConversion> conversion;
@@ -137,38 +138,31 @@ struct GifMaker::PendingFrame {
     // The image data, encoded ahead on the worker into room taken by the owner, with the
     // interlace flag of the state (which stays until every pending frame is stored).
     std::unique_ptr<MemorySink> encoded;
-    bool encodedWhole = false;  // the data is all there (its room is never too small)
-    bool done = false;          // guarded by Workers::mutex
+    bool encodedWhole = false;   // the data is all there (its room is never too small)
+    bool convertAtOnce = false;  // on the caller's thread (its rows split among the workers)
 };
 
-// The frames handed to the worker threads, oldest first.
+// The frames handed to the worker threads, in the order they were added.
 struct GifMaker::Workers {
-    Workers() { spareFiles.reserve(kMaxSpareFiles); }
+    explicit Workers(std::size_t maxFrames) : queue(maxFrames, kMaxBytesInFlight) {
+        spareFiles.reserve(kMaxSpareFiles);
+    }
     // Every conversion handed out ends before its frame goes.
     ~Workers() {
-        std::unique_lock lock(mutex);
-        for (const auto& frame : pending) finished.wait(lock, [&] { return frame->done; });
+        while (!queue.empty()) queue.take();
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    std::size_t pixelsInFlight() const {
-        std::size_t pixels = 0;
-        for (const auto& frame : pending) {
-            pixels += frame->source.pixels.pixelCount();
-        }
-        return pixels;
-    }
-
     // Keeps the block of a converted frame's file for the next file to be read into.
-    void recycle(FileContents&& file) {
+    void recycle(io::FileContents&& file) {
         if (spareFiles.size() < kMaxSpareFiles && file.bytes().size() <= kMaxSpareFileBytes) {
             spareFiles.push_back(std::move(file));  // room was reserved
         }
     }
-    FileContents spareFile() {
+    io::FileContents spareFile() {
         if (spareFiles.empty()) return {};
-        FileContents file = std::move(spareFiles.back());
+        io::FileContents file = std::move(spareFiles.back());
         spareFiles.pop_back();
         return file;
     }
@@ -205,11 +199,11 @@ struct GifMaker::Workers {
     static constexpr std::size_t kMaxSpareFiles = 4;
     static constexpr std::size_t kMaxSpareFileBytes = std::size_t{4} << 20;
 
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::deque<std::unique_ptr<PendingFrame>> pending;
-    std::vector<FileContents> spareFiles;  // the owner's only
-    std::size_t encodedBytes = 0;          // encoded ahead and kept, or room for it
+    // Pushed by the workers, taken by the owner; a frame converted at once goes through
+    // it too, so that the frames are stored in the order they were added.
+    OrderedQueue<std::unique_ptr<PendingFrame>> queue;
+    std::vector<io::FileContents> spareFiles;  // the owner's only
+    std::size_t encodedBytes = 0;              // encoded ahead and kept, or room for it
 };
 
 GifMaker::GifMaker() = default;
@@ -233,7 +227,9 @@ GifMaker& GifMaker::operator=(GifMaker&& other) noexcept {
 GifMaker::Workers* GifMaker::workers() {
     if (!m_workers) {
         try {
-            m_workers = std::make_unique<Workers>();
+            const std::size_t maxFrames = kFramesInFlightPerWorker *
+                                          static_cast<std::size_t>(std::max(1, sharedWorkers().maxThreads()));
+            m_workers = std::make_unique<Workers>(maxFrames);
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
@@ -241,32 +237,29 @@ GifMaker::Workers* GifMaker::workers() {
     return m_workers.get();
 }
 
-void GifMaker::collectFinished() {
-    Workers& workers = *m_workers;
-    while (!workers.pending.empty()) {
-        {
-            const std::lock_guard lock(workers.mutex);
-            if (!workers.pending.front()->done) return;
-        }
-        settle(workers.pending.size() - 1);
-    }
+std::size_t GifMaker::framesInFlight() const {
+    return m_workers ? m_workers->queue.size() : 0;
 }
 
-void GifMaker::settle(std::size_t keep) const {
+void GifMaker::store(PendingFrame& frame) {
+    // Room for every frame in flight was made when it was added.
+    m_state->frames.push_back(
+        Frame{std::move(frame.record), frame.conversion->take(), m_workers->keep(frame, m_state->interlace)});
+    m_workers->recycle(std::move(frame.source.file));
+}
+
+void GifMaker::storeFinished() {
     if (!m_workers) return;
-    Workers& workers = *m_workers;
-    while (workers.pending.size() > keep) {
-        PendingFrame& frame = *workers.pending.front();
-        {
-            std::unique_lock lock(workers.mutex);
-            workers.finished.wait(lock, [&] { return frame.done; });
-        }
-        // Room for every pending frame was made when it was added.
-        m_state->frames.push_back(Frame{std::move(frame.record), frame.conversion->take(),
-                                        workers.keep(frame, m_state->interlace)});
-        workers.recycle(std::move(frame.source.file));
-        workers.pending.pop_front();
-    }
+    while (std::optional<std::unique_ptr<PendingFrame>> frame = m_workers->queue.tryTake()) store(**frame);
+}
+
+void GifMaker::settle() {
+    if (!m_workers) return;
+    while (!m_workers->queue.empty()) store(*m_workers->queue.take());
+}
+
+void GifMaker::makeRoomFor(std::size_t cost) {
+    while (!m_workers->queue.hasRoomFor(cost)) store(*m_workers->queue.take());
 }
 
 bool GifMaker::Create(const AnimationInfo& info) {
@@ -309,95 +302,110 @@ void GifMaker::Reset() {
     m_state->comment.clear();
 }
 
+const char* GifMaker::refuseSource(std::optional<std::string_view> path, std::optional<ByteView> data) {
+    if (!path && !data) return kNoSource;
+    if (!path && data->size() < kMinPictureData) return kNotPictureData;
+    return nullptr;
+}
+
+std::unique_ptr<GifMaker::PendingFrame> GifMaker::loadFrame(const FrameInfo& info,
+                                                            std::optional<std::string_view> path,
+                                                            std::optional<ByteView> data,
+                                                            const char*& stage) {
+    ComposerState& state = *m_state;
+    Workers* const workers = this->workers();
+    storeFinished();  // their files' blocks may serve this one
+    auto frame = std::make_unique<PendingFrame>();
+    FrameSource& source = frame->source;
+    if (path && workers != nullptr) source.file = workers->spareFile();
+    std::string error;
+    if (!readAndDecode(path, data.value_or(ByteView{}), source, error, stage)) {
+        state.lastError = std::move(error);
+        state.lastDecodeCause = source.refusal;
+        return nullptr;
+    }
+    const int width = source.pixels.width;
+    const int height = source.pixels.height;
+    // A large frame, or one without workers, is converted at once; its rows are still
+    // split among the workers.
+    frame->convertAtOnce = workers == nullptr || PreparedConversion::wantsThreads(width, height) ||
+                           (!path && !keepOwnCopy(source, *data));
+    stage = kBitmapMemoryError;
+    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
+    frame->conversion = PreparedConversion::prepare(
+        width, height, reduction, frame->convertAtOnce ? Workspace::Heap : Workspace::RunningThreadsStack);
+    if (!frame->conversion) {
+        state.lastError = kBitmapMemoryError;
+        return nullptr;
+    }
+    stage = kRecordMemoryError;
+    frame->record = makeRecord(info);
+    // Room for this frame and those in flight, so that storing them later cannot fail;
+    // grown by half again each time, not frame by frame.
+    const std::size_t needed = state.frames.size() + framesInFlight() + 1;
+    if (state.frames.capacity() < needed)
+        state.frames.reserve(std::max(needed, state.frames.capacity() * 3 / 2));
+    return frame;
+}
+
+void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
+    WorkerPool& pool = sharedWorkers();
+    if (frame->convertAtOnce) {
+        frame->conversion->run(frame->source.pixels, Threads::AsWorthwhile, &pool);
+        releaseAside(std::move(frame->source), &pool);
+        if (framesInFlight() == 0) {
+            m_state->frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
+            return;
+        }
+        // Behind the frames in flight; its picture is gone already, so it costs nothing.
+        makeRoomFor(0);
+        m_workers->queue.push(m_workers->queue.admit(0), std::move(frame));
+        return;
+    }
+    // Room for this frame among those in flight: the oldest are stored first.
+    const std::size_t cost = pictureBytesInFlight(frame->source.pixels.pixelCount());
+    makeRoomFor(cost);
+    m_workers->encodeAhead(*frame);
+    auto& queue = m_workers->queue;
+    const std::size_t index = queue.admit(cost);
+    // The worker owns the frame until it pushes it, and takes no memory: the picture's
+    // memory is released by the owner, once it has taken the frame back.
+    PendingFrame* const job = frame.release();
+    const auto convert = [&queue, job, index, interlace = m_state->interlace] {
+        job->conversion->run(job->source.pixels, Threads::One, nullptr);
+        if (job->encoded)
+            job->encodedWhole = encodeImageData(job->conversion->image(), interlace, *job->encoded);
+        queue.push(index, std::unique_ptr<PendingFrame>(job));
+    };
+    bool posted = false;
+    try {
+        posted = pool.post(convert);
+    } catch (const std::bad_alloc&) {
+        // No memory for the task: done here, as without workers.
+    }
+    if (!posted) convert();
+}
+
 bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> path,
                         std::optional<ByteView> data) {
     if (!m_state) return false;
     ComposerState& state = *m_state;
     state.lastDecodeCause.reset();
-    if (!path && !data) {
-        state.lastError = kNoSource;
-        return false;
-    }
-    if (!path && data->size() < kMinPictureData) {
-        state.lastError = kNotPictureData;
+    if (const char* refusal = refuseSource(path, data)) {
+        state.lastError = refusal;
         return false;
     }
     state.lastError.clear();
 
-    const char* stage = kUnknownError;
-    WorkerPool& pool = sharedWorkers();
-    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
-    Workers* const workers = this->workers();
-    if (workers != nullptr) collectFinished();
-    const std::size_t pendingCount = workers != nullptr ? workers->pending.size() : 0;
+    const char* stage = kUnknownError;  // what a lack of memory means at each step
     int width = 0;
     int height = 0;
     try {
-        std::string error;
-        auto frame = std::make_unique<PendingFrame>();
-        FrameSource& source = frame->source;
-        if (path && workers != nullptr) source.file = workers->spareFile();
-        if (!loadFrame(path, data.value_or(ByteView{}), source, error, stage)) {
-            state.lastError = std::move(error);
-            state.lastDecodeCause = source.refusal;
-            return false;
-        }
-        width = source.pixels.width;
-        height = source.pixels.height;
-        // A large frame, or one without workers, is converted now; its rows are still
-        // split among the workers.
-        const bool now = workers == nullptr || PreparedConversion::wantsThreads(width, height) ||
-                         (!path && !keepOwnCopy(source, *data));
-        stage = kBitmapMemoryError;
-        frame->conversion = PreparedConversion::prepare(
-            width, height, reduction, now ? Workspace::Heap : Workspace::RunningThreadsStack);
-        if (!frame->conversion) {
-            state.lastError = kBitmapMemoryError;
-            return false;
-        }
-        stage = kRecordMemoryError;
-        frame->record = makeRecord(info);
-        // Room for this frame and those in flight, so that storing them later cannot fail;
-        // grown by half again each time, not frame by frame.
-        const std::size_t needed = state.frames.size() + pendingCount + 1;
-        if (state.frames.capacity() < needed)
-            state.frames.reserve(std::max(needed, state.frames.capacity() * 3 / 2));
-
-        if (now) {
-            frame->conversion->run(source.pixels, Threads::AsWorthwhile, &pool);
-            releaseAside(std::move(frame->source), &pool);
-            if (pendingCount == 0) {
-                state.frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
-            } else {
-                frame->done = true;
-                workers->pending.push_back(std::move(frame));
-            }
-        } else {
-            // Room for this frame among those in flight: the oldest are waited for first.
-            const std::size_t maxFrames =
-                kFramesInFlightPerWorker * static_cast<std::size_t>(std::max(1, pool.maxThreads()));
-            while (!workers->pending.empty() &&
-                   (workers->pending.size() >= maxFrames ||
-                    workers->pixelsInFlight() + source.pixels.pixelCount() > kMaxPixelsInFlight)) {
-                settle(workers->pending.size() - 1);
-            }
-            workers->encodeAhead(*frame);
-            PendingFrame* const job = frame.get();
-            workers->pending.push_back(std::move(frame));
-            Workers* const owner = workers;
-            // The worker takes no memory: the picture's memory is released by the owner.
-            const auto convert = [owner, job, interlace = state.interlace] {
-                job->conversion->run(job->source.pixels, Threads::One, nullptr);
-                if (job->encoded) {
-                    job->encodedWhole = encodeImageData(job->conversion->image(), interlace, *job->encoded);
-                }
-                // Notified under the lock: once it is released, the owner may end.
-                const std::lock_guard lock(owner->mutex);
-                job->done = true;
-                owner->finished.notify_all();
-            };
-            if (!pool.post(convert)) convert();
-        }
+        std::unique_ptr<PendingFrame> frame = loadFrame(info, path, data, stage);
+        if (!frame) return false;
+        width = frame->source.pixels.width;
+        height = frame->source.pixels.height;
+        handOver(std::move(frame));
     } catch (const std::bad_alloc&) {
         state.lastError = stage;
         return false;
@@ -406,7 +414,7 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         return false;
     }
 
-    if (state.frames.size() + (workers != nullptr ? workers->pending.size() : 0) == 1) {
+    if (state.frames.size() + framesInFlight() == 1) {
         if (state.logicalWidth == 0) state.logicalWidth = static_cast<std::uint16_t>(width);
         if (state.logicalHeight == 0) state.logicalHeight = static_cast<std::uint16_t>(height);
     }
@@ -428,7 +436,7 @@ bool writeAnimation(ComposerState& state, Write&& write) {
         if (!error) return true;
         state.lastError = error->empty() ? std::string(kUnknownError) : error->substr(0, kMaxErrorBytes);
     } catch (const std::bad_alloc&) {
-        state.lastError = systemErrorText(ENOMEM);
+        state.lastError = io::systemErrorText(ENOMEM);
     } catch (const std::exception&) {
         state.lastError = kUnknownError;
     }
@@ -439,12 +447,14 @@ bool GifMaker::SaveGif(std::string_view path) {
     if (!m_state) return false;
     settle();
     ComposerState& state = *m_state;
+    // The file is opened only when there is something to write.
     return writeAnimation(state, [&]() -> std::optional<std::string> {
-        WorkerPool* const pool = &sharedWorkers();
-        const auto write = [&state, pool](OutputSink& sink) { return writeGifStream(state, sink, pool); };
         std::string error;
-        if (writeFileSafely(path, write, error, pool)) return std::nullopt;
-        return error;
+        if (io::writeFileSafely(
+                path, [this](OutputSink& sink) { return WriteGif(sink); }, error))
+            return std::nullopt;
+        // No system error: WriteGif failed for a reason of its own, which it has set.
+        return error.empty() ? state.lastError : error;
     });
 }
 
@@ -472,11 +482,11 @@ std::string GifMaker::GetError() const {
 
 std::size_t GifMaker::frameCount() const {
     if (!m_state) return 0;
-    settle();
-    return m_state->frames.size();
+    // A frame handed over is stored for certain: its memory was taken when it was added.
+    return m_state->frames.size() + framesInFlight();
 }
 
-const ComposerState* GifMaker::state() const {
+const ComposerState* GifMaker::state() {
     if (m_state) settle();
     return m_state.get();
 }

@@ -24,8 +24,9 @@ namespace vantrel::gif {
 //
 // Inside, AddFrame reads and decodes the picture and takes the palette image's memory
 // at once (so every result and error text is known when it returns), then leaves the
-// colour work to a worker thread while the caller goes on; everything that reads the
-// frames waits for it first. SaveGif and WriteGif encode the images of an animation on
+// colour work to a worker thread while the caller goes on (gif/OrderedQueue.h gives the
+// frames back in the order they were added); everything that reads the frames waits for
+// them first. SaveGif and WriteGif encode the images of an animation on
 // the workers too. The bytes written never depend on the timing of the threads.
 class GifMaker {
 public:
@@ -78,20 +79,34 @@ public:
     bool WriteGif(OutputSink& sink);
 
     bool isCreated() const { return m_state != nullptr; }
+    // The frames added, those still being converted included.
     std::size_t frameCount() const;
-    // The state, for inspection; null when empty.
-    const ComposerState* state() const;
+    // The state, for inspection, once every frame handed over is stored; null when empty.
+    const ComposerState* state();
 
 private:
     struct PendingFrame;
     struct Workers;
 
     Workers* workers();
-    // Waits for the conversions handed to workers, oldest first, and stores their frames,
-    // until at most `keep` are still pending.
-    void settle(std::size_t keep = 0) const;
-    // Stores the frames whose conversion is done, up to the first that is not.
-    void collectFinished();
+    // The steps of AddFrame: the checks of its arguments (the error text, or null), the
+    // loading of the picture into a frame ready for its conversion (null, with the error
+    // text set, when it fails), and the handing over of that frame to a worker, or its
+    // conversion at once.
+    static const char* refuseSource(std::optional<std::string_view> path, std::optional<ByteView> data);
+    std::unique_ptr<PendingFrame> loadFrame(const FrameInfo& info, std::optional<std::string_view> path,
+                                            std::optional<ByteView> data, const char*& stage);
+    void handOver(std::unique_ptr<PendingFrame> frame);
+
+    // Frames handed over and not yet stored.
+    std::size_t framesInFlight() const;
+    // Stores frames in the order they were added: those whose conversion is done, up to
+    // the first that is not; all of them (waiting for each); the oldest until a frame of
+    // `cost` fits among those in flight.
+    void storeFinished();
+    void settle();
+    void makeRoomFor(std::size_t cost);
+    void store(PendingFrame& frame);
 
     std::unique_ptr<ComposerState> m_state;
     std::unique_ptr<Workers> m_workers;  // made at the first frame

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "gif/InFlight.h"
 #include "gif/LzwEncoder.h"
+#include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
 #include "gif/Texts.h"
 
@@ -192,19 +192,29 @@ bool writeFrame(const Frame& frame, bool interlace, EncoderOnDemand& encoder, Ou
 // Images from this many pixels on are worth a worker thread of their own; smaller ones
 // share one.
 constexpr std::size_t kLzwPixelsPerThread = std::size_t{1} << 15;
-// Encoded images waiting to be written hold at most about this many pixels (at 12 bits
-// a pixel at worst, 1.5 bytes each), or a single image when that is larger.
-constexpr std::size_t kMaxPixelsInFlight = std::size_t{1} << 22;
 
-// The image data of the frames of an animation, encoded ahead on the pool's workers.
+// A frame's image data as the workers give it back to the writer.
+struct EncodedData {
+    enum class Outcome {
+        Ahead,      // encoded before the writing began (Frame::encoded)
+        Encoded,    // in `sink`
+        Failed,     // to be encoded again, in turn
+        NotPosted,  // no worker to be had: encoded in turn
+    };
+    Outcome outcome = Outcome::NotPosted;
+    std::unique_ptr<MemorySink> sink;
+};
+
+// The image data of the frames of an animation, encoded ahead on the pool's workers:
+// up to twice the threads' number of frames, within the budget of kMaxBytesInFlight,
+// encoding or encoded ahead of the one being written.
 class EncodedFrames {
 public:
     EncodedFrames(const ComposerState& state, WorkerPool& pool, int threads)
-        : m_state(state), m_pool(pool), m_threads(threads), m_slots(state.frames.size()) {}
+        : m_state(state), m_pool(pool), m_queue(2 * static_cast<std::size_t>(threads), kMaxBytesInFlight) {}
     // Every task still running finishes before the memory it writes to goes.
     ~EncodedFrames() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running == 0; });
+        while (!m_queue.empty()) m_queue.take();
     }
     EncodedFrames(const EncodedFrames&) = delete;
     EncodedFrames& operator=(const EncodedFrames&) = delete;
@@ -212,94 +222,80 @@ public:
     // Writes the image data of frame `index` (frames are asked for in order), encoded
     // ahead when that worked, else now, with `encoder`.
     bool write(std::size_t index, EncoderOnDemand& encoder, OutputSink& sink) {
-        const Frame& frame = m_state.frames[index];
-        if (encodedAhead(frame, m_state.interlace)) return sink.write(frame.encoded.data);
         postAhead(index);
-        Slot& slot = m_slots[index];
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return slot.state != State::Running; });
+        const Frame& frame = m_state.frames[index];
+        if (index >= m_next) return writeImageData(frame, m_state.interlace, encoder, sink);
+        const EncodedData data = m_queue.take();
+        switch (data.outcome) {
+            case EncodedData::Outcome::Ahead:
+                return sink.write(frame.encoded.data);
+            case EncodedData::Outcome::Encoded:
+                return sink.write(data.sink->bytes());
+            case EncodedData::Outcome::Failed:
+            case EncodedData::Outcome::NotPosted:
+                break;
         }
-        m_inFlightPixels -= slot.state == State::Waiting ? 0 : pixelsOf(index);
-        const bool encoded = slot.state == State::Encoded;
-        Bytes data = encoded ? slot.sink->take() : Bytes{};
-        slot.sink.reset();
-        if (!encoded) return writePixels(m_state.frames[index].image, m_state.interlace, encoder);
-        return sink.write(data);
+        return writePixels(frame.image, m_state.interlace, encoder);
     }
 
 private:
-    enum class State { Waiting, Running, Encoded, Failed };
-    struct Slot {
-        State state = State::Waiting;
-        std::unique_ptr<MemorySink> sink;
-    };
-
     std::size_t pixelsOf(std::size_t index) const { return m_state.frames[index].image.pixelCount(); }
 
-    // Keeps up to twice the threads' number of frames encoding or encoded ahead of the one
-    // being written, within the memory bound.
     void postAhead(std::size_t current) {
-        const std::size_t window = 2 * static_cast<std::size_t>(m_threads);
-        while (m_next < m_slots.size() && m_next < current + window) {
-            if (encodedAhead(m_state.frames[m_next], m_state.interlace)) {
-                ++m_next;
-                continue;
+        while (!m_stopped && m_next < m_state.frames.size()) {
+            const bool ahead = encodedAhead(m_state.frames[m_next], m_state.interlace);
+            const std::size_t cost = ahead ? 0 : encodedBytesInFlight(pixelsOf(m_next));
+            // The frame being written always goes; those after it within the bounds.
+            if (m_next > current && !m_queue.hasRoomFor(cost)) break;
+            if (ahead) {
+                m_queue.push(m_queue.admit(0), EncodedData{EncodedData::Outcome::Ahead, nullptr});
+            } else if (!post(m_next, cost)) {
+                m_stopped = true;  // no workers: the rest is encoded in turn
             }
-            const std::size_t pixels = pixelsOf(m_next);
-            if (m_next > current && m_inFlightPixels + pixels > kMaxPixelsInFlight) break;
-            if (!post(m_next)) {
-                m_next = m_slots.size();  // no workers: the rest is encoded in turn
-                break;
-            }
-            m_inFlightPixels += pixels;
             ++m_next;
         }
     }
 
-    bool post(std::size_t index) {
-        Slot& slot = m_slots[index];
+    // Hands frame `index` to a worker; false (with the frame admitted as not posted) when
+    // no worker can be had.
+    bool post(std::size_t index, std::size_t cost) {
+        // All the memory the worker needs is taken here: the workers stay off the heap.
+        std::unique_ptr<MemorySink> room;
         try {
-            // All the memory the worker needs is taken here: the workers stay off the heap.
-            slot.sink = std::make_unique<MemorySink>();
-            slot.sink->reserve(LzwEncoder::maxImageDataBytes(pixelsOf(index)));
+            room = std::make_unique<MemorySink>();
+            room->reserve(LzwEncoder::maxImageDataBytes(pixelsOf(index)));
         } catch (const std::bad_alloc&) {
-            slot.sink.reset();
-            return false;
+            room.reset();
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            slot.state = State::Running;
-            ++m_running;
+        const std::size_t admitted = m_queue.admit(room ? cost : 0);
+        if (room) {
+            // The worker owns the room until it pushes it.
+            MemorySink* const target = room.get();
+            const auto encode = [this, admitted, target] {
+                const bool ok = encodeImageData(m_state.frames[admitted].image, m_state.interlace, *target);
+                m_queue.push(admitted,
+                             EncodedData{ok ? EncodedData::Outcome::Encoded : EncodedData::Outcome::Failed,
+                                         std::unique_ptr<MemorySink>(target)});
+            };
+            bool posted = false;
+            try {
+                posted = m_pool.post(encode);
+            } catch (const std::bad_alloc&) {
+            }
+            if (posted) {
+                (void)room.release();
+                return true;
+            }
         }
-        if (m_pool.post([this, index] { encode(index); })) return true;
-        const std::lock_guard lock(m_mutex);
-        slot.state = State::Waiting;
-        slot.sink.reset();
-        --m_running;
+        m_queue.push(admitted, EncodedData{});
         return false;
-    }
-
-    void encode(std::size_t index) {
-        Slot& slot = m_slots[index];
-        const bool ok = encodeImageData(m_state.frames[index].image, m_state.interlace, *slot.sink);
-        // Notified under the lock: once it is released, the owner may end and take the
-        // condition variable with it.
-        const std::lock_guard lock(m_mutex);
-        slot.state = ok ? State::Encoded : State::Failed;  // a failed one is encoded again in turn
-        --m_running;
-        m_changed.notify_all();
     }
 
     const ComposerState& m_state;
     WorkerPool& m_pool;
-    const int m_threads;
-    std::vector<Slot> m_slots;
-    std::size_t m_next = 0;
-    std::size_t m_inFlightPixels = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_running = 0;  // guarded by m_mutex
+    OrderedQueue<EncodedData> m_queue;  // frame i has index i
+    std::size_t m_next = 0;             // the next frame to admit
+    bool m_stopped = false;             // no workers to be had: no more are admitted
 };
 
 bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, EncoderOnDemand& encoder,

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "io/SystemError.h"
+
 namespace vantrel::gif {
 
 // The composer's own error texts and limits on texts that more than one of its parts uses.
@@ -11,7 +13,7 @@ inline constexpr const char* kUnknownError = "未知错误";
 inline constexpr const char* kReadMemoryError = "为读取文件分配内存失败";
 
 // An error text is at most this many bytes (the system's descriptions included).
-inline constexpr std::size_t kMaxErrorBytes = 255;
+inline constexpr std::size_t kMaxErrorBytes = io::kMaxErrorBytes;
 // A comment is at most this many bytes: the most that one data sub-block holds.
 inline constexpr std::size_t kMaxCommentBytes = 255;
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "GifTestSupport.h"
-#include "gif/FileIo.h"
 #include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
+#include "io/SafeWrite.h"
 
 namespace vantrel::gif {
 namespace {
@@ -193,8 +193,8 @@ TEST(Parallel, FramesInFlightAreDroppedSafely) {
     }
 }
 
-// The file is written by a worker while the stream is still being made: a write that
-// fails there fails the save with the system's description, and the frames stay.
+// A write that fails while the images are still being encoded on the workers fails the
+// save with the system's description, and the frames stay.
 TEST(Parallel, AWriteFailingBehindTheEncoderFailsTheSave) {
     GifMaker maker;
     ASSERT_TRUE(maker.Create(AnimationInfo{}));
@@ -263,7 +263,7 @@ Bytes fileBytes(const std::string& path) {
 bool save(const ComposerState& state, const std::string& path, WorkerPool& pool) {
     std::string error;
     const auto write = [&](OutputSink& sink) { return writeGifStream(state, sink, &pool); };
-    const bool ok = writeFileSafely(path, write, error, &pool);
+    const bool ok = io::writeFileSafely(path, write, error);
     if (!ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     return ok;
 }
@@ -274,8 +274,8 @@ std::string temporaryFolder() {
 }
 
 // More saves side by side than the shared pool has threads, each with more frames than
-// are encoded ahead at a time: the file writers and the encoding of the images share the
-// pool's threads, and every save ends with the bytes of a save without threads.
+// are encoded ahead at a time: the encoding of the images of all of them share the pool's
+// threads, and every save ends with the bytes of a save without threads.
 TEST(Parallel, SavesSideBySideOutnumberingTheWorkersAllFinish) {
     if (kThreadSanitizer)
         GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
@@ -305,7 +305,7 @@ TEST(Parallel, SavesSideBySideOutnumberingTheWorkersAllFinish) {
 }
 
 // A save that finds a single thread of its pool free (the others busy, or never started)
-// still ends: the file writer and the encoding of the images take turns on it.
+// still ends: the encoding of the images takes turns on it.
 TEST(Parallel, ASaveWithOneFreeWorkerFinishes) {
     if (kThreadSanitizer)
         GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";

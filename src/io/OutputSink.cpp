@@ -1,11 +1,11 @@
-#include "gif/OutputSink.h"
+#include "io/OutputSink.h"
 
 #include <cerrno>
 #include <new>
 
-#include "gif/FileIo.h"
+#include "io/SystemError.h"
 
-namespace vantrel::gif {
+namespace vantrel::io {
 
 bool MemorySink::write(ByteView bytes) {
     try {
@@ -24,4 +24,4 @@ bool StdioSink::write(ByteView bytes) {
     return false;
 }
 
-}  // namespace vantrel::gif
+}  // namespace vantrel::io

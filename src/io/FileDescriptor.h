@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 
 namespace vantrel {
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/ReadFile.h"
+
+namespace vantrel::gif {
+
+// Largest picture file read into memory: far above any picture within the limits of
+// picture/Image.h in any format we decode.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+
+// Reads the picture file at `path` (pipes and devices to their end) with the composer's
+// error texts: the system's description when it cannot be opened or read, and
+// "为读取文件分配内存失败" when it is larger than kMaxPictureFileBytes or does not fit in
+// memory (found before the memory is taken).
+bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error);
+
+}  // namespace vantrel::gif

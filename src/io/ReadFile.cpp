@@ -1,0 +1,156 @@
+#include "io/ReadFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "io/FileDescriptor.h"
+
+namespace vantrel::io {
+
+namespace {
+
+// The first block of a stream, doubled as it fills.
+constexpr std::size_t kFirstStreamBlock = 64 * 1024;
+
+std::string untilZero(std::string_view text) {
+    return std::string(text.substr(0, text.find('\0')));
+}
+
+}  // namespace
+
+// The memory a read fills: a FileContents' block (taken with malloc, not cleared, an
+// earlier block reused where it fits).
+class ContentsBlock {
+public:
+    explicit ContentsBlock(FileContents& contents) : m_contents(contents) {
+        m_spare = std::move(contents.m_data);
+        m_spareCapacity = m_spare ? contents.m_capacity : 0;
+        contents.release();
+    }
+    bool allocate(std::size_t capacity) {
+        if (m_spare && m_spareCapacity >= capacity && m_spareCapacity / 2 <= capacity) {
+            m_block = std::move(m_spare);
+            m_capacity = m_spareCapacity;
+            return true;
+        }
+        m_spare.reset();
+        m_block.reset(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(capacity, 1))));
+        m_capacity = capacity;
+        return m_block != nullptr;
+    }
+    bool grow(std::size_t capacity) {
+        auto* const larger = static_cast<std::uint8_t*>(std::realloc(m_block.get(), capacity));
+        if (!larger) return false;
+        (void)m_block.release();
+        m_block.reset(larger);
+        m_capacity = capacity;
+        return true;
+    }
+    std::uint8_t* data() { return m_block.get(); }
+    std::size_t capacity() const { return m_capacity; }
+    void finish(std::size_t size) {
+        m_contents.m_data = std::move(m_block);
+        m_contents.m_size = size;
+        m_contents.m_capacity = m_capacity;
+    }
+
+private:
+    FileContents& m_contents;
+    std::unique_ptr<std::uint8_t, FileContents::Free> m_spare;
+    std::size_t m_spareCapacity = 0;
+    std::unique_ptr<std::uint8_t, FileContents::Free> m_block;
+    std::size_t m_capacity = 0;
+};
+
+namespace {
+
+// The memory a read fills: a byte set, cleared to its length as a vector is.
+class BytesBlock {
+public:
+    explicit BytesBlock(Bytes& bytes) : m_bytes(bytes) { m_bytes.clear(); }
+    bool allocate(std::size_t capacity) { return grow(capacity); }
+    bool grow(std::size_t capacity) {
+        try {
+            m_bytes.resize(capacity);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    std::uint8_t* data() { return m_bytes.data(); }
+    std::size_t capacity() const { return m_bytes.size(); }
+    void finish(std::size_t size) { m_bytes.resize(size); }
+
+private:
+    Bytes& m_bytes;
+};
+
+template <class Block>
+bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block,
+              ReadError& error) {
+    const auto fail = [&error](ReadFailure failure, int errnum = 0, std::size_t bytes = 0) {
+        error = ReadError{failure, errnum, bytes};
+        return false;
+    };
+    const std::string name = untilZero(path);
+    // Not blocking at open: a pipe without a writer reads as empty instead of waiting.
+    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return fail(ReadFailure::System, errno);
+    const bool regular = S_ISREG(status.st_mode);
+    if (!regular && streams == Streams::Refuse) return fail(ReadFailure::NotRegular);
+    if (!clearNonBlocking(file.get())) return fail(ReadFailure::System, errno);
+
+    if (regular && static_cast<std::uint64_t>(status.st_size) > maxBytes) return fail(ReadFailure::TooLarge);
+    // A regular file is read at its length now; a stream grows its block as it goes.
+    const std::size_t length = regular ? static_cast<std::size_t>(status.st_size) : 0;
+    const std::size_t first =
+        regular ? length : static_cast<std::size_t>(std::min<std::uint64_t>(kFirstStreamBlock, maxBytes + 1));
+    if (!block.allocate(first)) return fail(ReadFailure::NoMemory, 0, first);
+    std::size_t size = 0;
+    for (;;) {
+        if (regular && size == length) break;
+        if (size == block.capacity()) {
+            if (block.capacity() > maxBytes) return fail(ReadFailure::TooLarge);
+            const std::size_t grown = static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::uint64_t{block.capacity()} * 2, maxBytes + 1));
+            if (!block.grow(grown)) return fail(ReadFailure::NoMemory, 0, grown);
+        }
+        // A regular file ends at its length when opened, even in a larger block.
+        const std::size_t room = (regular ? length : block.capacity()) - size;
+        const ssize_t got = ::read(file.get(), block.data() + size, room);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(ReadFailure::System, errno);
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    block.finish(size);
+    return true;
+}
+
+}  // namespace
+
+bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
+                   ReadError& error) {
+    ContentsBlock block(contents);
+    return readInto(path, maxBytes, streams, block, error);
+}
+
+bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
+                   ReadError& error) {
+    BytesBlock block(contents);
+    if (readInto(path, maxBytes, streams, block, error)) return true;
+    contents.clear();
+    return false;
+}
+
+}  // namespace vantrel::io

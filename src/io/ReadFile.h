@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "io/Bytes.h"
+
+namespace vantrel::io {
+
+// Reading a whole file into memory, with a cap checked before the memory is taken.
+
+// What a read does with a path that is no regular file (a pipe, a device, a directory).
+enum class Streams {
+    Refuse,     // fails with ReadFailure::NotRegular
+    ReadToEnd,  // reads until the stream ends, within the cap; a directory fails as its read does
+};
+
+enum class ReadFailure {
+    System,      // the file cannot be opened or read: ReadError::errnum says why
+    TooLarge,    // more bytes than the cap
+    NoMemory,    // the contents do not fit in memory: ReadError::bytes were wanted
+    NotRegular,  // no regular file, and the caller reads none other
+};
+
+struct ReadError {
+    ReadFailure failure = ReadFailure::System;
+    int errnum = 0;         // for ReadFailure::System
+    std::size_t bytes = 0;  // for ReadFailure::NoMemory
+};
+
+// The contents of a file, in a block of their length that is not cleared first (the read
+// fills it), released by the destructor or release(). A FileContents that still holds a
+// block when it is read into again keeps that block when it is large enough and at most
+// twice the need, which spares a reader of many like files the memory's set-up each time.
+class FileContents {
+public:
+    ByteView bytes() const { return ByteView(m_data.get(), m_size); }
+    void release() {
+        m_data.reset();
+        m_size = 0;
+        m_capacity = 0;
+    }
+
+private:
+    friend class ContentsBlock;
+    struct Free {
+        void operator()(std::uint8_t* block) const { std::free(block); }
+    };
+    std::unique_ptr<std::uint8_t, Free> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;  // bytes of the block
+};
+
+// Reads the whole file at `path` (up to its first zero byte). A regular file is read at
+// the length it has when opened (a file that shrinks meanwhile gives what was there);
+// a stream, where `streams` allows, to its end. More than `maxBytes` fails with
+// ReadFailure::TooLarge before the memory is taken. Opening does not block, so a pipe
+// without a writer reads as empty instead of waiting.
+bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
+                   ReadError& error);
+// The same into a byte set (cleared on failure).
+bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
+                   ReadError& error);
+
+}  // namespace vantrel::io
