@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The same set-up as run.sh, then every test, three ways:
+# The same set-up as run.sh, then every test, four ways:
 #   1. the ordinary build (build/): the whole suite;
 #   2. the sanitizer build (build-asan/, clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 #      LeakSanitizer on): the whole suite again, any report failing its test;
-#   3. the fuzz build (build-fuzz/): every libFuzzer target for FUZZ_SECONDS (60) on its corpus,
+#   3. the thread sanitizer build (build-tsan/, clang, ThreadSanitizer): the tests labelled
+#      tsan (the composer's, its ordered queue's and the worker pool's), any race failing its test;
+#   4. the fuzz build (build-fuzz/): every libFuzzer target for FUZZ_SECONDS (60) on its corpus,
 #      any finding failing the run.
 # Set VANTREL_QUICK=1 to run the ordinary suite only.
 set -euo pipefail
@@ -39,6 +41,16 @@ vantrel_build build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVANTREL_SANITIZE=address,undefined -DVANTREL_BUILD_BENCH=OFF
 echo "== tests under the sanitizers" >&2
 run_suite build-asan
+
+# Only the threaded code is built and run here: the composer's tests and the pool's. A
+# race reported fails its test (halt_on_error), with both stacks in its output.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+echo "== thread sanitizer build (ThreadSanitizer)" >&2
+vantrel_configure build-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVANTREL_SANITIZE=thread -DVANTREL_BUILD_GUI=OFF -DVANTREL_BUILD_BENCH=OFF
+cmake --build build-tsan --target vantrel_gif_test >&2
+echo "== tests under ThreadSanitizer" >&2
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
 
 echo "== fuzzing" >&2
 BUILD_DIR=$PWD/build-fuzz fuzz/run.sh all "${FUZZ_SECONDS:-60}"

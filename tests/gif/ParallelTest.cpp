@@ -71,8 +71,11 @@ picture::Image frame(int index, int width, int height) {
 
 // Runs `work` in a child made by fork(), which is killed when it has not ended within
 // `seconds`: work that hangs fails the test instead of stopping the run. True when the
-// child ended of itself and `work` returned true.
+// child ended of itself and `work` returned true. Under ThreadSanitizer, which starts no
+// threads in a child of a threaded process, `work` runs here, and a hang is left to the
+// test's time limit.
 bool succeedsInChild(const std::function<bool()>& work, unsigned seconds) {
+    if (kThreadSanitizer) return work();
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -277,8 +280,6 @@ std::string temporaryFolder() {
 // are encoded ahead at a time: the encoding of the images of all of them share the pool's
 // threads, and every save ends with the bytes of a save without threads.
 TEST(Parallel, SavesSideBySideOutnumberingTheWorkersAllFinish) {
-    if (kThreadSanitizer)
-        GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
     const int workers = sharedWorkers().maxThreads();
     const ComposerState state = noiseAnimation(2 * std::max(1, workers) + 4, 256, 256);
     MemorySink expected;
@@ -307,8 +308,6 @@ TEST(Parallel, SavesSideBySideOutnumberingTheWorkersAllFinish) {
 // A save that finds a single thread of its pool free (the others busy, or never started)
 // still ends: the encoding of the images takes turns on it.
 TEST(Parallel, ASaveWithOneFreeWorkerFinishes) {
-    if (kThreadSanitizer)
-        GTEST_SKIP() << "ThreadSanitizer does not start threads in a child of a threaded process";
     const ComposerState state = noiseAnimation(12, 256, 256);
     MemorySink expected;
     ASSERT_TRUE(writeGifStream(state, expected, nullptr));
