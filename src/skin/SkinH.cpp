@@ -5,11 +5,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/ReadFile.h"
 #include "layout/ProgramFiles.h"
 #include "skin/SkinData.h"
 #include "skin/SkinHost.h"
@@ -65,15 +65,13 @@ std::optional<std::string> ownFolder() {
 }
 
 std::optional<std::vector<std::uint8_t>> readSkinFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    // One byte more than the format allows, so that an oversized file is seen as such.
-    std::vector<std::uint8_t> bytes(vantrel::skin::kMaxSkinFileSize + 1);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    bytes.resize(got);
+    // Regular files only: the folder may be written by others, and a pipe or a device
+    // put in the file's place must not hold up the program's start.
+    std::vector<std::uint8_t> bytes;
+    vantrel::io::ReadError error;
+    if (!vantrel::io::readWholeFile(path, vantrel::skin::kMaxSkinFileSize, vantrel::io::Streams::Refuse, bytes,
+                                    error))
+        return std::nullopt;
     return bytes;
 }
 
