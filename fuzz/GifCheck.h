@@ -15,7 +15,7 @@
 
 #include "FuzzCheck.h"
 #include "gif/ComposerState.h"
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 
 namespace vantrel::fuzz {
 

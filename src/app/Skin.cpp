@@ -5,6 +5,7 @@
 #include <string>
 
 #include "avatar/Places.h"
+#include "io/SafeWrite.h"
 #include "layout/ProgramFiles.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
@@ -46,9 +47,9 @@ ByteView skinLibrary() {
 void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::int32_t flags) {
     // Both files are written before the library is called, so the library and its skin are
     // this program's even where an older copy of either was left in the folder. A folder
-    // that cannot be written keeps what it holds, and the calls use that. The library takes
-    // the place of the old file rather than overwriting it, because another running copy of
-    // the program may have the old file loaded.
+    // that cannot be written keeps what it holds, and the calls use that. Each new file takes
+    // the place of the old one rather than overwriting it, because another running copy of
+    // the program may have the old library loaded, or be reading the skin.
     //
     // Where the program folder is not the user's alone to write, the files go to the user's
     // cache folder and the library is loaded from there. Where neither can be used, the
@@ -58,8 +59,9 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     const std::string& folder = places.work;
     const std::string library = folder + "/" + std::string(files::kSkinLibraryFile);
     platform::setLibraryFolder(folder);
-    platform::WriteFileBytes(folder + "/" + std::string(files::kSkinDataFile), skinData());
-    platform::writeLibraryFile(library, skinLibrary());
+    std::string ignored;
+    io::writeFileSafely(folder + "/" + std::string(files::kSkinDataFile), skinData(), ignored);
+    io::writeFileSafely(library, skinLibrary(), ignored);
     struct stat held {};
     const bool holdsLibrary = ::stat(library.c_str(), &held) == 0 && S_ISREG(held.st_mode);
     if (places.workPlace == avatar::Places::Work::Nowhere && !holdsLibrary)

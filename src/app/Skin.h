@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 
 // The skin of the main window: the skin component and its skin data, carried by the program
 // and written beside it (or into the user's cache folder, avatar/Places.h) at every start, and

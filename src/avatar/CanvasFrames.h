@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "picture/Canvas.h"
 
 // The thirty frames of an avatar drawn on a picture::Canvas set up as the window's drawing

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gif/PaletteImage.h"
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "picture/DecodeResult.h"
 
 namespace vantrel::gif {

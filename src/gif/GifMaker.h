@@ -10,7 +10,7 @@
 #include "gif/ComposerState.h"
 #include "gif/FrameInfo.h"
 #include "gif/OutputSink.h"
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "picture/DecodeResult.h"
 
 namespace vantrel::gif {

@@ -1,9 +1,5 @@
 #include "platform/Commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,12 +7,11 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
-#include <cerrno>
-#include <climits>
-#include <new>
+#include <cstdint>
 
+#include "io/ReadFile.h"
+#include "io/SafeWrite.h"
 #include "picture/Decode.h"
-#include "picture/FileDescriptor.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
@@ -47,43 +42,27 @@ PictureNumber LoadPicture(std::string_view path) {
 
 Bytes ReadFileBytes(std::string_view path) {
     if (path.empty()) return {};
-    const std::string name(path);
-    // Non-blocking, so that opening a pipe with no writer cannot hang; only regular files
-    // are read, so a device cannot feed bytes forever.
-    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0) return {};
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return {};
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (size > SIZE_MAX / 2) raiseOutOfMemory(SIZE_MAX);
+    // Only regular files are read, so a device cannot feed bytes forever; opening does not
+    // block, so a pipe with no writer cannot hang.
     Bytes bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        raiseOutOfMemory(static_cast<std::size_t>(size));
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {};
-        if (got == 0) break;  // the file shrank while being read: what was there
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
+    io::ReadError error;
+    if (io::readWholeFile(path, SIZE_MAX / 2, io::Streams::Refuse, bytes, error)) return bytes;
+    if (error.failure == io::ReadFailure::TooLarge) raiseOutOfMemory(SIZE_MAX);
+    if (error.failure == io::ReadFailure::NoMemory) raiseOutOfMemory(error.bytes);
+    return {};
 }
 
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
     if (path.empty()) return false;
-    const std::string name(path);
-    // Non-blocking, so that a pipe with no reader fails at once (ENXIO) instead of hanging.
-    FileDescriptor file(
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-    if (file.get() < 0 || !clearNonBlocking(file.get())) return false;
-    for (const ByteView part : parts)
-        if (writeAll(file.get(), part) != 0) return false;
-    return file.close();
+    std::string error;
+    return io::writeFileSafely(
+        path,
+        [parts](io::OutputSink& sink) {
+            for (const ByteView part : parts)
+                if (!sink.write(part)) return false;
+            return true;
+        },
+        error);
 }
 
 std::string ToText(std::int64_t number) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "platform/RunDirectory.h"
 
 // The platform commands that the program's handlers call: pictures, whole files, texts,
@@ -29,9 +29,10 @@ PictureNumber LoadPicture(ByteView bytes);
 // read (folders, devices and pipes included).
 Bytes ReadFileBytes(std::string_view path);
 
-// Creates the file, or truncates an existing one, and writes the parts in order (an empty
-// part adds nothing). False when the path is empty or the file cannot be created or
-// written, for example when its folder does not exist.
+// Writes the parts in order (an empty part adds nothing) as the file's new contents, with
+// the rules of io::writeFileSafely: a new file beside it replaces it once all of it is
+// written. False when the path is empty or the file cannot be written, for example when
+// its folder does not exist; an existing file then stays as it was.
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts);
 template <typename... Parts>
 bool WriteFileBytes(std::string_view path, const Parts&... parts) {

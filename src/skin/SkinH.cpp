@@ -69,8 +69,8 @@ std::optional<std::vector<std::uint8_t>> readSkinFile(const std::string& path) {
     // put in the file's place must not hold up the program's start.
     std::vector<std::uint8_t> bytes;
     vantrel::io::ReadError error;
-    if (!vantrel::io::readWholeFile(path, vantrel::skin::kMaxSkinFileSize, vantrel::io::Streams::Refuse, bytes,
-                                    error))
+    if (!vantrel::io::readWholeFile(path, vantrel::skin::kMaxSkinFileSize, vantrel::io::Streams::Refuse,
+                                    bytes, error))
         return std::nullopt;
     return bytes;
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "picture/Image.h"
 
 namespace vantrel::avatartest {

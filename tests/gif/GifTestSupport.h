@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "picture/BmpEncoder.h"
-#include "picture/Bytes.h"
+#include "io/Bytes.h"
 #include "picture/Colour.h"
 #include "picture/Image.h"
 

@@ -21,7 +21,7 @@
 #include "TestForm.h"
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
-#include "picture/FileDescriptor.h"
+#include "io/FileDescriptor.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
 #include "platform/IconSet.h"

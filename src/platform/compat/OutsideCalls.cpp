@@ -187,19 +187,6 @@ void setLibraryFolder(std::string folder) {
     libraryFolderSetting() = std::move(folder);
 }
 
-bool writeLibraryFile(std::string_view path, ByteView bytes) {
-    if (path.empty()) return false;
-    const std::string name(path);
-    // A file that may not be written keeps its place, as it would under a plain write.
-    if (::access(name.c_str(), F_OK) == 0 && ::access(name.c_str(), W_OK) != 0) return false;
-    const std::string fresh = name + "." + std::to_string(::getpid()) + ".new";
-    if (!WriteFileBytes(fresh, bytes) || ::rename(fresh.c_str(), name.c_str()) != 0) {
-        ::unlink(fresh.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::int32_t OutsideFunction::call(std::span<const std::int32_t> arguments) const {
     const void* address = resolve(*this);
     // Room for the six register arguments even when fewer are given.

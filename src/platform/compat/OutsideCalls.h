@@ -68,13 +68,6 @@ private:
 // The run-time error text for an entry that cannot be found.
 std::string outsideFunctionNotFoundText(std::string_view library, std::string_view function);
 
-// Writes a library file the way a library in use must be replaced: into a new file beside it
-// that then takes its name. A process that has the old file loaded keeps it intact, where a
-// write in place (truncating the file under its mapping) would bring that process down. The
-// result is the same file as a plain write would leave. False, and the old file stays, when
-// the folder or an existing file of that name cannot be written.
-bool writeLibraryFile(std::string_view path, ByteView bytes);
-
 // The folder where the program writes the libraries it carries, looked in first for a bare
 // library name: the program folder (RunDirectory()) until another is set, as where the
 // program folder cannot be written. An empty text goes back to the program folder.
