@@ -2,6 +2,7 @@
 // own, talking to the platform's host through the interface the test program exports.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTest>
 #include <filesystem>
@@ -112,6 +113,8 @@ TEST_F(SkinLibraryTest, AMissingOrMalformedSkinLeavesTheDefaultLookSilently) {
         {"a damaged file", [&](const fs::path& p) { writeFile(p, damaged); }},
         {"a file over 64 KiB", [&](const fs::path& p) { writeFile(p, oversized); }},
         {"a folder of that name", [](const fs::path& p) { fs::create_directory(p); }},
+        // Once opened as a stream, this held the start up until someone wrote to it.
+        {"a pipe that nobody writes to", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
     };
     const platform::FrameLook defaults;
     for (const Case& c : cases) {
