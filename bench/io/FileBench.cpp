@@ -1,12 +1,13 @@
 // Whole-file reads and safe writes at the composer's sizes: a 144 x 144 frame file
 // (62 KiB), a 2560 x 1600 one (11.7 MiB), and the GIF of the latter (2.7 MiB). Beside
-// them, the two ways these were once made faster on the worker pool, to weigh them:
-// reading a large file in pieces of 1 MiB side by side, and giving the replaced file's
-// last descriptor to a worker to close. The files are in the page cache, as the frames
+// them, the ways these are made faster on the worker pool, to weigh them: reading a large
+// file in pieces of 1 MiB side by side, and giving the replaced file's last descriptor to
+// a worker to close. The files are in the page cache, as the frames
 // that the save command has just written are.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,14 +17,13 @@
 #include <vector>
 
 #include "gif/Parallel.h"
+#include "gif/PictureFile.h"
 #include "io/ReadFile.h"
 #include "io/SafeWrite.h"
 
 namespace {
 
 using namespace vantrel;
-
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 std::size_t sizeOf(int which) {
     switch (which) {
@@ -53,41 +53,27 @@ std::string fileOf(std::size_t size) {
     return path;
 }
 
-void BM_ReadWhole(benchmark::State& state) {
+// `pool` null: one read() after another; else pieces of 1 MiB side by side. Every read
+// takes fresh memory from the system, as the first read of a large file in a process
+// does (the batch command's case): see main() below.
+void readPicture(benchmark::State& state, gif::WorkerPool* pool) {
     const std::size_t size = sizeOf(static_cast<int>(state.range(0)));
     const std::string path = fileOf(size);
     for (auto _ : state) {
-        io::FileContents contents;  // fresh memory every time, as a first read has
-        io::ReadError error;
-        if (!io::readWholeFile(path, std::uint64_t{1} << 30, io::Streams::Refuse, contents, error))
-            std::abort();
+        io::FileContents contents;
+        std::string error;
+        if (!gif::readPictureFile(path, contents, error, pool)) std::abort();
         benchmark::DoNotOptimize(contents.bytes().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-// The removed way: pieces of 1 MiB read with pread by the pool's workers and the caller.
+void BM_ReadWhole(benchmark::State& state) {
+    readPicture(state, nullptr);
+}
+
 void BM_ReadInPieces(benchmark::State& state) {
-    const std::size_t size = sizeOf(static_cast<int>(state.range(0)));
-    const std::string path = fileOf(size);
-    gif::WorkerPool& pool = gif::sharedWorkers();
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        auto* block = static_cast<std::uint8_t*>(std::malloc(size));
-        const std::size_t pieces = (size + kPieceBytes - 1) / kPieceBytes;
-        pool.runParts(
-            pieces, static_cast<int>(std::min<std::size_t>(pieces - 1, pool.maxThreads())),
-            [&](std::size_t piece) {
-                const std::size_t from = piece * kPieceBytes;
-                const std::size_t want = std::min(kPieceBytes, size - from);
-                if (::pread(fd, block + from, want, static_cast<off_t>(from)) != static_cast<ssize_t>(want))
-                    std::abort();
-            });
-        benchmark::DoNotOptimize(block);
-        std::free(block);
-        ::close(fd);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    readPicture(state, &gif::sharedWorkers());
 }
 
 // A save over an existing file, as the save command's second save is: the replaced file's
@@ -124,3 +110,13 @@ BENCHMARK(BM_SafeWriteOverOld)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->U
 BENCHMARK(BM_SafeWriteCloseAside)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // A fixed threshold: every large block is fresh memory from the system, instead of a
+    // block that the allocator kept from the last iteration.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,6 +18,7 @@
 #include "gif/PictureFile.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
+#include "gif/WriteBehind.h"
 #include "io/SafeWrite.h"
 #include "io/SystemError.h"
 #include "picture/BmpView.h"
@@ -67,7 +68,7 @@ bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSou
     ByteView bytes = data;
     if (path) {
         stage = kReadMemoryError;  // source.file may hold a block to read into again
-        if (!readPictureFile(*path, source.file, error)) return false;
+        if (!readPictureFile(*path, source.file, error, &sharedWorkers())) return false;
         bytes = source.file.bytes();
     }
     stage = kNotAPicture;
@@ -449,10 +450,13 @@ bool GifMaker::SaveGif(std::string_view path) {
     ComposerState& state = *m_state;
     // The file is opened only when there is something to write.
     return writeAnimation(state, [&]() -> std::optional<std::string> {
+        // The file is written on a worker while the stream is being made.
+        const auto write = [this](OutputSink& file) {
+            WriteBehind behind(file, &sharedWorkers());
+            return WriteGif(behind) && behind.finish();
+        };
         std::string error;
-        if (io::writeFileSafely(
-                path, [this](OutputSink& sink) { return WriteGif(sink); }, error))
-            return std::nullopt;
+        if (io::writeFileSafely(path, write, error)) return std::nullopt;
         // No system error: WriteGif failed for a reason of its own, which it has set.
         return error.empty() ? state.lastError : error;
     });

@@ -8,6 +8,8 @@
 
 namespace vantrel::gif {
 
+class WorkerPool;
+
 // Largest picture file read into memory: far above any picture within the limits of
 // picture/Image.h in any format we decode.
 inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
@@ -15,7 +17,9 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
 // Reads the picture file at `path` (pipes and devices to their end) with the composer's
 // error texts: the system's description when it cannot be opened or read, and
 // "为读取文件分配内存失败" when it is larger than kMaxPictureFileBytes or does not fit in
-// memory (found before the memory is taken).
-bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error);
+// memory (found before the memory is taken). With a pool, a large file is read in pieces
+// side by side by its workers.
+bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error,
+                     WorkerPool* pool = nullptr);
 
 }  // namespace vantrel::gif

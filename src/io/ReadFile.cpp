@@ -9,12 +9,21 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io/FileDescriptor.h"
 
 namespace vantrel::io {
 
 namespace {
+
+// A large regular file is read in pieces of this size side by side, given a PartRunner.
+// The first read of a large file in a process takes fresh memory, whose pages the kernel
+// sets up as the read fills them, on one processor for one read(): an 11.7 MiB frame took
+// 16.7 ms in one read() and 8.3 ms in pieces on the pool (bench/io, BM_ReadWhole/1 against
+// BM_ReadInPieces/1, 16 cores under load), which `vantrel-cli assemble` of that frame
+// shows as well.
+constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
 
 // The first block of a stream, doubled as it fills.
 constexpr std::size_t kFirstStreamBlock = 64 * 1024;
@@ -92,9 +101,55 @@ private:
     Bytes& m_bytes;
 };
 
+struct PieceRead {
+    std::size_t got = 0;
+    int errnum = 0;
+};
+
+// Reads [0, length) of a regular file into `block` in pieces: the size read (shorter when
+// the file ended early), or false with `errnum` set. As one read from the start would
+// have gone: up to the first failure or early end.
+bool readInPieces(int fd, std::uint8_t* block, std::size_t length, PartRunner& parts, std::size_t& size,
+                  int& errnum) {
+    const std::size_t pieces = (length + kReadPieceBytes - 1) / kReadPieceBytes;
+    std::vector<PieceRead> reads;
+    try {
+        reads.resize(pieces);
+    } catch (const std::bad_alloc&) {
+        errnum = ENOMEM;
+        return false;
+    }
+    parts.runParts(pieces, [&](std::size_t piece) {
+        const std::size_t from = piece * kReadPieceBytes;
+        const std::size_t want = std::min(kReadPieceBytes, length - from);
+        PieceRead& read = reads[piece];
+        while (read.got < want) {
+            const ssize_t got =
+                ::pread(fd, block + from + read.got, want - read.got, static_cast<off_t>(from + read.got));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) read.errnum = errno;
+            if (got <= 0) break;
+            read.got += static_cast<std::size_t>(got);
+        }
+    });
+    size = length;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (reads[piece].errnum != 0) {
+            errnum = reads[piece].errnum;
+            return false;
+        }
+        const std::size_t want = std::min(kReadPieceBytes, length - piece * kReadPieceBytes);
+        if (reads[piece].got < want) {
+            size = piece * kReadPieceBytes + reads[piece].got;
+            break;
+        }
+    }
+    return true;
+}
+
 template <class Block>
-bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block,
-              ReadError& error) {
+bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block, ReadError& error,
+              PartRunner* parts) {
     const auto fail = [&error](ReadFailure failure, int errnum = 0, std::size_t bytes = 0) {
         error = ReadError{failure, errnum, bytes};
         return false;
@@ -115,6 +170,14 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
         regular ? length : static_cast<std::size_t>(std::min<std::uint64_t>(kFirstStreamBlock, maxBytes + 1));
     if (!block.allocate(first)) return fail(ReadFailure::NoMemory, 0, first);
     std::size_t size = 0;
+    if (regular && parts != nullptr && length >= 2 * kReadPieceBytes) {
+        int errnum = 0;
+        if (!readInPieces(file.get(), block.data(), length, *parts, size, errnum))
+            return errnum == ENOMEM ? fail(ReadFailure::NoMemory, 0, length)
+                                    : fail(ReadFailure::System, errnum);
+        block.finish(size);
+        return true;
+    }
     for (;;) {
         if (regular && size == length) break;
         if (size == block.capacity()) {
@@ -140,15 +203,15 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
 }  // namespace
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error) {
+                   ReadError& error, PartRunner* parts) {
     ContentsBlock block(contents);
-    return readInto(path, maxBytes, streams, block, error);
+    return readInto(path, maxBytes, streams, block, error, parts);
 }
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
                    ReadError& error) {
     BytesBlock block(contents);
-    if (readInto(path, maxBytes, streams, block, error)) return true;
+    if (readInto(path, maxBytes, streams, block, error, nullptr)) return true;
     contents.clear();
     return false;
 }

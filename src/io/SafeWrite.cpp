@@ -26,7 +26,9 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 
 // Writes to a file descriptor through a buffer, so that the small header blocks of a
-// stream do not cost a system call each. The first failure ends the writing.
+// stream do not cost a system call each; a write of a buffer's size or more goes straight
+// through, taking no memory (gif/WriteBehind.h relies on that). The first failure ends
+// the writing.
 class FileSink final : public OutputSink {
 public:
     explicit FileSink(int fd) : m_fd(fd) {}
@@ -226,6 +228,11 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     if (!writeThrough(file.get(), write, failure)) return discard(std::move(failure));
     if (!file.close()) return discard(systemErrorText(errno));
     if (::rename(temporary.c_str(), resolved.c_str()) != 0) return discard(systemErrorText(errno));
+    // The replaced file's memory goes back to the system here, when `existing` closes its
+    // last descriptor. Closing it on a worker instead was measured (bench/io:
+    // BM_SafeWriteOverOld against BM_SafeWriteCloseAside, a 2.7 MiB file): 3.8 against
+    // 2.4 ms in one run, 5.6 against 6.1 ms in the next, no gain to tell from noise, and a
+    // batch command's exit waits for the close anyway.
     return true;
 }
 

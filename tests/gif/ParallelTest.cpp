@@ -240,7 +240,7 @@ TEST(Parallel, AForkedChildComposesWithThreadsOfItsOwn) {
 }
 
 // An animation of `frames` frames of noise, which packs worst: the stream of each frame
-// fills more than one of the file writer's buffers. None is encoded ahead.
+// fills more than one 64 KiB buffer of the file sink. None is encoded ahead.
 ComposerState noiseAnimation(int frames, int width, int height) {
     ComposerState state;
     state.logicalWidth = static_cast<std::uint16_t>(width);

@@ -1,5 +1,6 @@
 // Reading whole files: a block kept from an earlier read serves again only when it fits,
-// a large file is read whole, and the cap and the kinds of file are kept to.
+// a large file read in pieces side by side gives the bytes of one read, and the cap and
+// the kinds of file are kept to.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "gif/Parallel.h"
 #include "gif/PictureFile.h"
 #include "io/ReadFile.h"
 #include "io/SystemError.h"
@@ -72,19 +74,20 @@ TEST_F(ReadFileTest, ABlockReadIntoAgainHoldsExactlyTheNewFile) {
     EXPECT_TRUE(contents.bytes().empty()) << "a failed read leaves nothing";
 }
 
-TEST_F(ReadFileTest, ALargeFileIsReadWhole) {
-    // Sizes that were once read in pieces of 1 MiB: a few pieces and a part, exactly two.
+TEST_F(ReadFileTest, ALargeFileReadInPiecesIsReadWhole) {
+    gif::WorkerPool pool(3);
+    // Pieces are 1 MiB: a file of a few pieces and a part, and one of exactly two.
     for (const std::size_t size : {std::size_t{3} * 1048576 + 12345, std::size_t{2} * 1048576}) {
         SCOPED_TRACE(size);
         const auto [path, bytes] = file("large" + std::to_string(size), size);
         FileContents contents;
         std::string error;
-        ASSERT_TRUE(gif::readPictureFile(path.string(), contents, error)) << error;
+        ASSERT_TRUE(gif::readPictureFile(path.string(), contents, error, &pool)) << error;
         EXPECT_TRUE(contentsOf(contents) == bytes);
     }
     FileContents contents;
     std::string error;
-    EXPECT_FALSE(gif::readPictureFile(m_dir.string(), contents, error));
+    EXPECT_FALSE(gif::readPictureFile(m_dir.string(), contents, error, &pool));
     EXPECT_EQ(error, systemErrorText(EISDIR));
 }
 
