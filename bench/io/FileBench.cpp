@@ -1,8 +1,8 @@
 // Whole-file reads and safe writes at the composer's sizes: a 144 x 144 frame file
 // (62 KiB), a 2560 x 1600 one (11.7 MiB), and the GIF of the latter (2.7 MiB). Beside
-// them, the ways these are made faster on the worker pool, to weigh them: reading a large
-// file in pieces of 1 MiB side by side, and giving the replaced file's last descriptor to
-// a worker to close. The files are in the page cache, as the frames
+// them, the ways these are made faster with the worker pool's help, to weigh them:
+// reading a large file in pieces of 1 MiB side by side, and giving the replaced file's
+// last descriptor to a worker to close. The files are in the page cache, as the frames
 // that the save command has just written are.
 
 #include <benchmark/benchmark.h>
@@ -89,17 +89,17 @@ void BM_SafeWriteOverOld(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-// The removed way: the same, with the replaced file's last descriptor closed by a worker.
+// The same, with the replaced file's last descriptor closed by a worker of the pool.
 void BM_SafeWriteCloseAside(benchmark::State& state) {
     const std::size_t size = sizeOf(static_cast<int>(state.range(0)));
     const std::string path = fileOf(size);
     const Bytes bytes(size, 0x5A);
-    gif::WorkerPool& pool = gif::sharedWorkers();
+    gif::PoolHelpers helpers(gif::sharedWorkers());
     for (auto _ : state) {
-        const int old = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         std::string error;
-        if (!io::writeFileSafely(path, bytes, error)) std::abort();
-        if (!pool.post([old] { ::close(old); })) ::close(old);
+        if (!io::writeFileSafely(
+                path, [&](io::OutputSink& sink) { return sink.write(bytes); }, error, &helpers))
+            std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }

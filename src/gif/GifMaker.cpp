@@ -455,8 +455,9 @@ bool GifMaker::SaveGif(std::string_view path) {
             WriteBehind behind(file, &sharedWorkers());
             return WriteGif(behind) && behind.finish();
         };
+        PoolHelpers helpers(sharedWorkers());
         std::string error;
-        if (io::writeFileSafely(path, write, error)) return std::nullopt;
+        if (io::writeFileSafely(path, write, error, &helpers)) return std::nullopt;
         // No system error: WriteGif failed for a reason of its own, which it has set.
         return error.empty() ? state.lastError : error;
     });

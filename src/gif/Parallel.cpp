@@ -188,6 +188,11 @@ void WorkerPool::runParts(std::size_t parts, int helpers, const std::function<vo
     job->finished.wait(lock, [&] { return job->done == parts; });
 }
 
+void PoolHelpers::runParts(std::size_t parts, const std::function<void(std::size_t)>& work) {
+    const std::size_t helpers = parts > 0 ? std::min<std::size_t>(parts - 1, m_pool.maxThreads()) : 0;
+    m_pool.runParts(parts, static_cast<int>(helpers), work);
+}
+
 namespace {
 
 std::atomic<WorkerPool*> g_sharedWorkers{nullptr};

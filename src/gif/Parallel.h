@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/Helpers.h"
+
 namespace vantrel::gif {
 
 // Worker threads for the composer's independent pieces of work: the conversions of the
@@ -63,6 +65,18 @@ private:
     int m_requested = 0;         // threads the starter is to start
     bool m_cannotStart = false;  // a thread could not be started: no more are tried
     bool m_stopping = false;
+};
+
+// A pool lent to io (large reads in pieces, the close of a replaced file): its workers and
+// the caller run the parts.
+class PoolHelpers final : public io::Helpers {
+public:
+    explicit PoolHelpers(WorkerPool& pool) : m_pool(pool) {}
+    void runParts(std::size_t parts, const std::function<void(std::size_t)>& work) override;
+    bool post(std::function<void()> task) override { return m_pool.post(std::move(task)); }
+
+private:
+    WorkerPool& m_pool;
 };
 
 // The process's pool (one thread fewer than the hardware has, at most eight), made at its

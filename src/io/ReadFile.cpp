@@ -17,7 +17,7 @@ namespace vantrel::io {
 
 namespace {
 
-// A large regular file is read in pieces of this size side by side, given a PartRunner.
+// A large regular file is read in pieces of this size side by side, given helpers.
 // The first read of a large file in a process takes fresh memory, whose pages the kernel
 // sets up as the read fills them, on one processor for one read(): an 11.7 MiB frame took
 // 16.7 ms in one read() and 8.3 ms in pieces on the pool (bench/io, BM_ReadWhole/1 against
@@ -109,7 +109,7 @@ struct PieceRead {
 // Reads [0, length) of a regular file into `block` in pieces: the size read (shorter when
 // the file ended early), or false with `errnum` set. As one read from the start would
 // have gone: up to the first failure or early end.
-bool readInPieces(int fd, std::uint8_t* block, std::size_t length, PartRunner& parts, std::size_t& size,
+bool readInPieces(int fd, std::uint8_t* block, std::size_t length, Helpers& helpers, std::size_t& size,
                   int& errnum) {
     const std::size_t pieces = (length + kReadPieceBytes - 1) / kReadPieceBytes;
     std::vector<PieceRead> reads;
@@ -119,7 +119,7 @@ bool readInPieces(int fd, std::uint8_t* block, std::size_t length, PartRunner& p
         errnum = ENOMEM;
         return false;
     }
-    parts.runParts(pieces, [&](std::size_t piece) {
+    helpers.runParts(pieces, [&](std::size_t piece) {
         const std::size_t from = piece * kReadPieceBytes;
         const std::size_t want = std::min(kReadPieceBytes, length - from);
         PieceRead& read = reads[piece];
@@ -149,7 +149,7 @@ bool readInPieces(int fd, std::uint8_t* block, std::size_t length, PartRunner& p
 
 template <class Block>
 bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block, ReadError& error,
-              PartRunner* parts) {
+              Helpers* helpers) {
     const auto fail = [&error](ReadFailure failure, int errnum = 0, std::size_t bytes = 0) {
         error = ReadError{failure, errnum, bytes};
         return false;
@@ -170,9 +170,9 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
         regular ? length : static_cast<std::size_t>(std::min<std::uint64_t>(kFirstStreamBlock, maxBytes + 1));
     if (!block.allocate(first)) return fail(ReadFailure::NoMemory, 0, first);
     std::size_t size = 0;
-    if (regular && parts != nullptr && length >= 2 * kReadPieceBytes) {
+    if (regular && helpers != nullptr && length >= 2 * kReadPieceBytes) {
         int errnum = 0;
-        if (!readInPieces(file.get(), block.data(), length, *parts, size, errnum))
+        if (!readInPieces(file.get(), block.data(), length, *helpers, size, errnum))
             return errnum == ENOMEM ? fail(ReadFailure::NoMemory, 0, length)
                                     : fail(ReadFailure::System, errnum);
         block.finish(size);
@@ -203,9 +203,9 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
 }  // namespace
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, PartRunner* parts) {
+                   ReadError& error, Helpers* helpers) {
     ContentsBlock block(contents);
-    return readInto(path, maxBytes, streams, block, error, parts);
+    return readInto(path, maxBytes, streams, block, error, helpers);
 }
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,

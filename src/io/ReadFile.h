@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "io/Bytes.h"
+#include "io/Helpers.h"
 
 namespace vantrel::io {
 
@@ -55,26 +55,17 @@ private:
     std::size_t m_capacity = 0;  // bytes of the block
 };
 
-// Runs work(part) for every part in [0, parts), side by side where it can, and returns
-// when every call has returned. `work` does not throw and takes no heap memory. (The
-// composer's worker pool is one; io has no threads of its own.)
-class PartRunner {
-public:
-    virtual ~PartRunner() = default;
-    virtual void runParts(std::size_t parts, const std::function<void(std::size_t part)>& work) = 0;
-};
-
 // Reads the whole file at `path` (up to its first zero byte). A regular file is read at
 // the length it has when opened (a file that shrinks meanwhile gives what was there);
 // a stream, where `streams` allows, to its end. More than `maxBytes` fails with
 // ReadFailure::TooLarge before the memory is taken. Opening does not block, so a pipe
 // without a writer reads as empty instead of waiting.
 //
-// With `parts`, a regular file of 2 MiB or more is read in pieces of 1 MiB side by side:
+// With helpers, a regular file of 2 MiB or more is read in pieces of 1 MiB side by side:
 // the setting up of a fresh block's memory, which is most of the time such a read takes,
 // then runs on several processors at once.
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, PartRunner* parts = nullptr);
+                   ReadError& error, Helpers* helpers = nullptr);
 // The same into a byte set (cleared on failure).
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
                    ReadError& error);

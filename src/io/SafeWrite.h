@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/Helpers.h"
 #include "io/OutputSink.h"
 
 namespace vantrel::io {
@@ -23,8 +24,11 @@ namespace vantrel::io {
 // On failure `error` is the system's description (strerror's text), or empty when
 // `write` returned false while the sink had not failed (the writer gave up for a reason
 // of its own, which only it can tell).
-bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
-                     std::string& error);
+//
+// With helpers, the replaced file's last descriptor is closed by one of them: the system
+// gives back the old file's memory then, which takes a while for a large one.
+bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
+                     Helpers* helpers = nullptr);
 
 // The same for bytes at hand.
 bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error);
