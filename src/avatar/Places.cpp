@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "io/FileDescriptor.h"
 #include "layout/ProgramFiles.h"
-#include "picture/FileDescriptor.h"
 
 namespace vantrel::avatar {
 
