@@ -35,6 +35,7 @@ public:
 
     bool write(ByteView bytes) override {
         if (m_errno != 0) return false;
+        if (bytes.empty()) return true;  // an empty part may have no data pointer at all
         if (bytes.size() >= kBufferSize - m_used) {
             // What does not fit goes out now, behind what is buffered.
             if (!flush()) return false;
