@@ -45,6 +45,38 @@ std::vector<Seed> bmpSeeds() {
     seeds.push_back({"bitfields.bmp", writeBmp({.bitsPerPixel = 32, .bitfields = true})});
     seeds.push_back({"colours-used.bmp", writeBmp({.bitsPerPixel = 8, .coloursUsed = 3})});
     seeds.push_back({"palette4-core.bmp", writeBmp({.bitsPerPixel = 4, .headerSize = 12})});
+    for (std::uint32_t header : {16u, 64u}) {
+        seeds.push_back({"os2-header" + std::to_string(header) + ".bmp",
+                         writeBmp({.bitsPerPixel = 8, .headerSize = header})});
+    }
+    // Run-length data with runs, literal runs, skips across rows and the end codes.
+    IndexedPicture skipping = indexedFixture(23, 9);
+    for (int x = 0; x < skipping.width; ++x) skipping.indices[4 * skipping.width + x] = (x * 7 + x / 3) % 3;
+    for (int x = 3; x < 9; ++x) skipping.indices[6 * skipping.width + x] = -1;
+    for (int x = 15; x < skipping.width; ++x) skipping.indices[2 * skipping.width + x] = -1;
+    for (int bits : {4, 8}) {
+        const std::uint32_t rle = bits == 8 ? kBmpRle8 : kBmpRle4;
+        const std::string name = "rle" + std::to_string(bits);
+        seeds.push_back({name + ".bmp", writeIndexedFile(kPictureWidth, kPictureHeight, bits, rle,
+                                                         runLengthData(indexedFixture(), bits))});
+        seeds.push_back({name + "-skips.bmp", writeIndexedFile(skipping.width, skipping.height, bits, rle,
+                                                               runLengthData(skipping, bits))});
+    }
+    seeds.push_back({"rgb555.bmp", writeMaskedBmp({.compression = 0})});
+    seeds.push_back({"rgb565.bmp", writeMaskedBmp({.red = 0xF800, .green = 0x07E0, .blue = 0x001F})});
+    seeds.push_back({"rgb32-masks-v4.bmp", writeMaskedBmp({.bitsPerPixel = 32,
+                                                           .red = 0x3FF00000,
+                                                           .green = 0x000FFC00,
+                                                           .blue = 0x000003FF,
+                                                           .headerSize = 108})});
+    seeds.push_back({"rgba32-alpha-bitfields.bmp",
+                     writeMaskedBmp({.bitsPerPixel = 32,
+                                     .compression = kBmpAlphaBitfields,
+                                     .red = 0xFF000000,
+                                     .green = 0x00FF0000,
+                                     .blue = 0x0000FF00,
+                                     .alpha = 0x000000FF,
+                                     .alphaAt = [](int x, int) -> std::uint8_t { return x * 19; }})});
     return seeds;
 }
 
@@ -310,12 +342,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel-fuzz-seeds: cannot read %s\n", argv[2]);
         return 1;
     }
-    const bool ok = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
-                    writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) &&
-                    writeSeeds(root / "gif", gifSeeds()) && writeSeeds(root / "icon", iconSeeds()) &&
-                    writeSeeds(root / "pcx", pcxSeeds()) && writeSeeds(root / "png", pngSeeds()) &&
-                    writeSeeds(root / "composer", composerSeeds()) &&
-                    writeSeeds(root / "roundtrip", roundTripSeeds()) &&
-                    writeSeeds(root / "skin", skinSeeds(programSkin));
+    const bool ok =
+        writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
+        writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) && writeSeeds(root / "gif", gifSeeds()) &&
+        writeSeeds(root / "icon", iconSeeds()) && writeSeeds(root / "pcx", pcxSeeds()) &&
+        writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "composer", composerSeeds()) &&
+        writeSeeds(root / "roundtrip", roundTripSeeds()) && writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

@@ -15,7 +15,7 @@ constexpr std::uint64_t kPixelOffsetField = 10;
 
 struct StoredPixels {
     dib::Layout layout;
-    ByteView rows;  // exactly layout.pixelBytes()
+    ByteView rows;  // exactly layout.pixelBytes(); run-length data: the rest of the file
 };
 
 // The file header and the info header, checked; where the stored rows lie.
@@ -35,6 +35,9 @@ DecodeResult<StoredPixels> locatePixels(ByteView bytes) {
     if (pixelOffset == 0) pixelOffset = kFileHeaderSize + layout->headerBytes;
     if (pixelOffset < kFileHeaderSize + layout->infoHeaderSize) return DecodeCause::BmpPixelOffsetInHeaders;
     if (pixelOffset >= bytes.size()) return DecodeCause::BmpPixelOffsetPastEnd;
+    // Run-length data runs to its end code (the image size field is not needed to find it).
+    if (layout->encoding != dib::Encoding::Rows)
+        return StoredPixels{*layout, bytes.subspan(static_cast<std::size_t>(pixelOffset))};
     // Truncated pixels make no picture rather than a partial one.
     const ByteView rows = reader.view(pixelOffset, layout->pixelBytes());
     if (reader.failed()) return DecodeCause::BmpPixelsCut;
@@ -54,7 +57,8 @@ Decoded decodeBmp(ByteView bytes) {
 
 std::optional<PixelView> viewBmp24(ByteView bytes) {
     const auto stored = locatePixels(bytes);
-    if (!stored || stored->layout.bitsPerPixel != 24) return std::nullopt;
+    if (!stored || stored->layout.bitsPerPixel != 24 || stored->layout.encoding != dib::Encoding::Rows)
+        return std::nullopt;
     // 24-bit rows hold blue, green, red per pixel, as an Image does; readRows() could not
     // refuse them, as no pixel names a colour table entry.
     PixelView view;

@@ -23,9 +23,9 @@ std::string_view describe(DecodeCause cause) {
         case DecodeCause::BmpHeaderCut:
             return "BMP file ends inside its headers";
         case DecodeCause::BmpHeaderSize:
-            return "BMP info header size is not 12, 40, 52, 56, 108 or 124";
+            return "BMP info header size is not 12, 16, 40, 52, 56, 64, 108 or 124";
         case DecodeCause::BmpDepth:
-            return "BMP bit depth is not 1, 4, 8, 24 or 32";
+            return "BMP bit depth is not 1, 4, 8, 16, 24 or 32";
         case DecodeCause::BmpWidthZero:
             return "BMP width is 0";
         case DecodeCause::BmpWidthNegative:
@@ -35,11 +35,15 @@ std::string_view describe(DecodeCause cause) {
         case DecodeCause::BmpTopDownIcon:
             return "icon image is stored top-down";
         case DecodeCause::BmpMasksDepth:
-            return "BMP colour masks with a depth other than 32 bits";
+            return "BMP colour masks with a depth other than 16 or 32 bits";
         case DecodeCause::BmpMasks:
-            return "BMP colour masks are not the standard ones";
+            return "BMP colour masks overlap, have gaps or exceed the depth";
         case DecodeCause::BmpCompression:
-            return "BMP compression is not none or colour masks";
+            return "BMP compression is not none, run-length or colour masks";
+        case DecodeCause::BmpCompressionDepth:
+            return "BMP run-length compression does not match the bit depth";
+        case DecodeCause::BmpTopDownCompressed:
+            return "BMP run-length pixels are stored top-down";
         case DecodeCause::BmpColourTableTooLong:
             return "BMP colour table is longer than its depth allows";
         case DecodeCause::BmpColourTableCut:
@@ -52,6 +56,12 @@ std::string_view describe(DecodeCause cause) {
             return "BMP pixels end before the last row";
         case DecodeCause::BmpIndexPastTable:
             return "BMP pixel names a colour past the colour table";
+        case DecodeCause::BmpRunPastLine:
+            return "BMP run or skip goes past the end of its line";
+        case DecodeCause::BmpRunPastBitmap:
+            return "BMP skip goes past the last row";
+        case DecodeCause::BmpRunLengthCut:
+            return "BMP run-length data ends before the last row";
 
         case DecodeCause::IconDirectory:
             return "icon directory has an unknown type";

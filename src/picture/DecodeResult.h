@@ -32,12 +32,17 @@ enum class DecodeCause : std::uint8_t {
     BmpMasksDepth,
     BmpMasks,
     BmpCompression,
+    BmpCompressionDepth,
+    BmpTopDownCompressed,
     BmpColourTableTooLong,
     BmpColourTableCut,
     BmpPixelOffsetInHeaders,
     BmpPixelOffsetPastEnd,
     BmpPixelsCut,
     BmpIndexPastTable,
+    BmpRunPastLine,
+    BmpRunPastBitmap,
+    BmpRunLengthCut,
 
     // Icon and cursor.
     IconDirectory,

@@ -154,7 +154,7 @@ TEST(BmpView, TakesNoFileThatTheDecoderRefusesNorOtherDepths) {
         {"one byte of pixels missing", {}, [](Bytes& b) { b.pop_back(); }, false},
         {"run-length compression", {}, [](Bytes& b) { patchU32(b, 30, 1); }, false},
         {"bitfields at 24 bits", {}, [](Bytes& b) { patchU32(b, 30, 3); }, false},
-        {"16 bits per pixel", {}, [](Bytes& b) { b[28] = 16; }, false},
+        {"2 bits per pixel", {}, [](Bytes& b) { b[28] = 2; }, false},
         {"header size 20", {}, [](Bytes& b) { patchU32(b, 14, 20); }, false},
         {"headers only", {}, [](Bytes& b) { b.resize(54); }, false},
         {"file header only", {}, [](Bytes& b) { b.resize(14); }, false},

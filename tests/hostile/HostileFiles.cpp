@@ -26,7 +26,6 @@ constexpr std::size_t kBmpHeight = 22;
 constexpr std::size_t kBmpDepth = 28;
 constexpr std::size_t kBmpCompression = 30;
 constexpr std::size_t kBmpColoursUsed = 46;
-constexpr std::uint32_t kBmpRle8 = 1;
 constexpr std::uint32_t kBmpJpeg = 4;
 
 // Offsets in an icon or cursor file: the image count, then entry 0's size and offset.
@@ -53,6 +52,11 @@ Bytes patched16(Bytes bytes, std::initializer_list<std::pair<std::size_t, std::u
     return bytes;
 }
 
+// An 8-bit run-length file of the fixture's size around `data`.
+Bytes runLength(std::initializer_list<std::uint8_t> data) {
+    return writeIndexedFile(kPictureWidth, kPictureHeight, 8, kBmpRle8, Bytes(data));
+}
+
 std::vector<HostileFile> bmpFiles() {
     const Bytes good = writeBmp({});
     Bytes indexPastTable = writeBmp({.bitsPerPixel = 8, .coloursUsed = 3});
@@ -75,8 +79,22 @@ std::vector<HostileFile> bmpFiles() {
         {"bmp_pixel_offset_past_the_end", patched32(good, kBmpPixelOffset, 0xFFFFFFF0),
          DecodeCause::BmpPixelOffsetPastEnd},
         {"bmp_truncated_pixels", truncated(good, good.size() - 5), DecodeCause::BmpPixelsCut},
-        {"bmp_run_length_compression", patched32(writeBmp({.bitsPerPixel = 8}), kBmpCompression, kBmpRle8),
-         DecodeCause::BmpCompression},
+        {"bmp_run_length_compression_at_24_bits", patched32(good, kBmpCompression, kBmpRle8),
+         DecodeCause::BmpCompressionDepth},
+        // A run of 255 pixels in a row of 13.
+        {"bmp_run_past_the_line", runLength({255, 1, 0, 1}), DecodeCause::BmpRunPastLine},
+        // A skip 255 rows up in a picture of 7.
+        {"bmp_skip_past_the_last_row", runLength({0, 2, 0, 255, 0, 1}), DecodeCause::BmpRunPastBitmap},
+        // A literal run of 200 pixels with 4 bytes of them in the file.
+        {"bmp_literal_run_cut", runLength({0, 200, 1, 1, 1, 1}), DecodeCause::BmpRunLengthCut},
+        // 16384 x 4096 pixels (within the limits) from four bytes: the first row's end, then nothing.
+        {"bmp_run_length_data_cut_in_a_huge_picture",
+         patched32(patched32(runLength({0, 0, 1, 1}), kBmpWidth, 16384), kBmpHeight, 4096),
+         DecodeCause::BmpRunLengthCut},
+        // Masks with a gap and overlapping masks.
+        {"bmp_mask_with_a_gap", writeMaskedBmp({.red = 0x7A00}), DecodeCause::BmpMasks},
+        {"bmp_overlapping_masks",
+         writeMaskedBmp({.bitsPerPixel = 32, .red = 0xFFFF0000, .green = 0x00FFFF00}), DecodeCause::BmpMasks},
         {"bmp_jpeg_compression", patched32(good, kBmpCompression, kBmpJpeg), DecodeCause::BmpCompression},
         {"bmp_bit_depth_3", patched16(good, {{kBmpDepth, 3}}), DecodeCause::BmpDepth},
     };

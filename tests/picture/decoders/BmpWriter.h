@@ -2,7 +2,9 @@
 
 // A small writer of BMP files and of the bitmaps inside icon files, for the fixtures.
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "TestPicture.h"
 
@@ -13,7 +15,7 @@ enum class RowOrder { BottomUp, TopDown };
 struct BmpOptions {
     int bitsPerPixel = 24;  // 1, 4, 8, 24 or 32
     RowOrder order = RowOrder::BottomUp;
-    std::uint32_t headerSize = 40;  // 12, 40, 52, 56, 108 or 124
+    std::uint32_t headerSize = 40;  // 12, 16, 40, 52, 56, 64, 108 or 124
     std::uint32_t coloursUsed = 0;  // written as it stands; the table holds the fixture's colours
     bool bitfields = false;         // 32 bits with the standard masks
     int width = kPictureWidth;
@@ -64,7 +66,12 @@ inline Bytes dibRows(const BmpOptions& o, std::uint8_t fourth = 0x5A) {
 inline Bytes dibHeader(const BmpOptions& o, std::int32_t storedHeight, std::uint32_t imageBytes) {
     Bytes out;
     putU32(out, o.headerSize);
-    if (o.headerSize == 12) {
+    if (o.headerSize == 16) {  // the OS/2 2.x header cut to its sizes, planes and depth
+        putU32(out, static_cast<std::uint32_t>(o.width));
+        putU32(out, static_cast<std::uint32_t>(storedHeight));
+        putU16(out, 1);
+        putU16(out, o.bitsPerPixel);
+    } else if (o.headerSize == 12) {
         putU16(out, o.width);
         putU16(out, static_cast<std::uint32_t>(storedHeight));
         putU16(out, 1);
@@ -107,6 +114,207 @@ inline Bytes writeBmp(const BmpOptions& o) {
     const Bytes rows = dibRows(o);
     const std::int32_t height = o.order == RowOrder::TopDown ? -o.height : o.height;
     const Bytes header = dibHeader(o, height, static_cast<std::uint32_t>(rows.size()));
+    Bytes out{'B', 'M'};
+    putU32(out, static_cast<std::uint32_t>(14 + header.size() + rows.size()));
+    putU32(out, 0);
+    putU32(out, static_cast<std::uint32_t>(14 + header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+// A picture of palette indices, rows top-down; index -1 is a pixel that run-length data
+// skips (and that an uncompressed file gives the colour of index kSkippedIndex, black).
+struct IndexedPicture {
+    int width = kPictureWidth;
+    int height = kPictureHeight;
+    std::vector<int> indices;  // width * height
+    int at(int x, int y) const { return indices[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline constexpr int kSkippedIndex = 3;
+
+// The fixture picture as indices (0 blue, 1 red, 2 green).
+inline IndexedPicture indexedFixture(int width = kPictureWidth, int height = kPictureHeight) {
+    IndexedPicture picture{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.indices.push_back(pictureIndex(x, y, width, height));
+    return picture;
+}
+
+// Compression values of the info header.
+inline constexpr std::uint32_t kBmpRle8 = 1;
+inline constexpr std::uint32_t kBmpRle4 = 2;
+inline constexpr std::uint32_t kBmpBitfields = 3;
+inline constexpr std::uint32_t kBmpAlphaBitfields = 6;
+
+// A BMP file around ready pixel data: a header of `headerSize` bytes (40, 64 or a longer
+// one), `compression`, the palette blue, red, green, black (16 entries), then `pixels`.
+inline Bytes writeIndexedFile(int width, int height, int bitsPerPixel, std::uint32_t compression,
+                              const Bytes& pixels, std::uint32_t headerSize = 40) {
+    BmpOptions o{.bitsPerPixel = bitsPerPixel, .headerSize = headerSize, .width = width, .height = height};
+    Bytes header = dibHeader(o, height, static_cast<std::uint32_t>(pixels.size()));
+    patchU32(header, 16, compression);
+    // Index 3 black, for skipped pixels (the writer's table fills the rest with grey).
+    const std::size_t table = headerSize;
+    header.at(table + kSkippedIndex * 4 + 0) = 0;
+    header.at(table + kSkippedIndex * 4 + 1) = 0;
+    header.at(table + kSkippedIndex * 4 + 2) = 0;
+    Bytes out{'B', 'M'};
+    putU32(out, static_cast<std::uint32_t>(14 + header.size() + pixels.size()));
+    putU32(out, 0);
+    putU32(out, static_cast<std::uint32_t>(14 + header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// The picture as uncompressed 4- or 8-bit rows, bottom-up; skipped pixels black.
+inline Bytes indexedRows(const IndexedPicture& p, int bitsPerPixel) {
+    const std::uint64_t stride = dibStride(p.width, bitsPerPixel);
+    Bytes rows(stride * p.height, 0);
+    for (int y = 0; y < p.height; ++y) {
+        std::uint8_t* row = rows.data() + (p.height - 1 - y) * stride;
+        for (int x = 0; x < p.width; ++x) {
+            const int index = p.at(x, y) < 0 ? kSkippedIndex : p.at(x, y);
+            if (bitsPerPixel == 8)
+                row[x] = static_cast<std::uint8_t>(index);
+            else
+                row[x / 2] |= static_cast<std::uint8_t>(index << (x % 2 == 0 ? 4 : 0));
+        }
+    }
+    return rows;
+}
+
+// Run-length data (8 or 4 bits) for the picture, bottom-up: runs of equal pixels, literal
+// runs (3 or more pixels, padded to 16 bits) for the rest, skips over pixels of index -1
+// (across rows too), an end of line after each row and an end of bitmap, unless left out.
+inline Bytes runLengthData(const IndexedPicture& p, int bitsPerPixel, bool endOfBitmap = true) {
+    const bool four = bitsPerPixel == 4;
+    Bytes out;
+    const auto pack = [&](const std::vector<int>& pixels) {  // literal pixels, padded
+        Bytes bytes;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (!four)
+                bytes.push_back(static_cast<std::uint8_t>(pixels[i]));
+            else if (i % 2 == 0)
+                bytes.push_back(static_cast<std::uint8_t>(pixels[i] << 4));
+            else
+                bytes.back() |= static_cast<std::uint8_t>(pixels[i]);
+        }
+        if (bytes.size() % 2 != 0) bytes.push_back(0);
+        return bytes;
+    };
+    // Stored row s is picture row height - 1 - s.
+    const auto index = [&](int x, int s) { return p.at(x, p.height - 1 - s); };
+    int x = 0;
+    int s = 0;
+    while (s < p.height) {
+        if (x == p.width) {
+            out.insert(out.end(), {0, 0});  // end of line
+            x = 0;
+            ++s;
+            continue;
+        }
+        if (index(x, s) < 0) {
+            // Skip to the next written pixel: an end of line first when it lies to the left.
+            int tx = x, ts = s;
+            while (ts < p.height && index(tx, ts) < 0) {
+                if (++tx == p.width) tx = 0, ++ts;
+            }
+            if (ts == p.height) break;  // nothing more is written
+            if (tx < x) {
+                out.insert(out.end(), {0, 0});
+                x = 0;
+                ++s;
+            }
+            out.insert(out.end(),
+                       {0, 2, static_cast<std::uint8_t>(tx - x), static_cast<std::uint8_t>(ts - s)});
+            x = tx;
+            s = ts;
+            continue;
+        }
+        int run = 1;
+        while (x + run < p.width && run < 255 && index(x + run, s) == index(x, s)) ++run;
+        if (run >= 2) {
+            const int v = index(x, s);
+            out.push_back(static_cast<std::uint8_t>(run));
+            out.push_back(static_cast<std::uint8_t>(four ? (v << 4) | v : v));
+            x += run;
+            continue;
+        }
+        // A literal run up to the next pair of equal pixels or skipped pixel.
+        std::vector<int> literal;
+        while (x < p.width && literal.size() < 255 && index(x, s) >= 0 &&
+               !(x + 1 < p.width && index(x + 1, s) == index(x, s))) {
+            literal.push_back(index(x, s));
+            ++x;
+        }
+        if (literal.size() < 3) {  // too short for a literal: single runs
+            for (int v : literal) out.insert(out.end(), {1, static_cast<std::uint8_t>(four ? v << 4 : v)});
+            continue;
+        }
+        out.insert(out.end(), {0, static_cast<std::uint8_t>(literal.size())});
+        const Bytes bytes = pack(literal);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    if (endOfBitmap) out.insert(out.end(), {0, 1});
+    return out;
+}
+
+// One channel's value of a colour for a mask: 0..255 scaled to the mask's bits, rounded.
+inline std::uint32_t maskedValue(std::uint8_t value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const std::uint64_t maximum = mask >> shift;
+    return static_cast<std::uint32_t>((value * maximum + 127) / 255) << shift;
+}
+
+struct MaskedOptions {
+    int bitsPerPixel = 16;                      // 16 or 32
+    std::uint32_t compression = kBmpBitfields;  // 0 (16 bits: 5-5-5), bitfields or alpha bitfields
+    std::uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F, alpha = 0;
+    std::uint32_t headerSize = 40;
+    // Alpha of pixel (x, y), 0..255, when there is an alpha mask.
+    std::uint8_t (*alphaAt)(int x, int y) = nullptr;
+};
+
+// The fixture picture at 16 or 32 bits through colour masks.
+inline Bytes writeMaskedBmp(const MaskedOptions& m) {
+    const int w = kPictureWidth, h = kPictureHeight;
+    const std::uint64_t stride = dibStride(w, m.bitsPerPixel);
+    Bytes rows(stride * h, 0);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = rows.data() + (h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const Colour c = pictureColour(x, y);
+            std::uint32_t v =
+                maskedValue(c.red, m.red) | maskedValue(c.green, m.green) | maskedValue(c.blue, m.blue);
+            if (m.alpha != 0) v |= maskedValue(m.alphaAt ? m.alphaAt(x, y) : 255, m.alpha);
+            for (int b = 0; b < m.bitsPerPixel / 8; ++b)
+                row[x * (m.bitsPerPixel / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
+    }
+    Bytes header;
+    putU32(header, m.headerSize);
+    putU32(header, w);
+    putU32(header, h);
+    putU16(header, 1);
+    putU16(header, m.bitsPerPixel);
+    putU32(header, m.compression);
+    putU32(header, static_cast<std::uint32_t>(rows.size()));
+    putU32(header, 2835);
+    putU32(header, 2835);
+    putU32(header, 0);
+    putU32(header, 0);
+    if (m.compression != 0) {
+        putU32(header, m.red);
+        putU32(header, m.green);
+        putU32(header, m.blue);
+        if (m.compression == kBmpAlphaBitfields || m.headerSize >= 56) putU32(header, m.alpha);
+    }
+    while (header.size() < m.headerSize) header.push_back(0);
     Bytes out{'B', 'M'};
     putU32(out, static_cast<std::uint32_t>(14 + header.size() + rows.size()));
     putU32(out, 0);
