@@ -84,7 +84,9 @@ constexpr std::string_view kPcxExtensions[] = {"pcx"};
 //   0A 03 01 01                             PCX, monochrome
 constexpr FormatInfo kFormats[] = {
     {PictureFormat::Bmp, "BMP", kBmpMime, kBmpExtensions,
-     "uncompressed, 1, 4, 8 bits with a palette, 24 and 32 bits; bottom-up and top-down", isBmp},
+     "1, 4, 8 bits with a palette, uncompressed or run-length (RLE4, RLE8, skips black); 16, 24 and 32 bits "
+     "with any colour masks (alpha blended over black); bottom-up and top-down; Windows and OS/2 headers",
+     isBmp},
     {PictureFormat::Jpeg, "JPEG", kJpegMime, kJpegExtensions,
      "baseline and progressive; greyscale, colour, CMYK and YCCK; a file that lacks only its end marker",
      isJpeg},
