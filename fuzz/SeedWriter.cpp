@@ -20,6 +20,7 @@
 #include "picture/decoders/PcxWriter.h"
 #include "picture/decoders/PngWriter.h"
 #include "picture/decoders/TestPicture.h"
+#include "picture/decoders/TiffWriter.h"
 #include "skin/SkinData.h"
 
 namespace {
@@ -77,6 +78,31 @@ std::vector<Seed> bmpSeeds() {
                                      .blue = 0x0000FF00,
                                      .alpha = 0x000000FF,
                                      .alphaAt = [](int x, int) -> std::uint8_t { return x * 19; }})});
+    return seeds;
+}
+
+// TIFF files written by libtiff in the usual layouts, compressions and orientations.
+std::vector<Seed> tiffSeeds() {
+    const struct {
+        const char* name;
+        TiffOptions options;
+    } layouts[] = {
+        {"rgb", {}},
+        {"rgb-tiles", {.tiles = true}},
+        {"rgb-planes", {.separatePlanes = true}},
+        {"rgb16-lzw", {.compression = COMPRESSION_LZW, .bits = 16}},
+        {"rgb-deflate-tiles", {.compression = COMPRESSION_ADOBE_DEFLATE, .tiles = true}},
+        {"rgb-packbits", {.compression = COMPRESSION_PACKBITS}},
+        {"rgba", {.alpha = true}},
+        {"palette-lzw", {.colour = TiffColour::Palette, .compression = COMPRESSION_LZW}},
+        {"grey16", {.colour = TiffColour::Grey, .bits = 16}},
+        {"big-endian", {.bigEndian = true}},
+        {"bigtiff", {.bigTiff = true}},
+        {"orientation6", {.orientation = 6}},
+        {"orientation3-tiles", {.tiles = true, .orientation = 3}},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& l : layouts) seeds.push_back({std::string(l.name) + ".tif", writeTiff(l.options)});
     return seeds;
 }
 
@@ -346,7 +372,8 @@ int main(int argc, char** argv) {
         writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
         writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) && writeSeeds(root / "gif", gifSeeds()) &&
         writeSeeds(root / "icon", iconSeeds()) && writeSeeds(root / "pcx", pcxSeeds()) &&
-        writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "composer", composerSeeds()) &&
-        writeSeeds(root / "roundtrip", roundTripSeeds()) && writeSeeds(root / "skin", skinSeeds(programSkin));
+        writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "tiff", tiffSeeds()) &&
+        writeSeeds(root / "composer", composerSeeds()) && writeSeeds(root / "roundtrip", roundTripSeeds()) &&
+        writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "picture/PcxDecoder.h"
 #include "picture/PngDecoder.h"
 #include "picture/Sniff.h"
+#include "picture/TiffDecoder.h"
 
 namespace vantrel::picture {
 
@@ -25,6 +26,8 @@ Decoded decodePictureWithReason(ByteView bytes) {
             return decodePcx(bytes);
         case PictureFormat::Png:
             return decodePng(bytes);
+        case PictureFormat::Tiff:
+            return decodeTiff(bytes);
         case PictureFormat::Unknown:
             break;
     }

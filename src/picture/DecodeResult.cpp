@@ -143,6 +143,13 @@ std::string_view describe(DecodeCause cause) {
             return "PNG image data is damaged";
         case DecodeCause::PngIndexPastPalette:
             return "PNG pixel names a colour past the palette";
+
+        case DecodeCause::TiffHeaderDamaged:
+            return "TIFF header or first directory is damaged or cut short";
+        case DecodeCause::TiffLayout:
+            return "TIFF layout is not one that can be read";
+        case DecodeCause::TiffDataDamaged:
+            return "TIFF image data is damaged or cut short";
     }
     return "unknown cause";  // no cause has this text: the fuzz targets check for it
 }

@@ -91,6 +91,11 @@ enum class DecodeCause : std::uint8_t {
     PngDataCut,
     PngDataDamaged,
     PngIndexPastPalette,
+
+    // TIFF.
+    TiffHeaderDamaged,
+    TiffLayout,
+    TiffDataDamaged,
 };
 
 // The cause's text: lower case, no full stop, e.g. "JPEG data ends inside a scan".

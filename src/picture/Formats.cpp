@@ -15,6 +15,11 @@ constexpr std::array<std::uint8_t, 4> kCursorSignature{0x00, 0x00, 0x02, 0x00};
 constexpr std::array<std::uint8_t, 6> kGif87aSignature{'G', 'I', 'F', '8', '7', 'a'};
 constexpr std::array<std::uint8_t, 6> kGif89aSignature{'G', 'I', 'F', '8', '9', 'a'};
 constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// TIFF: the byte order ("II" little-endian, "MM" big-endian), then 42 (TIFF) or 43 (BigTIFF).
+constexpr std::array<std::uint8_t, 4> kTiffLittleSignature{'I', 'I', 42, 0};
+constexpr std::array<std::uint8_t, 4> kTiffBigSignature{'M', 'M', 0, 42};
+constexpr std::array<std::uint8_t, 4> kBigTiffLittleSignature{'I', 'I', 43, 0};
+constexpr std::array<std::uint8_t, 4> kBigTiffBigSignature{'M', 'M', 0, 43};
 
 // PCX header: manufacturer 0x0A, version, encoding 1 (run-length), bits per pixel.
 constexpr std::uint8_t kPcxManufacturer = 0x0A;
@@ -50,6 +55,10 @@ bool isGif(ByteView bytes) {
 bool isPng(ByteView bytes) {
     return startsWith(bytes, kPngSignature);
 }
+bool isTiff(ByteView bytes) {
+    return startsWith(bytes, kTiffLittleSignature) || startsWith(bytes, kTiffBigSignature) ||
+           startsWith(bytes, kBigTiffLittleSignature) || startsWith(bytes, kBigTiffBigSignature);
+}
 
 // 256 colours (version 0 to 5, 8 bits per pixel) or monochrome (version 3, 1 bit).
 bool isPcx(ByteView bytes) {
@@ -72,6 +81,8 @@ constexpr std::string_view kCursorMime[] = {"image/x-win-bitmap"};
 constexpr std::string_view kCursorExtensions[] = {"cur"};
 constexpr std::string_view kPcxMime[] = {"image/vnd.zbrush.pcx", "image/x-pcx"};
 constexpr std::string_view kPcxExtensions[] = {"pcx"};
+constexpr std::string_view kTiffMime[] = {"image/tiff"};
+constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 
 // Signatures:
 //   "BM"                                    BMP
@@ -82,6 +93,7 @@ constexpr std::string_view kPcxExtensions[] = {"pcx"};
 //   00 00 02 00, image count above 0        cursor
 //   0A, version byte <= 5, 01, 08           PCX, 256 colours
 //   0A 03 01 01                             PCX, monochrome
+//   "II" 2A 00 or "MM" 00 2A                TIFF (2B for BigTIFF)
 constexpr FormatInfo kFormats[] = {
     {PictureFormat::Bmp, "BMP", kBmpMime, kBmpExtensions,
      "1, 4, 8 bits with a palette, uncompressed or run-length (RLE4, RLE8, skips black); 16, 24 and 32 bits "
@@ -100,6 +112,13 @@ constexpr FormatInfo kFormats[] = {
      "the largest, deepest image, with its transparent parts", isCursor},
     {PictureFormat::Pcx, "PCX", kPcxMime, kPcxExtensions,
      "256 colours with the trailing palette, monochrome, 24 bits in three planes", isPcx},
+    {PictureFormat::Tiff, "TIFF", kTiffMime, kTiffExtensions,
+     "the first page: strips or tiles, bilevel, grey, palette, RGB, CMYK or YCbCr, 1 to 16 bits, "
+     "uncompressed, "
+     "PackBits, LZW, Deflate or JPEG; turned upright by its orientation; its transparent parts are blended "
+     "over "
+     "what is below",
+     isTiff},
 };
 
 }  // namespace

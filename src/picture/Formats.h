@@ -9,7 +9,7 @@
 namespace vantrel::picture {
 
 // The picture formats told apart by their first bytes (see pictureFormats for the table).
-enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png };
+enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff };
 
 // One row of the format table: everything that is said about a format anywhere (sniffing,
 // the batch command's help and error texts) comes from its row.

@@ -11,6 +11,7 @@
 #include "picture/decoders/PcxWriter.h"
 #include "picture/decoders/PngWriter.h"
 #include "picture/decoders/TestPicture.h"
+#include "picture/decoders/TiffWriter.h"
 
 namespace vantrel::hostile {
 
@@ -242,6 +243,24 @@ std::vector<HostileFile> jpegFiles() {
     };
 }
 
+std::vector<HostileFile> tiffFiles() {
+    const Bytes good = writeTiff({});
+    // 16384 x 16384 in the header of a file of a few hundred bytes: refused before allocating.
+    Bytes huge = patched32(good, tiffEntry(good, TIFFTAG_IMAGEWIDTH) + 8, 16384);
+    patchU32(huge, tiffEntry(good, TIFFTAG_IMAGELENGTH) + 8, 16384);
+    // 4096 x 4096 (within the limits) from the few strips the file holds.
+    Bytes unfilled = patched32(good, tiffEntry(good, TIFFTAG_IMAGEWIDTH) + 8, 4096);
+    patchU32(unfilled, tiffEntry(good, TIFFTAG_IMAGELENGTH) + 8, 4096);
+    Bytes badLzw = writeTiff({.compression = COMPRESSION_LZW});
+    for (std::size_t i = 8; i < 40; ++i) badLzw.at(i) = 0xFF;
+    return {
+        {"tiff_huge_dimensions", huge, DecodeCause::TooManyPixels},
+        {"tiff_dimensions_its_strips_cannot_fill", unfilled, DecodeCause::TiffDataDamaged},
+        {"tiff_damaged_lzw_codes", badLzw, DecodeCause::TiffDataDamaged},
+        {"tiff_cut_before_its_directory", truncated(good, good.size() / 2), DecodeCause::TiffHeaderDamaged},
+    };
+}
+
 std::vector<HostileFile> pngFiles() {
     const Bytes good = writePng({});
     Bytes longChunk = good;
@@ -261,7 +280,7 @@ const std::vector<HostileFile>& hostileFiles() {
     static const std::vector<HostileFile> files = [] {
         std::vector<HostileFile> all{
             {"fewer_than_six_bytes", Bytes{'B', 'M', 0, 0, 0}, DecodeCause::TooShort}};
-        for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles}) {
+        for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles, tiffFiles}) {
             for (HostileFile& file : part()) all.push_back(std::move(file));
         }
         return all;

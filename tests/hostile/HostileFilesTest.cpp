@@ -207,8 +207,9 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             // The avatar's reading is the window's: a large JPEG at a reduced scale, which
             // refuses a damaged file for the same cause.
             EXPECT_NE(
-                run.err.find(": not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX): " +
-                             std::string(picture::describe(hostile.cause)) + "\n"),
+                run.err.find(
+                    ": not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX, TIFF): " +
+                    std::string(picture::describe(hostile.cause)) + "\n"),
                 std::string::npos)
                 << run.err;
             EXPECT_FALSE(fs::exists(gif));
@@ -228,7 +229,7 @@ TEST(HostileFiles, EveryFileReachesTheDecoderOfItsFormat) {
         {"bmp_", picture::PictureFormat::Bmp},       {"icon_", picture::PictureFormat::Icon},
         {"cursor_", picture::PictureFormat::Cursor}, {"pcx_", picture::PictureFormat::Pcx},
         {"gif_", picture::PictureFormat::Gif},       {"jpeg_", picture::PictureFormat::Jpeg},
-        {"png_", picture::PictureFormat::Png},
+        {"png_", picture::PictureFormat::Png},       {"tiff_", picture::PictureFormat::Tiff},
     };
     std::set<std::string> names;
     for (const HostileFile& file : hostileFiles()) {

@@ -5,8 +5,9 @@ vantrel_add_test(vantrel_decoders_test
     decoders/BmpDecoderTest.cpp
     decoders/JpegDecoderTest.cpp
     decoders/PngDecoderTest.cpp
+    decoders/TiffDecoderTest.cpp
     decoders/GifDecoderTest.cpp
     decoders/PcxDecoderTest.cpp
     decoders/IconDecoderTest.cpp
-  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF
+  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF
   LABELS picture)

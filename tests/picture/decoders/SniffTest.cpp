@@ -41,6 +41,10 @@ TEST(Sniff, TellsFormatsByTheirFirstBytes) {
         {"png", withPadding({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), PictureFormat::Png},
         {"png with a damaged signature", withPadding({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x00}),
          PictureFormat::Unknown},
+        {"tiff, little-endian", withPadding({'I', 'I', 42, 0}), PictureFormat::Tiff},
+        {"tiff, big-endian", withPadding({'M', 'M', 0, 42}), PictureFormat::Tiff},
+        {"bigtiff", withPadding({'I', 'I', 43, 0}), PictureFormat::Tiff},
+        {"tiff with the wrong byte order's number", withPadding({'I', 'I', 0, 42}), PictureFormat::Unknown},
         {"text", withPadding({'h', 'e', 'l', 'l', 'o', ' ', 'w'}), PictureFormat::Unknown},
         {"empty", {}, PictureFormat::Unknown},
         {"five bytes of bmp", {'B', 'M', 0, 0, 0}, PictureFormat::Unknown},
@@ -60,8 +64,8 @@ TEST(Sniff, TellsFormatsByTheirFirstBytes) {
 }
 
 TEST(Formats, ListTheFormatsAsTheTextsDo) {
-    EXPECT_EQ(formatNames(" or "), "BMP, JPEG, PNG, GIF, icon, cursor or PCX");
-    EXPECT_EQ(formatNames(", "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX");
+    EXPECT_EQ(formatNames(" or "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX or TIFF");
+    EXPECT_EQ(formatNames(", "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX, TIFF");
     for (const FormatInfo& info : pictureFormats()) {
         EXPECT_EQ(formatInfo(info.format), &info);
         EXPECT_FALSE(info.mimeTypes.empty()) << info.name;
