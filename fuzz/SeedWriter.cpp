@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "picture/decoders/BmpWriter.h"
+#include "picture/decoders/ExifWriter.h"
 #include "picture/decoders/GifWriter.h"
 #include "picture/decoders/IconWriter.h"
 #include "picture/decoders/JpegWriter.h"
@@ -120,6 +121,9 @@ std::vector<Seed> jpegSeeds() {
                          writeJpeg({.model = m.model, .coding = JpegCoding::Progressive})});
     }
     seeds.push_back({"odd-size.jpg", writeJpeg({.width = 33, .height = 17})});
+    // Stored turned, with the EXIF block that turns them upright.
+    seeds.push_back({"exif-6.jpg", orientedJpeg(6, orientationBlock(6), 33, 17)});
+    seeds.push_back({"exif-7-mm.jpg", orientedJpeg(7, orientationBlock(7, true))});
     return seeds;
 }
 
@@ -220,6 +224,20 @@ std::vector<Seed> jpegReducedSeeds() {
             seeds.push_back({std::to_string(side + 1) + "-" + file.name, std::move(bytes)});
         }
     }
+    return seeds;
+}
+
+// The EXIF reader's input: APP1 contents, every orientation in both byte orders and a few
+// damaged directories.
+std::vector<Seed> exifSeeds() {
+    std::vector<Seed> seeds;
+    for (std::uint32_t orientation = 1; orientation <= 8; ++orientation) {
+        seeds.push_back({"ii-" + std::to_string(orientation), orientationBlock(orientation)});
+        seeds.push_back({"mm-" + std::to_string(orientation), orientationBlock(orientation, true)});
+    }
+    seeds.push_back({"no-tag", exifBlock({{0x0100, kLong, 1, 640}})});
+    seeds.push_back({"long-type", exifBlock({{kOrientationTag, kLong, 1, 6}})});
+    seeds.push_back({"value-9", orientationBlock(9, true)});
     return seeds;
 }
 
@@ -368,12 +386,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel-fuzz-seeds: cannot read %s\n", argv[2]);
         return 1;
     }
-    const bool ok =
-        writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
-        writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) && writeSeeds(root / "gif", gifSeeds()) &&
-        writeSeeds(root / "icon", iconSeeds()) && writeSeeds(root / "pcx", pcxSeeds()) &&
-        writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "tiff", tiffSeeds()) &&
-        writeSeeds(root / "composer", composerSeeds()) && writeSeeds(root / "roundtrip", roundTripSeeds()) &&
-        writeSeeds(root / "skin", skinSeeds(programSkin));
+    const bool ok = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
+                    writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) &&
+                    writeSeeds(root / "exif", exifSeeds()) && writeSeeds(root / "gif", gifSeeds()) &&
+                    writeSeeds(root / "icon", iconSeeds()) && writeSeeds(root / "pcx", pcxSeeds()) &&
+                    writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "tiff", tiffSeeds()) &&
+                    writeSeeds(root / "composer", composerSeeds()) &&
+                    writeSeeds(root / "roundtrip", roundTripSeeds()) &&
+                    writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "picture/Orientation.h"
+
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
 #include <cstddef>
@@ -67,6 +69,7 @@ struct Session {
     ErrorManager error;
     jpeg_progress_mgr progress;
     bool created;
+    ExifOrientation exif;
 };
 
 DecodeCause causeOf(j_common_ptr common, const ErrorManager& error) {
@@ -122,6 +125,20 @@ void onProgress(j_common_ptr common) {
         failWith(common, DecodeCause::JpegTooManyScans);
 }
 
+constexpr int kApp1 = JPEG_APP0 + 1;
+constexpr unsigned kLargestSegment = 0xFFFF;
+
+// The orientation of the first APP1 segment that is an EXIF block (others, such as XMP,
+// share the marker); Normal without one.
+ExifOrientation exifOrientationOf(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker != kApp1) continue;
+        const ExifOrientation exif = readExifOrientation(ByteView(marker->data, marker->data_length));
+        if (exif.refusal != ExifRefusal::NotExif) return exif;
+    }
+    return {};
+}
+
 // How the decoded samples come out of libjpeg.
 enum class Samples { Bgr, Grey, Cmyk, InvertedCmyk };
 
@@ -141,10 +158,13 @@ bool readHeader(Session& session, ByteView bytes, Samples& samples) {
     session.progress.progress_monitor = onProgress;
     info.progress = &session.progress;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    // APP1 segments are kept whole (at most 64 KiB each, in libjpeg's pools) for the EXIF block.
+    jpeg_save_markers(&info, kApp1, kLargestSegment);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         session.error.cause = DecodeCause::JpegNoImage;
         return false;
     }
+    session.exif = exifOrientationOf(info);
 
     switch (info.jpeg_color_space) {
         case JCS_GRAYSCALE:
@@ -292,7 +312,12 @@ DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, int sh
     }
     if (!readPixels(session, samples, image->data(), scratch.data()))
         return session.error.cause.value_or(DecodeCause::JpegScanDamaged);
-    return ReducedJpeg{std::move(*image), scale, width, height};
+    const Orientation orientation = session.exif.orientation;
+    Decoded upright = orientImage(std::move(*image), orientation);
+    if (!upright) return upright.cause();
+    const bool swapped = swapsSides(orientation);
+    return ReducedJpeg{std::move(*upright), scale, swapped ? height : width, swapped ? width : height,
+                       session.exif};
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
+#include "picture/ExifOrientation.h"
 
 namespace vantrel::picture {
 
 // JPEG through libjpeg: baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK
-// (inverted, as Adobe writes it, when the file has an Adobe marker). Opaque.
+// (inverted, as Adobe writes it, when the file has an Adobe marker). Opaque. Upright: turned
+// as the orientation of the file's first EXIF block asks (a damaged block, or none, leaves
+// the picture as stored; it never refuses the picture).
 // No picture, with the cause, on any failure: a file cut short (no partial picture),
 // more than 100 scans, a picture beyond the limits of Image.h (refused before libjpeg
 // allocates for it). Never throws.
@@ -14,16 +17,19 @@ Decoded decodeJpeg(ByteView bytes);
 
 // A JPEG decoded at a fraction of its size.
 struct ReducedJpeg {
-    Image image;    // the picture at 1/scale, each side rounded up
+    Image image;    // the upright picture at 1/scale, each side rounded up
     int scale = 1;  // 1, 2, 4 or 8
-    int width = 0;  // the picture's own size
+    int width = 0;  // the upright picture's own size (the stored sides swapped for a quarter turn)
     int height = 0;
+    ExifOrientation exif;  // what the EXIF block asked for, and why it was refused if it was
 };
 
 // The same decoding at the smallest of 1/1, 1/2, 1/4 and 1/8 of the picture's size whose
 // shorter side keeps at least `shortSide` pixels (libjpeg's DCT scaling: every coefficient
 // is read, so a damaged file fails as it would at full size, but a large picture costs a
-// fraction of the time and memory). The limits apply to the picture's own size.
+// fraction of the time and memory). The limits apply to the picture's own size. The shorter
+// side is the same before and after a quarter turn, so the scale does not depend on the
+// orientation.
 DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView bytes, int shortSide);
 
 }  // namespace vantrel::picture

@@ -4,6 +4,7 @@ vantrel_add_test(vantrel_decoders_test
     decoders/SniffTest.cpp
     decoders/BmpDecoderTest.cpp
     decoders/JpegDecoderTest.cpp
+    decoders/ExifOrientationTest.cpp
     decoders/PngDecoderTest.cpp
     decoders/TiffDecoderTest.cpp
     decoders/GifDecoderTest.cpp

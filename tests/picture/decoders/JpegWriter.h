@@ -3,6 +3,7 @@
 // JPEG fixtures through libjpeg's compressor.
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -24,6 +25,10 @@ struct JpegOptions {
     JpegCoding coding = JpegCoding::Baseline;
     int width = kPictureWidth;
     int height = kPictureHeight;
+    // The pixels; the fixture picture (pictureColour) when empty.
+    std::function<Colour(int x, int y)> colour;
+    // The contents of APP1 segments (EXIF blocks and the like), written after the JFIF header.
+    std::vector<Bytes> app1;
 };
 
 // Luma of a fixture colour as libjpeg computes it (BT.601, rounded).
@@ -90,12 +95,14 @@ inline Bytes writeJpeg(const JpegOptions& o) {
         info.num_scans = static_cast<int>(scans.size());
     }
     jpeg_start_compress(&info, TRUE);
+    for (const Bytes& segment : o.app1)
+        jpeg_write_marker(&info, JPEG_APP0 + 1, segment.data(), static_cast<unsigned>(segment.size()));
 
     std::vector<JSAMPLE> row(static_cast<std::size_t>(o.width) * info.input_components);
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
         for (int x = 0; x < o.width; ++x) {
-            const Colour c = pictureColour(x, y, o.width, o.height);
+            const Colour c = o.colour ? o.colour(x, y) : pictureColour(x, y, o.width, o.height);
             JSAMPLE* p = row.data() + x * info.input_components;
             if (o.model == JpegModel::Grey) {
                 p[0] = static_cast<JSAMPLE>(greyOf(c));
