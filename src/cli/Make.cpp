@@ -6,6 +6,7 @@
 
 #include "avatar/Animation.h"
 #include "avatar/CanvasFrames.h"
+#include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "avatar/Places.h"
 #include "cli/ArgParser.h"
@@ -37,6 +38,10 @@ const ArgParser& parser() {
         std::vector<OptionSpec> options{
             outputOption(),
             {"frames-dir", 0, OptionValue::Required, "DIR", framesDirHelp},
+            {"fit", 0, OptionValue::Required, "HOW",
+             "stretch (the whole picture, the default) or crop (its centred square)"},
+            {"crop", 0, OptionValue::Required, "X,Y,SIZE",
+             "crop this square of the upright picture, in its pixels"},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
@@ -56,8 +61,10 @@ void printHelp() {
             "144 x 144 animated GIF avatar, exactly as Vantrel's save command does: thirty\n"
             "frames, each a background frame of the artwork in the program folder's img/ with\n"
             "the picture stretched over it (a one-pixel ring of the frame shows round it) and a\n"
-            "badge over its upper right corner; 10/100 s per frame, 0 on the last. Nothing but\n"
-            "OUTPUT is written unless --frames-dir is given.\n"
+            "badge over its upper right corner; 10/100 s per frame, 0 on the last. A JPEG is\n"
+            "turned upright as its EXIF orientation asks. --fit crop stretches a square of the\n"
+            "picture instead of all of it. Nothing but OUTPUT is written unless --frames-dir is\n"
+            "given.\n"
             "\n"
             "Options:\n",
         parser(),
@@ -97,6 +104,25 @@ int runMake(std::span<const std::string_view> argv) {
     GifSettings settings;
     if (std::string error = applyGifOptions(args, settings); !error.empty()) return usageError(kName, error);
 
+    avatar::Fit fit = avatar::Fit::Stretch;
+    if (const std::optional<std::string_view> how = args.value("fit")) {
+        if (*how == "crop") {
+            fit = avatar::Fit::Crop;
+        } else if (*how != "stretch") {
+            return usageError(kName, "--fit takes stretch or crop, not '" + std::string(*how) + "'");
+        }
+    }
+    std::optional<avatar::Square> square;
+    if (const std::optional<std::string_view> text = args.value("crop")) {
+        if (args.has("fit") && fit == avatar::Fit::Stretch)
+            return usageError(kName, "--crop names a square, which --fit stretch does not use");
+        square = avatar::parseSquare(*text);
+        if (!square)
+            return usageError(kName,
+                              "--crop takes X,Y,SIZE in whole pixels, not '" + std::string(*text) + "'");
+        fit = avatar::Fit::Crop;
+    }
+
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
     const std::string avatarPath(operands.front());
 
@@ -118,6 +144,19 @@ int runMake(std::span<const std::string_view> argv) {
             return kExitFailure;
         }
         avatar = std::move(decoded).take();
+    }
+    if (fit == avatar::Fit::Crop) {
+        // The square is told in the upright picture's pixels, so it can only be checked now.
+        if (!square) square = avatar::centredSquare(avatar->width(), avatar->height());
+        if (const std::string problem = avatar::squareProblem(*square, avatar->width(), avatar->height());
+            !problem.empty())
+            return usageError(kName, problem);
+        std::optional<picture::Picture> cropped = avatar::croppedAvatar(*avatar, *square);
+        if (!cropped) {
+            console.error(avatarPath, "not enough memory for the square of the picture");
+            return kExitFailure;
+        }
+        avatar = std::move(cropped);
     }
     const std::optional<std::string> folder = programFolder();
     if (!folder) {

@@ -228,11 +228,12 @@ DecodeResult<Picture> Picture::fromFileWithReason(ByteView bytes) {
         if (decoded->scale == 1) return Picture(std::move(decoded->image));
         Picture picture;
         try {
-            picture.m_file.assign(bytes.begin(), bytes.end());
+            picture.m_file = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
         } catch (const std::bad_alloc&) {
             return DecodeCause::OutOfMemory;
         }
         picture.m_reduced = std::move(decoded->image);
+        picture.m_scale = decoded->scale;
         picture.m_width = decoded->width;
         picture.m_height = decoded->height;
         return picture;
@@ -246,12 +247,47 @@ const Image* Picture::sourceFor(int width, int height) {
     if (!m_reduced.empty() && std::int64_t{width} * 2 <= m_reduced.width() &&
         std::int64_t{height} * 2 <= m_reduced.height())
         return &m_reduced;
-    if (m_image.empty() && !m_file.empty()) {
-        Decoded full = decodeJpeg(m_file);
+    if (m_image.empty() && m_file) {
+        Decoded full = decodeJpeg(*m_file);
         if (!full) return nullptr;  // no memory for the whole picture: nothing is drawn
-        m_image = std::move(*full);
+        if (m_part.empty()) {
+            m_image = std::move(*full);
+        } else if (std::optional<Image> part = cropImage(*full, m_part)) {
+            m_image = std::move(*part);
+        }
     }
     return m_image.empty() ? nullptr : &m_image;
+}
+
+std::optional<Picture> Picture::cropped(const Rect& part) const {
+    if (part.empty() || part.left < 0 || part.top < 0 || part.width > m_width - part.left ||
+        part.height > m_height - part.top)
+        return std::nullopt;
+    Picture out;
+    out.m_width = part.width;
+    out.m_height = part.height;
+    if (!m_image.empty()) {
+        std::optional<Image> image = cropImage(m_image, part);
+        if (!image) return std::nullopt;
+        out.m_image = std::move(*image);
+        return out;
+    }
+    if (m_reduced.empty() || !m_file) return std::nullopt;  // an empty picture has no parts
+    // The reduced pixels that cover the part: reduced pixel i stands for pixels
+    // i * scale .. (i + 1) * scale - 1 of the full picture.
+    const int s = m_scale;
+    const int left = part.left / s;
+    const int top = part.top / s;
+    const int right = std::min(m_reduced.width(), (part.left + part.width + s - 1) / s);
+    const int bottom = std::min(m_reduced.height(), (part.top + part.height + s - 1) / s);
+    std::optional<Image> reduced = cropImage(m_reduced, Rect{left, top, right - left, bottom - top});
+    if (!reduced) return std::nullopt;
+    out.m_reduced = std::move(*reduced);
+    out.m_scale = s;
+    out.m_file = m_file;
+    const Rect base = m_part.empty() ? Rect{0, 0, m_width, m_height} : m_part;
+    out.m_part = Rect{base.left + part.left, base.top + part.top, part.width, part.height};
+    return out;
 }
 
 void Canvas::drawPicture(Picture& picture, int left, int top, std::optional<int> width,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -55,6 +56,14 @@ public:
     // The same, as "picture or nothing".
     static std::optional<Picture> fromFile(ByteView bytes) { return fromFileWithReason(bytes).take(); }
 
+    // The part `square` of the picture (in its own pixels: wholly inside it, not empty) as a
+    // picture of its own, drawn as if it had been cut out of the full picture; nothing when
+    // the part does not lie inside or memory fails. A large JPEG known only by its reduced
+    // copy stays so: the part of the reduced copy that covers the square (whole reduced
+    // pixels, so its edges may reach up to scale - 1 pixels beyond), and the full picture's
+    // part when a draw needs it.
+    std::optional<Picture> cropped(const Rect& part) const;
+
     // The picture's own size.
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -81,7 +90,9 @@ private:
 
     Image m_image;    // the full picture; empty while only the reduced copy has been needed
     Image m_reduced;  // a large JPEG at a fraction of its size, or empty
-    Bytes m_file;     // that JPEG's file, for decoding it in full
+    int m_scale = 1;  // the reduced copy's fraction
+    std::shared_ptr<const Bytes> m_file;  // that JPEG's file, for decoding it in full
+    Rect m_part;  // the part of the file's picture this picture is; empty for the whole
     int m_width = 0;
     int m_height = 0;
     ScaledCopy m_scaled;

@@ -263,4 +263,20 @@ std::optional<Image> scaleImage(const Image& source, int width, int height, Scal
     return scaleImagePart(source, width, height, Rect{0, 0, width, height}, filter);
 }
 
+std::optional<Image> cropImage(const Image& image, const Rect& part) {
+    if (part.empty() || part.left < 0 || part.top < 0 || part.width > image.width() - part.left ||
+        part.height > image.height() - part.top)
+        return std::nullopt;
+    std::optional<Image> out =
+        Image::create(part.width, part.height, image.hasCoverage() ? Coverage::Present : Coverage::None);
+    if (!out) return std::nullopt;
+    for (int y = 0; y < part.height; ++y) {
+        std::memcpy(out->row(y), image.pixel(part.left, part.top + y), out->rowBytes());
+        if (image.hasCoverage())
+            std::memcpy(out->coverageRow(y), image.coverageRow(part.top + y) + part.left,
+                        static_cast<std::size_t>(part.width));
+    }
+    return out;
+}
+
 }  // namespace vantrel::picture

@@ -21,6 +21,10 @@ enum class ScaleFilter {
     KeepOrDrop,  // whole rows and columns kept or dropped (nearest source pixel)
 };
 
+// The pixels of `part` of `image` (and their coverage) as a picture of their own; nothing when
+// the part is empty or not wholly inside the image, or memory fails.
+std::optional<Image> cropImage(const Image& image, const Rect& part);
+
 // The whole of `source` scaled to width x height, independently in the two directions.
 // At natural size the pixels are copied unchanged. Nothing when the target size is outside
 // the limits or the source is empty.
