@@ -36,6 +36,41 @@
         <translation>&amp;Move</translation>
     </message>
     <message>
+        <source>画质</source>
+        <extracomment>window menu: the output's colours</extracomment>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>经典</source>
+        <extracomment>window menu: the classic popular colours</extracomment>
+        <translation>Classic</translation>
+    </message>
+    <message>
+        <source>高画质</source>
+        <extracomment>window menu: one palette for the whole animation</extracomment>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>紧凑文件</source>
+        <extracomment>window menu: frames store only what changed</extracomment>
+        <translation>Compact file</translation>
+    </message>
+    <message>
+        <source>适应方式</source>
+        <extracomment>window menu: how the picture fills the square avatar</extracomment>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>拉伸</source>
+        <extracomment>window menu: the whole picture stretched</extracomment>
+        <translation>Stretch</translation>
+    </message>
+    <message>
+        <source>裁剪</source>
+        <extracomment>window menu: a square of the picture</extracomment>
+        <translation>Crop</translation>
+    </message>
+    <message>
         <source>关闭(&amp;C)</source>
         <extracomment>window menu</extracomment>
         <translation>&amp;Close</translation>

@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Skin.h"
+#include "avatar/AvatarView.h"
 #include "avatar/Commands.h"
 #include "avatar/FrameScript.h"
 #include "avatar/Places.h"
@@ -24,7 +25,7 @@ namespace vantrel::app {
 namespace {
 
 // The parts of the main window the commands work on.
-constexpr avatar::CommandWindow kCommandWindow{画板1, 通用对话框1};
+constexpr avatar::CommandWindow kCommandWindow{画板1, 通用对话框1, 图片框2};
 
 // The program's init hook, exit hook and start-up routine: the platform calls them at
 // fixed points; this program has nothing to do in them.
@@ -67,6 +68,8 @@ void OnWindowCreated() {
     const Bytes frame = platform::ReadFileBytes(
         avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     画板1.SetBackgroundPicture(frame);
+    // The output settings in the caption's menu; the panel's pointer for the square.
+    avatar::setUpAvatarView(kCommandWindow, window);
 }
 
 int entryRoutine(std::string_view picture) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "avatar/Assembly.h"
+#include "avatar/AvatarView.h"
 #include "avatar/FrameScript.h"
 #include "avatar/Places.h"
 #include "platform/Commands.h"
@@ -15,7 +16,6 @@ namespace vantrel::avatar {
 
 namespace {
 
-constexpr std::string_view kSaved = "生成成功!";
 constexpr std::string_view kNotSaved = "生成失败!";
 
 // Whether one of the commands is running (possibly waiting in a dialog or a pause).
@@ -31,10 +31,11 @@ public:
     RunningCommand& operator=(const RunningCommand&) = delete;
 };
 
-void drawAvatarPreview(const platform::DrawPanelRef& panel, const std::string& path) {
+void drawAvatarPreview(const CommandWindow& window, const std::string& path) {
     const platform::PictureNumber avatar = platform::LoadPicture(path);
-    panel.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width, kAvatarPlace.height,
-                      kCopyModeCopy);
+    window.panel.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width,
+                             kAvatarPlace.height, kCopyModeCopy);
+    avatarOpened(window, path);
 }
 
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
@@ -88,11 +89,15 @@ private:
 
 }  // namespace
 
+bool CommandRunning() {
+    return gCommandRunning;
+}
+
 void OnOpenClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
     RunningCommand running;
     window.dialog.SetDialogType(platform::kDialogOpen);
-    if (window.dialog.Show()) drawAvatarPreview(window.panel, window.dialog.FileName());
+    if (window.dialog.Show()) drawAvatarPreview(window, window.dialog.FileName());
     drawFirstBadge(window.panel);
 }
 
@@ -101,7 +106,7 @@ void OnFileDropped(const CommandWindow& window, std::string_view path) {
     RunningCommand running;
     window.dialog.SetDialogType(platform::kDialogOpen);
     window.dialog.SetFileName(path);
-    drawAvatarPreview(window.panel, window.dialog.FileName());
+    drawAvatarPreview(window, window.dialog.FileName());
     drawFirstBadge(window.panel);
 }
 
@@ -114,7 +119,7 @@ void OnSaveClicked(const CommandWindow& window) {
     const std::string avatarPath = window.dialog.FileName();
     if (avatarPath.empty()) return;
     // Loaded before the dialog, so saving over the picture's own file still shows it.
-    const platform::PictureNumber avatar = platform::LoadPicture(avatarPath);
+    const platform::PictureNumber avatar = avatarToSave(avatarPath, platform::LoadPicture(avatarPath));
 
     window.dialog.SetDialogType(platform::kDialogSave);
     if (!window.dialog.Show()) {
@@ -128,7 +133,11 @@ void OnSaveClicked(const CommandWindow& window) {
     platform::PumpMessages();
 
     const bool saved = AssembleAnimation(frames, savePath);
-    platform::ShowMessage(saved ? kSaved : kNotSaved, platform::kMessageOk);
+    if (saved) {
+        reportSaved(window, savePath);
+    } else {
+        platform::ShowMessage(kNotSaved, platform::kMessageOk);
+    }
 }
 
 }  // namespace vantrel::avatar

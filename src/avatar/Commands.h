@@ -18,7 +18,11 @@ namespace vantrel::avatar {
 struct CommandWindow {
     platform::DrawPanelRef panel;
     platform::CommonDlgRef dialog;
+    platform::PicBoxRef card;  // 图片框2, the preview card that plays a saved animation
 };
+
+// Whether the open or the save command is running (possibly waiting in a dialog or a pause).
+bool CommandRunning();
 
 // Runs when 按钮_打开图片 is clicked: the user picks a picture and sees it on the panel,
 // stretched into the avatar's place, with the first badge over it.

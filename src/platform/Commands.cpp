@@ -34,6 +34,11 @@ PictureNumber LoadPicture(ByteView bytes) {
     return storePicture(std::move(*picture));
 }
 
+PictureNumber LoadPicture(picture::Picture picture) {
+    if (picture.empty()) return 0;
+    return storePicture(std::move(picture));
+}
+
 PictureNumber LoadPicture(std::string_view path) {
     if (path.empty()) return 0;
     const Bytes bytes = ReadFileBytes(path);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "io/Bytes.h"
+#include "picture/Canvas.h"
 #include "platform/RunDirectory.h"
 
 // The platform commands that the program's handlers call: pictures, whole files, texts,
@@ -24,6 +25,9 @@ using PictureNumber = int;
 // decoding. The picture lives until the handler that loaded it returns.
 PictureNumber LoadPicture(std::string_view path);
 PictureNumber LoadPicture(ByteView bytes);
+// A picture decoded by the caller (a part of one, say), under a number like the others; 0
+// for an empty one.
+PictureNumber LoadPicture(picture::Picture picture);
 
 // The whole file; an empty byte set for an empty path or a file that cannot be opened or
 // read (folders, devices and pipes included).

@@ -1,7 +1,9 @@
 #include "platform/DrawPanelWidget.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "platform/QtImage.h"
@@ -29,6 +31,41 @@ void DrawPanelWidget::surfaceChanged() {
         copyIntoQImage(m_canvas.surface(), *changed, m_shown);
     }
     update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
+}
+
+void DrawPanelWidget::setPointerHandlers(std::function<void(int, int)> dragged,
+                                         std::function<void(int)> wheeled) {
+    m_dragged = std::move(dragged);
+    m_wheeled = std::move(wheeled);
+}
+
+void DrawPanelWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_dragged) return BorderedWidget::mousePressEvent(event);
+    m_dragFrom = event->position().toPoint();
+}
+
+void DrawPanelWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragFrom || !m_dragged) return BorderedWidget::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QPoint step = at - *m_dragFrom;
+    m_dragFrom = at;
+    if (!step.isNull()) m_dragged(step.x(), step.y());
+}
+
+void DrawPanelWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_dragFrom.reset();
+    BorderedWidget::mouseReleaseEvent(event);
+}
+
+void DrawPanelWidget::wheelEvent(QWheelEvent* event) {
+    if (!m_wheeled) return BorderedWidget::wheelEvent(event);
+    // One step of a usual wheel is 120 eighths of a degree; finer wheels add up to it.
+    constexpr int kStep = 120;
+    m_wheelRest += event->angleDelta().y();
+    const int steps = m_wheelRest / kStep;
+    m_wheelRest -= steps * kStep;
+    if (steps != 0) m_wheeled(steps);
+    event->accept();
 }
 
 void DrawPanelWidget::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,9 @@
 // The drawing panel component's widget. Private to the platform.
 
 #include <QImage>
+#include <QPoint>
+#include <functional>
+#include <optional>
 
 #include "picture/Canvas.h"
 #include "platform/BorderedWidget.h"
@@ -20,10 +23,23 @@ public:
     // screen image and schedules its repaint.
     void surfaceChanged();
 
+    // What a drag with the left button (by pixels since the last call) and the wheel (in
+    // steps, positive away from the user) on the panel do; nothing when unset.
+    void setPointerHandlers(std::function<void(int dx, int dy)> dragged,
+                            std::function<void(int steps)> wheeled);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    std::function<void(int, int)> m_dragged;
+    std::function<void(int)> m_wheeled;
+    std::optional<QPoint> m_dragFrom;  // where the left button went down or last moved
+    int m_wheelRest = 0;               // eighths of a degree not yet a whole step
     picture::Canvas m_canvas;
     QImage m_shown;  // what the screen shows of the surface
 };

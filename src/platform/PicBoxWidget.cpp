@@ -24,6 +24,23 @@ PicBoxWidget::PicBoxWidget(const ComponentDescription& description, std::optiona
     }
 }
 
+bool PicBoxWidget::playAnimation(const QString& path, const QRect& place) {
+    auto* movie = new QMovie(path, QByteArray(), this);
+    // Every frame is read from the file once and kept: the file may be replaced later.
+    movie->setCacheMode(QMovie::CacheAll);
+    if (!movie->isValid()) {
+        delete movie;
+        return false;
+    }
+    delete m_movie;
+    m_movie = movie;
+    m_moviePlace = place.translated(inset(), inset());
+    connect(m_movie, &QMovie::frameChanged, this, [this] { update(m_moviePlace); });
+    m_movie->start();
+    update(m_moviePlace);
+    return true;
+}
+
 QRect PicBoxWidget::clientRect() const {
     return QRect(inset(), inset(), std::max(0, m_description.width - 2 * inset()),
                  std::max(0, m_description.height - 2 * inset()));
@@ -41,6 +58,11 @@ void PicBoxWidget::paintEvent(QPaintEvent*) {
                 QPoint((client.width() - m_picture.width()) / 2, (client.height() - m_picture.height()) / 2);
         }
         painter.drawImage(at, m_picture);
+        painter.setClipping(false);
+    }
+    if (m_movie) {
+        painter.setClipRect(client);
+        painter.drawImage(m_moviePlace, m_movie->currentImage());
         painter.setClipping(false);
     }
     paintBorder(painter);

@@ -3,6 +3,7 @@
 // The picture box component's widget. Private to the platform.
 
 #include <QImage>
+#include <QMovie>
 #include <optional>
 
 #include "picture/Image.h"
@@ -17,6 +18,11 @@ public:
     PicBoxWidget(const ComponentDescription& description, std::optional<picture::Image> picture,
                  const FrameLook& look, QWidget* parent);
 
+    // Plays the animation file at `path` over the picture, in `place` (client pixels), looping
+    // as the file says, in place of one played before; false, and nothing played, when the file
+    // is no animation Qt can read.
+    bool playAnimation(const QString& path, const QRect& place);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -25,7 +31,9 @@ private:
     QRect clientRect() const;
 
     ComponentDescription m_description;
-    QImage m_picture;  // already scaled for display mode 1
+    QImage m_picture;           // already scaled for display mode 1
+    QMovie* m_movie = nullptr;  // the animation shown over it, or none
+    QRect m_moviePlace;
 };
 
 }  // namespace vantrel::platform

@@ -69,6 +69,14 @@ picture::Picture* findPicture(int number);
 // outermost scope, for pictures loaded outside any handler, lasts until releasePictures.
 void openPictureScope();
 void closePictureScope();
+// One such scope for the lifetime of the object: what runs a handler of the program holds one.
+class ScopedPictures {
+public:
+    ScopedPictures() { openPictureScope(); }
+    ~ScopedPictures() { closePictureScope(); }
+    ScopedPictures(const ScopedPictures&) = delete;
+    ScopedPictures& operator=(const ScopedPictures&) = delete;
+};
 void releasePictures();
 
 // Everything forgotten, windows deleted: the state before set-up.

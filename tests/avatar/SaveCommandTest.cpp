@@ -32,7 +32,10 @@ using app::画板1;
 using app::通用对话框1;
 
 constexpr std::size_t kFrameFileBytes = 62'262;  // 54-byte header, 144 rows of 432 bytes
-const std::string kSaved = "信息：|生成成功!";
+// The message after a save of `gif`: the classic line, then the file's size in whole KB.
+std::string savedMessage(const fs::path& gif) {
+    return "信息：|生成成功!\n" + std::to_string((fs::file_size(gif) + 512) / 1024) + " KB";
+}
 const std::string kNotSaved = "信息：|生成失败!";
 
 QWidget* widget(std::string_view name) {
@@ -134,7 +137,7 @@ TEST_F(AvatarWindowTest, OpenThenSaveWritesThirtyFramesAndTheAnimationThatMakeWr
 
     const std::string out = m_folder / "out.gif";
     save(out);
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(out)});
     ASSERT_EQ(m_driver.fileDialogs().size(), 2u);
     EXPECT_TRUE(m_driver.fileDialogs()[1].save);
     EXPECT_EQ(m_driver.fileDialogs()[1].proposed, m_avatarPath);
@@ -189,7 +192,7 @@ TEST_F(AvatarWindowTest, MissingArtworkGivesThePlainColourOrNoBadgeOnItsFramesOn
     // Saved over the picture itself (the proposed name, replacing it is confirmed): the
     // frames still show it, since it was loaded before the dialog.
     save(m_avatarPath);
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(m_avatarPath)});
     // expectedFrame reads the same artwork: no v5 means the button face, no u3 no badge.
     expectFrameFiles(m_avatar);
     const picture::Image frame5 = *readWithQt(m_folder.frameFile(5));
@@ -213,7 +216,7 @@ TEST_F(AvatarWindowTest, ASecondSaveTakesTheFirstAnimationsFirstImageAsItsAvatar
     save(first);
     const std::string second = m_folder / "second.gif";
     save(second);
-    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{savedMessage(first), savedMessage(second)}));
     ASSERT_EQ(m_driver.fileDialogs().size(), 3u);
     EXPECT_EQ(m_driver.fileDialogs()[2].proposed, first);
 
@@ -263,7 +266,8 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNex
     const std::string second = m_folder / "second.gif";
     asOrdinaryUser([&] { save(second); });
 
-    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+    EXPECT_EQ(m_driver.messages(),
+              (std::vector<std::string>{savedMessage(m_folder / "first.gif"), savedMessage(second)}));
     EXPECT_FALSE(fs::exists(m_folder.frameFile(5)));
     const clitest::DecodedGif decoded(readBytes(second));
     ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
@@ -292,7 +296,7 @@ TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
     EXPECT_TRUE(duringSave);
     EXPECT_EQ(m_driver.answersLeft(), 2u);
     EXPECT_EQ(m_driver.fileDialogs().size(), 2u);
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(out)});
     EXPECT_EQ(通用对话框1.FileName(), out);
     expectFrameFiles(m_avatar);
     // The same bytes as a save nobody disturbed (which make writes, as the first test shows).

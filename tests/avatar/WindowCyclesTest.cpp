@@ -47,10 +47,13 @@ TEST(WindowCycles, TenSavesNeitherLeakNorGrow) {
             platform::WriteFileBytes(avatar, picture::encodeBmp24(markedPicture(150 + save, 100 + save))));
         driver.answer(avatar);
         click("按钮_打开图片");
-        driver.answer(folder / ("out" + std::to_string(save) + ".gif"));
+        const std::string out = folder / ("out" + std::to_string(save) + ".gif");
+        driver.answer(out);
         click("按钮_保存");
         ASSERT_EQ(driver.messages().size(), static_cast<std::size_t>(save));
-        ASSERT_EQ(driver.messages().back(), "信息：|生成成功!");
+        ASSERT_EQ(
+            driver.messages().back(),
+            "信息：|生成成功!\n" + std::to_string((std::filesystem::file_size(out) + 512) / 1024) + " KB");
 
         hostile::releaseFreeMemory();
         if (save == kSettledSave) settled = hostile::residentBytes();

@@ -2,6 +2,7 @@
 
 #include "Raster.h"
 #include "Writers.h"
+#include "layout/PreviewCard.h"
 #include "layout/ProgramFiles.h"
 
 namespace vantrel::artwork {
@@ -15,8 +16,8 @@ inline constexpr int kBadgeHeight = 15;
 inline constexpr int kPreviewWidth = 144;
 inline constexpr int kPreviewHeight = 231;
 // The window shows the preview stretched into this client area.
-inline constexpr int kPreviewShownWidth = 148;
-inline constexpr int kPreviewShownHeight = 167;
+inline constexpr int kPreviewShownWidth = card::kShownWidth;
+inline constexpr int kPreviewShownHeight = card::kShownHeight;
 inline constexpr int kIconPngSize = 256;
 
 // Background frame 1..kFrameCount, 144 x 144. Only its one-pixel outer ring shows round an

@@ -23,9 +23,10 @@ constexpr double kHeight = kPreviewShownHeight;
 
 // The card's parts, in shown units.
 constexpr double kBannerBottom = 46;
-constexpr double kAvatarSize = 64;
-constexpr double kAvatarLeft = (kWidth - kAvatarSize) / 2;
-constexpr double kAvatarTop = 14;
+constexpr double kAvatarSize = card::kAvatarSize;
+constexpr double kAvatarLeft = card::kAvatarLeft;
+constexpr double kAvatarTop = card::kAvatarTop;
+static_assert(kAvatarLeft == (kWidth - kAvatarSize) / 2, "the sample avatar is centred on the card");
 constexpr double kAvatarRadius = 12;
 constexpr double kRingWidth = 2.5;
 // The badge is shown larger than on a real avatar of this size, so that it reads.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "avatar/Commands.h"
+#include "avatar/OutputSettings.h"
+#include "platform/Commands.h"
+
+// The window's view of the opened picture beyond the classic commands: the output settings
+// in the caption's menu, the square of the picture with fit crop (dragged and zoomed on the
+// panel), and the saved animation played on the preview card.
+namespace vantrel::avatar {
+
+// Adds the settings to the caption's menu and the pointer to the panel; after the window is made.
+void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle);
+
+// After the open command drew the picture at `path` stretched: with fit crop, the avatar's
+// place shows the centred square instead.
+void avatarOpened(const CommandWindow& window, const std::string& path);
+
+// What the save draws for the picture at `path` (`loaded`, as loaded stretched): with fit
+// crop the square the panel shows (the centred one unless moved), else `loaded` itself.
+platform::PictureNumber avatarToSave(const std::string& path, platform::PictureNumber loaded);
+
+// After a save wrote `savePath`: the card plays it, and the message says so with its size
+// ("生成成功!" and the size in KB on the next line).
+void reportSaved(const CommandWindow& window, const std::string& savePath);
+
+// The settings the save reads.
+const OutputSettings& currentOutputSettings();
+
+}  // namespace vantrel::avatar
