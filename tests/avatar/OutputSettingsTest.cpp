@@ -1,0 +1,218 @@
+// The window's output settings in the caption's menu, the square of fit crop on the panel,
+// an upright JPEG, and the saved animation on the preview card: through the real window on
+// Qt's offscreen platform, with the settings in a scratch place of their own.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMovie>
+#include <QSettings>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "AvatarTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "avatar/OutputSettings.h"
+#include "cli/CliHarness.h"
+#include "picture/BmpEncoder.h"
+#include "picture/Decode.h"
+#include "picture/decoders/ExifWriter.h"
+#include "platform/Commands.h"
+#include "platform/Testing.h"
+#include "platform/WindowWidget.h"
+
+namespace vantrel::avatartest {
+namespace {
+
+QWidget* widget(std::string_view name) {
+    return platform::componentWidgetForTesting(app::kMainWindowName, name);
+}
+
+class OutputSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The user's own settings are never read or touched.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(m_settings.path()));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(m_settings.path()));
+        startWindow();
+        ASSERT_TRUE(platform::WriteFileBytes(m_avatarPath, picture::encodeBmp24(m_avatar)));
+    }
+    void TearDown() override { platform::resetPlatformForTesting(); }
+
+    void startWindow() {
+        platform::resetPlatformForTesting();
+        platform::setUpPlatform(app::mainWindowForm(), app::programTables());
+        platform::loadStartupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::windowWidgetForTesting(app::kMainWindowName)));
+    }
+
+    QMenu* captionMenu() {
+        return static_cast<platform::WindowWidget*>(platform::windowWidgetForTesting(app::kMainWindowName))
+            ->systemMenu();
+    }
+    QAction* entry(QMenu* menu, const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    // The choice `choice` of the submenu `title`, as a click on it gives.
+    QAction* choice(const QString& title, const QString& text) {
+        QAction* submenu = entry(captionMenu(), title);
+        return submenu && submenu->menu() ? entry(submenu->menu(), text) : nullptr;
+    }
+    void choose(const QString& title, const QString& text) {
+        QAction* action = choice(title, text);
+        ASSERT_NE(action, nullptr) << title.toStdString() << " / " << text.toStdString();
+        action->trigger();
+    }
+
+    void open(const std::string& path) {
+        m_driver.answer(path);
+        QTest::mouseClick(widget("按钮_打开图片"), Qt::LeftButton);
+    }
+    void save(const std::string& path) {
+        m_driver.answer(path);
+        QTest::mouseClick(widget("按钮_保存"), Qt::LeftButton);
+    }
+    Bytes make(const std::vector<std::string>& options, const std::string& picture) {
+        std::vector<std::string> args{"make", "--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {picture, "-o", m_folder / "made.gif"});
+        const clitest::RunResult run = clitest::runCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return readBytes(m_folder / "made.gif");
+    }
+    picture::Image panelSurface() { return *picture::decodePicture(app::画板1.Snapshot()); }
+
+    const testfiles::ScratchFolder m_settings{"vantrel-settings"};
+    PortableFolder m_folder;
+    DialogDriver m_driver;
+    const picture::Image m_avatar = markedPicture(200, 100);  // landscape
+    const std::string m_avatarPath = m_folder / "avatar.bmp";
+};
+
+TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNextRun) {
+    const avatar::OutputSettings fresh = avatar::loadOutputSettings();
+    EXPECT_EQ(fresh.quality, avatar::Quality::Classic);
+    EXPECT_FALSE(fresh.compact);
+    EXPECT_EQ(fresh.fit, avatar::Fit::Stretch);
+    EXPECT_TRUE(choice("画质", "经典")->isChecked());
+    EXPECT_FALSE(choice("画质", "高画质")->isChecked());
+    EXPECT_FALSE(entry(captionMenu(), "紧凑文件")->isChecked());
+    EXPECT_TRUE(choice("适应方式", "拉伸")->isChecked());
+
+    choose("画质", "高画质");
+    entry(captionMenu(), "紧凑文件")->trigger();
+    choose("适应方式", "裁剪");
+
+    // The next run: a new window reads them back, ticked in its menu.
+    startWindow();
+    const avatar::OutputSettings kept = avatar::loadOutputSettings();
+    EXPECT_EQ(kept.quality, avatar::Quality::High);
+    EXPECT_TRUE(kept.compact);
+    EXPECT_EQ(kept.fit, avatar::Fit::Crop);
+    EXPECT_TRUE(choice("画质", "高画质")->isChecked());
+    EXPECT_TRUE(entry(captionMenu(), "紧凑文件")->isChecked());
+    EXPECT_TRUE(choice("适应方式", "裁剪")->isChecked());
+    EXPECT_TRUE(QSettings(QStringLiteral("Vantrel"), QStringLiteral("vantrel"))
+                    .fileName()
+                    .startsWith(QString::fromStdString(m_settings.path())));
+
+    choose("适应方式", "拉伸");
+    startWindow();
+    EXPECT_EQ(avatar::loadOutputSettings().fit, avatar::Fit::Stretch);
+}
+
+// With fit crop the panel shows the centred square and the save is what make --fit crop
+// writes; a drag and the wheel move and zoom the square, and the save follows them.
+TEST_F(OutputSettingsTest, TheSaveUsesTheSquareThePanelShows) {
+    choose("适应方式", "裁剪");
+    open(m_avatarPath);
+    picture::Image square = *picture::Image::create(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            for (int c = 0; c < 3; ++c) square.pixel(x, y)[c] = m_avatar.pixel(50 + x, y)[c];
+    EXPECT_TRUE(panelSurface() == composedFrame(readPicture(m_folder.path() / "img/v1.bmp"), square,
+                                                readPicture(m_folder.path() / "img/u1.bmp")));
+    const std::string centred = m_folder / "centred.gif";
+    save(centred);
+    EXPECT_TRUE(readBytes(centred) == make({"--fit", "crop"}, m_avatarPath));
+
+    // After a save the dialog names the animation, which a save would take as its picture (as
+    // ever): the picture is opened again for each square. Dragging the picture 20 panel pixels to the right shows what lay left of it: 20 of the
+    // 142 pixels of the place are 14 of the square's 100. One wheel step towards the far side
+    // zooms in a tenth round the middle: 91 pixels, from (86 - 45.5, 50 - 45.5) rounded.
+    QWidget* panel = widget("画板1");
+    auto drag = [panel] {
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(70, 70));
+        QTest::mouseMove(panel, QPoint(80, 70));
+        QTest::mouseMove(panel, QPoint(90, 70));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(90, 70));
+    };
+    open(m_avatarPath);
+    drag();
+    const std::string moved = m_folder / "moved.gif";
+    save(moved);
+    EXPECT_TRUE(readBytes(moved) == make({"--crop", "36,0,100"}, m_avatarPath));
+
+    QWheelEvent wheel(QPointF(70, 70), panel->mapToGlobal(QPointF(70, 70)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    open(m_avatarPath);
+    drag();
+    QApplication::sendEvent(panel, &wheel);
+    const std::string zoomed = m_folder / "zoomed.gif";
+    save(zoomed);
+    EXPECT_TRUE(readBytes(zoomed) == make({"--crop", "41,5,91"}, m_avatarPath));
+
+    // Back to stretch: the classic bytes.
+    choose("适应方式", "拉伸");
+    open(m_avatarPath);
+    const std::string stretched = m_folder / "stretched.gif";
+    save(stretched);
+    EXPECT_TRUE(readBytes(stretched) == make({}, m_avatarPath));
+}
+
+TEST_F(OutputSettingsTest, TheCardPlaysTheSavedAnimationAndTheMessageGivesItsSize) {
+    EXPECT_EQ(widget("图片框2")->findChild<QMovie*>(), nullptr);
+    open(m_avatarPath);
+    const std::string out = m_folder / "out.gif";
+    save(out);
+    const auto* movie = widget("图片框2")->findChild<QMovie*>();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->isValid());
+    EXPECT_EQ(movie->frameCount(), 30);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    EXPECT_EQ(movie->fileName().toStdString(), out);
+    ASSERT_EQ(m_driver.messages().size(), 1u);
+    EXPECT_EQ(m_driver.messages()[0],
+              "信息：|生成成功!\n" + std::to_string((fs::file_size(out) + 512) / 1024) + " KB");
+    // A second save replaces the animation played.
+    const std::string again = m_folder / "again.gif";
+    save(again);
+    EXPECT_EQ(widget("图片框2")->findChildren<QMovie*>().size(), 1);
+    EXPECT_EQ(widget("图片框2")->findChild<QMovie*>()->fileName().toStdString(), again);
+}
+
+// A phone photo stored on its side shows upright on the panel, as make draws it.
+TEST_F(OutputSettingsTest, AJpegShowsUprightAsItsExifAsks) {
+    using namespace picture::testing;
+    const std::string photo = m_folder / "photo.jpg";
+    ASSERT_TRUE(platform::WriteFileBytes(photo, orientedJpeg(6, orientationBlock(6), 60, 36)));
+    open(photo);
+    const std::string out = m_folder / "out.gif";
+    save(out);
+    EXPECT_TRUE(readBytes(out) == make({}, photo));
+    // The red bar of the fixture along the top of the avatar, its red column on the left.
+    const picture::Image surface = panelSurface();
+    const std::uint8_t* top = surface.pixel(70, 2);
+    EXPECT_GT(top[2], 200);
+    EXPECT_LT(top[0], 60);
+    const std::uint8_t* middle = surface.pixel(70, 100);
+    EXPECT_GT(middle[0], 200);
+    EXPECT_LT(middle[2], 60);
+}
+
+}  // namespace
+}  // namespace vantrel::avatartest
