@@ -62,6 +62,8 @@ void PicBoxWidget::paintEvent(QPaintEvent*) {
     }
     if (m_movie) {
         painter.setClipRect(client);
+        // Scaled to the card's avatar place smoothly, not by dropping pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(m_moviePlace, m_movie->currentImage());
         painter.setClipping(false);
     }

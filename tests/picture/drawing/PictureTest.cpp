@@ -7,6 +7,7 @@
 
 #include "picture/Canvas.h"
 #include "picture/Decode.h"
+#include "picture/Scale.h"
 #include "picture/decoders/JpegWriter.h"
 
 namespace vantrel::picture {
@@ -53,6 +54,47 @@ TEST(Picture, ALargeJpegDrawnAtItsOwnSizeIsTheWholePicture) {
     Canvas fromImage(700, 650);
     fromImage.drawPicture(*decodePicture(file), 0, 0);
     EXPECT_TRUE(fromBytes.surface() == fromImage.surface());
+}
+
+// A square of a large JPEG (the avatar's fit crop) keeps to the reduced copy for small draws,
+// a square off the copy's pixel grid included, and looks as the square cut out of the whole
+// picture would; drawn at its own size it is exactly that square.
+TEST(Picture, ASquareOfALargeJpegIsTheSquareOfTheWholePicture) {
+    JpegOptions options{.width = 2400, .height = 1800};
+    options.colour = [](int x, int y) {
+        return testing::Colour{static_cast<std::uint8_t>(x * 255 / 2399),
+                               static_cast<std::uint8_t>(y * 255 / 1799),
+                               static_cast<std::uint8_t>((x + y) % 256 < 128 ? 60 : 200)};
+    };
+    const Bytes file = writeJpeg(options);
+    const std::optional<Picture> fromFile = Picture::fromFile(file);
+    ASSERT_TRUE(fromFile);
+    const Image whole = *decodePicture(file);
+    for (const Rect square : {Rect{0, 0, 1800, 1800}, Rect{603, 297, 1501, 1501}, Rect{2399, 1799, 1, 1}}) {
+        SCOPED_TRACE(square.left);
+        std::optional<Picture> part = fromFile->cropped(square);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->width(), square.width);
+        EXPECT_EQ(part->height(), square.height);
+        Picture byHand(*cropImage(whole, square));
+        const Image reduced = drawnAsAvatar(*part);
+        const Image full = drawnAsAvatar(byHand);
+        long long total = 0;
+        const std::size_t bytes = full.rowBytes() * full.height();
+        for (std::size_t i = 0; i < bytes; ++i)
+            total += std::abs(int{reduced.data()[i]} - int{full.data()[i]});
+        // The blue stripes' edges move by up to three pixels of the whole picture.
+        EXPECT_LE(static_cast<double>(total) / static_cast<double>(bytes), 3.0);
+    }
+    std::optional<Picture> part = fromFile->cropped(Rect{603, 297, 700, 700});
+    ASSERT_TRUE(part);
+    Canvas atOwnSize(700, 700);
+    atOwnSize.drawPicture(*part, 0, 0);
+    EXPECT_TRUE(atOwnSize.surface() == *cropImage(whole, Rect{603, 297, 700, 700}));
+    // Squares that do not lie inside.
+    EXPECT_FALSE(fromFile->cropped(Rect{2000, 0, 401, 401}));
+    EXPECT_FALSE(fromFile->cropped(Rect{-1, 0, 10, 10}));
+    EXPECT_FALSE(fromFile->cropped(Rect{0, 0, 0, 0}));
 }
 
 TEST(Picture, FromFileRefusesWhatDoesNotDecode) {
