@@ -141,9 +141,9 @@ TEST_F(OutputSettingsTest, TheSaveUsesTheSquareThePanelShows) {
     EXPECT_TRUE(readBytes(centred) == make({"--fit", "crop"}, m_avatarPath));
 
     // After a save the dialog names the animation, which a save would take as its picture (as
-    // ever): the picture is opened again for each square. Dragging the picture 20 panel pixels to the right shows what lay left of it: 20 of the
-    // 142 pixels of the place are 14 of the square's 100. One wheel step towards the far side
-    // zooms in a tenth round the middle: 91 pixels, from (86 - 45.5, 50 - 45.5) rounded.
+    // ever): the picture is opened again for each square. Dragging the picture 20 panel pixels to the right
+    // shows what lay left of it: 20 of the 142 pixels of the place are 14 of the square's 100. One wheel step
+    // towards the far side zooms in a tenth round the middle: 91 pixels, from (86 - 45.5, 50 - 45.5) rounded.
     QWidget* panel = widget("画板1");
     auto drag = [panel] {
         QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(70, 70));

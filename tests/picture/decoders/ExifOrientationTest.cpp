@@ -21,7 +21,8 @@ constexpr int kTolerance = 8;  // quality 100 without subsampling, as the decode
 TEST(ExifOrientation, EveryOrientationComesOutUpright) {
     for (const bool bigEndian : {false, true}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE(::testing::Message() << "orientation " << orientation << (bigEndian ? " MM" : " II"));
+            SCOPED_TRACE(::testing::Message()
+                         << "orientation " << orientation << (bigEndian ? " MM" : " II"));
             const Bytes file = orientedJpeg(orientation, orientationBlock(orientation, bigEndian));
             const Decoded image = decodePictureWithReason(file);
             ASSERT_TRUE(image.has_value()) << describe(image.cause());
@@ -33,7 +34,8 @@ TEST(ExifOrientation, EveryOrientationComesOutUpright) {
 // The reduced decoding every avatar takes: upright too, its own size that of the upright
 // picture, the scale chosen on the shorter side (the same either way round).
 TEST(ExifOrientation, ReducedDecodingIsUprightAtTheSameScale) {
-    const DecodeResult<ReducedJpeg> stored = decodeJpegReduced(orientedJpeg(1, orientationBlock(1), 80, 48), 12);
+    const DecodeResult<ReducedJpeg> stored =
+        decodeJpegReduced(orientedJpeg(1, orientationBlock(1), 80, 48), 12);
     ASSERT_TRUE(stored.has_value());
     for (const int orientation : {6, 8, 3, 5}) {
         SCOPED_TRACE(orientation);
