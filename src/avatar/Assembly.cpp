@@ -13,7 +13,7 @@ const std::string& FrameList::entry(std::int64_t index) const {
     return m_entries[static_cast<std::size_t>(index - 1)];
 }
 
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath) {
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error) {
     gif::GifMaker maker;
     composeAnimation(
         maker, AnimationSettings{}, static_cast<std::size_t>(frames.count()),
@@ -22,7 +22,9 @@ bool AssembleAnimation(const FrameList& frames, std::string_view savePath) {
             gif.AddFrame(frame, frames.entry(static_cast<std::int64_t>(i)));
         },
         &platform::PumpMessages);
-    return maker.SaveGif(savePath);
+    const bool saved = maker.SaveGif(savePath);
+    if (!saved && error) *error = maker.GetError();
+    return saved;
 }
 
 }  // namespace vantrel::avatar

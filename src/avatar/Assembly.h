@@ -25,7 +25,7 @@ private:
 // `savePath`: a tenth of a second per frame and none on the last. A frame file that does
 // not read as a picture is left out. Window messages are processed before the first frame
 // and after each. True when the file was written; an existing file is replaced only by a
-// complete one.
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath);
+// complete one. On failure `error`, when given, receives the composer's error text.
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error = nullptr);
 
 }  // namespace vantrel::avatar

@@ -6,6 +6,7 @@
 
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
+#include "avatar/Messages.h"
 #include "avatar/Places.h"
 #include "layout/PreviewCard.h"
 #include "platform/PanelPointer.h"
@@ -16,7 +17,7 @@ namespace vantrel::avatar {
 
 namespace {
 
-constexpr std::string_view kSaved = "生成成功!";
+using messages::kSaved;
 constexpr std::string_view kKilobytes = "KB";
 
 // Where the card shows its sample avatar, in its client area's pixels.

@@ -1,6 +1,7 @@
 #include "avatar/Commands.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -8,7 +9,10 @@
 #include "avatar/Assembly.h"
 #include "avatar/AvatarView.h"
 #include "avatar/FrameScript.h"
+#include "avatar/FramesLock.h"
+#include "avatar/Messages.h"
 #include "avatar/Places.h"
+#include "avatar/SaveName.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
 
@@ -16,26 +20,58 @@ namespace vantrel::avatar {
 
 namespace {
 
-constexpr std::string_view kNotSaved = "生成失败!";
+using namespace messages;
+
+// How often a save that waits for another process's save looks whether it may start.
+constexpr int kLockPollMilliseconds = 100;
 
 // Whether one of the commands is running (possibly waiting in a dialog or a pause).
 bool gCommandRunning = false;
 
-// Marks a command as running for its lifetime. A run-time error ends the process from
+// Marks a command as running for its lifetime, and holds back the closing of its window
+// meanwhile: a close asked for during the command is carried out when it ends, so the
+// command never works on a window that is gone. A run-time error ends the process from
 // inside a command, so nothing needs unmarking then.
 class RunningCommand {
 public:
-    RunningCommand() { gCommandRunning = true; }
+    explicit RunningCommand(const CommandWindow& window) : m_hold(window.panel) { gCommandRunning = true; }
     ~RunningCommand() { gCommandRunning = false; }
     RunningCommand(const RunningCommand&) = delete;
     RunningCommand& operator=(const RunningCommand&) = delete;
+
+    // A command whose window is to close says nothing more: the close ends the program.
+    bool closing() const { return m_hold.closeAsked(); }
+
+private:
+    platform::CloseHold m_hold;
 };
 
-void drawAvatarPreview(const CommandWindow& window, const std::string& path) {
-    const platform::PictureNumber avatar = platform::LoadPicture(path);
-    window.panel.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width,
+// A file that gave no picture: which, and why.
+struct OpenFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Loads the picture at `path` and draws it into the avatar's place. A file that gives no
+// picture leaves the panel and the dialog's FileName as they were (`previousName`): the
+// window keeps the picture it had.
+std::optional<OpenFailure> openPicture(const CommandWindow& window, const std::string& path,
+                                       const std::string& previousName) {
+    const platform::LoadedPicture avatar = platform::loadPictureWithReason(path);
+    if (avatar.number == 0) {
+        window.dialog.SetFileName(previousName);
+        return OpenFailure{path, avatar.reason};
+    }
+    window.panel.DrawPicture(avatar.number, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width,
                              kAvatarPlace.height, kCopyModeCopy);
     avatarOpened(window, path);
+    return std::nullopt;
+}
+
+void reportOpenFailure(const RunningCommand& running, const std::optional<OpenFailure>& failure) {
+    if (!failure || running.closing()) return;
+    platform::showMessageWithReason(withPath(kCannotOpenPicture, failure->path), failure->reason,
+                                    platform::kMessageIconWarning);
 }
 
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
@@ -95,48 +131,77 @@ bool CommandRunning() {
 
 void OnOpenClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
-    RunningCommand running;
+    RunningCommand running(window);
     window.dialog.SetDialogType(platform::kDialogOpen);
-    if (window.dialog.Show()) drawAvatarPreview(window, window.dialog.FileName());
+    const std::string previousName = window.dialog.FileName();
+    std::optional<OpenFailure> failure;
+    if (window.dialog.Show()) failure = openPicture(window, window.dialog.FileName(), previousName);
     drawFirstBadge(window.panel);
+    reportOpenFailure(running, failure);
 }
 
 void OnFileDropped(const CommandWindow& window, std::string_view path) {
     if (gCommandRunning || path.empty()) return;
-    RunningCommand running;
+    RunningCommand running(window);
     window.dialog.SetDialogType(platform::kDialogOpen);
+    const std::string previousName = window.dialog.FileName();
     window.dialog.SetFileName(path);
-    drawAvatarPreview(window, window.dialog.FileName());
+    const std::optional<OpenFailure> failure = openPicture(window, window.dialog.FileName(), previousName);
     drawFirstBadge(window.panel);
+    reportOpenFailure(running, failure);
 }
 
 void OnSaveClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
-    RunningCommand running;
+    RunningCommand running(window);
     FrameList frames;
 
     // The picture opened last; without one there is nothing to save.
     const std::string avatarPath = window.dialog.FileName();
     if (avatarPath.empty()) return;
-    // Loaded before the dialog, so saving over the picture's own file still shows it.
-    const platform::PictureNumber avatar = avatarToSave(avatarPath, platform::LoadPicture(avatarPath));
+    // Loaded before the dialog, so saving over the picture's own file still shows it. A
+    // picture changed or removed since it was opened makes no animation.
+    const platform::LoadedPicture avatar = platform::loadPictureWithReason(avatarPath);
+    if (avatar.number == 0) {
+        platform::showMessageWithReason(kNotSaved,
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), avatar.reason));
+        return;
+    }
 
+    // The proposal is never the picture's own file, unless that is an animation already.
     window.dialog.SetDialogType(platform::kDialogSave);
+    window.dialog.SetFileName(proposedSaveName(avatarPath));
+    window.dialog.SetDefaultExtension(kAnimationExtension);
     if (!window.dialog.Show()) {
         window.dialog.SetFileName(avatarPath);
         return;
     }
     const std::string savePath = window.dialog.FileName();
+    if (running.closing()) return;
 
-    PanelSteps steps(window.panel, findPlaces(platform::RunDirectory()), avatar, frames);
-    renderFrames(steps);
-    platform::PumpMessages();
-
-    const bool saved = AssembleAnimation(frames, savePath);
+    const Places places = findPlaces(platform::RunDirectory());
+    bool saved = false;
+    std::string error;
+    {
+        // Another copy of the program saving from the same folder goes first; the window
+        // stays responsive while this one waits. A close meanwhile ends the wait, nothing
+        // drawn. A folder whose lock file cannot be made cannot take the frames either.
+        FramesLock lock(framesFolderPath(places.work));
+        while (lock.tryTake() == FramesLock::Attempt::Busy) {
+            if (running.closing()) return;
+            platform::Delay(kLockPollMilliseconds);
+        }
+        PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar.number), frames);
+        renderFrames(steps);
+        platform::PumpMessages();
+        saved = AssembleAnimation(frames, savePath, &error);
+    }
+    if (running.closing()) return;
     if (saved) {
         reportSaved(window, savePath);
     } else {
-        platform::ShowMessage(kNotSaved, platform::kMessageOk);
+        platform::showMessageWithReason(kNotSaved,
+                                        reasonLine(withPath(kCannotWriteAnimation, savePath), error));
     }
 }
 

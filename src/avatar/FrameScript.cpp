@@ -28,6 +28,13 @@ std::string frameFilePath(std::string_view programFolder, int frame) {
     return inFolder(programFolder, files::kFramesFolder, files::frameFileName(frame));
 }
 
+std::string framesFolderPath(std::string_view programFolder) {
+    std::string path(programFolder);
+    path += '/';
+    path += files::kFramesFolder;
+    return path;
+}
+
 void renderFrames(FrameSteps& steps) {
     // The badge index runs 1..kBadgeCount and starts again, so frames 29 and 30 show badges 1
     // and 2.

@@ -35,6 +35,7 @@ inline constexpr int kFramePauseMilliseconds = 100;
 std::string backgroundFramePath(std::string_view programFolder, int frame);  // img/v<frame>.bmp
 std::string badgePath(std::string_view programFolder, int badge);            // img/u<badge>.bmp
 std::string frameFilePath(std::string_view programFolder, int frame);        // r/<frame>.bmp
+std::string framesFolderPath(std::string_view programFolder);                // r
 
 // One drawing surface's way of doing the steps of a frame. Frame and badge numbers count
 // from 1; the rectangles are the constants above.

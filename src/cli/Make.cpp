@@ -8,6 +8,7 @@
 #include "avatar/CanvasFrames.h"
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
+#include "avatar/FramesLock.h"
 #include "avatar/Places.h"
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
@@ -162,6 +163,16 @@ int runMake(std::span<const std::string_view> argv) {
     if (!folder) {
         console.error({}, "cannot find the program's folder, where the artwork is");
         return kExitFailure;
+    }
+
+    // Held from the first frame file until the animation is written, as the window's save
+    // holds it on its work folder, so that a window saving into the same folder meanwhile
+    // neither mixes its frames with these nor has them mixed into this one's. A folder
+    // whose lock file cannot be made fails at its first frame below and says so.
+    std::optional<avatar::FramesLock> framesLock;
+    if (framesDir) {
+        framesLock.emplace(*framesDir);
+        framesLock->take();
     }
 
     bool complete = true;

@@ -7,15 +7,20 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "io/ReadFile.h"
 #include "io/SafeWrite.h"
+#include "io/SystemError.h"
 #include "picture/Decode.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
 #include "platform/ShownText.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
 
@@ -27,11 +32,20 @@ constexpr int kMaxPumpRounds = 1000;
 
 }  // namespace
 
+namespace {
+
+// LoadPicture of bytes, with the decoder's reason when there is no picture.
+LoadedPicture loadPictureBytes(ByteView bytes) {
+    picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(bytes);
+    if (!decoded) return {0, std::string(picture::describe(decoded.cause()))};
+    return {storePicture(std::move(*decoded)), {}};
+}
+
+}  // namespace
+
 PictureNumber LoadPicture(ByteView bytes) {
     if (bytes.empty()) return 0;
-    std::optional<picture::Picture> picture = picture::Picture::fromFile(bytes);
-    if (!picture || picture->empty()) return 0;
-    return storePicture(std::move(*picture));
+    return loadPictureBytes(bytes).number;
 }
 
 PictureNumber LoadPicture(picture::Picture picture) {
@@ -40,21 +54,42 @@ PictureNumber LoadPicture(picture::Picture picture) {
 }
 
 PictureNumber LoadPicture(std::string_view path) {
-    if (path.empty()) return 0;
-    const Bytes bytes = ReadFileBytes(path);
-    return LoadPicture(ByteView(bytes));
+    return loadPictureWithReason(path).number;
 }
 
-Bytes ReadFileBytes(std::string_view path) {
-    if (path.empty()) return {};
-    // Only regular files are read, so a device cannot feed bytes forever; opening does not
-    // block, so a pipe with no writer cannot hang.
+namespace {
+
+// The whole file; nothing, with why in `error`, when it cannot be read. Only regular files
+// are read, so a device cannot feed bytes forever; opening does not block, so a pipe with
+// no writer cannot hang.
+std::optional<Bytes> readWholeFile(std::string_view path, io::ReadError& error) {
+    if (path.empty()) {
+        error = {io::ReadFailure::System, ENOENT};
+        return std::nullopt;
+    }
     Bytes bytes;
-    io::ReadError error;
     if (io::readWholeFile(path, SIZE_MAX / 2, io::Streams::Refuse, bytes, error)) return bytes;
     if (error.failure == io::ReadFailure::TooLarge) raiseOutOfMemory(SIZE_MAX);
     if (error.failure == io::ReadFailure::NoMemory) raiseOutOfMemory(error.bytes);
-    return {};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Bytes ReadFileBytes(std::string_view path) {
+    io::ReadError ignored;
+    return readWholeFile(path, ignored).value_or(Bytes{});
+}
+
+LoadedPicture loadPictureWithReason(std::string_view path) {
+    io::ReadError error;
+    const std::optional<Bytes> bytes = readWholeFile(path, error);
+    if (!bytes) {
+        return {0, error.failure == io::ReadFailure::NotRegular ? std::string("not a regular file")
+                                                                : io::systemErrorText(error.errnum)};
+    }
+    if (bytes->empty()) return {0, "the file is empty"};
+    return loadPictureBytes(*bytes);
 }
 
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
@@ -99,13 +134,20 @@ void Delay(int milliseconds) {
     }
 }
 
-MessageButton ShowMessage(std::string_view text, int style, std::optional<std::string_view> caption) {
+namespace {
+
+MessageButton showMessageBox(std::string_view text, std::string_view reason, int style,
+                             std::optional<std::string_view> caption) {
     const std::string_view title = caption ? *caption : kDefaultMessageCaption;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MessageButton::Ok;
 
-    QMessageBox box;
+    // Owned by the main window, so that it shows centred over that window: Qt centres a
+    // dialog over its parent, and Wayland, which lets no program place its windows, puts a
+    // dialog over the parent the compositor is told of.
+    QMessageBox box(firstWindowWidget());
     box.setWindowTitle(shownText(title));
     box.setText(shownText(text));
+    if (!reason.empty()) box.setInformativeText(fromUtf8(reason));
     box.setWindowModality(Qt::ApplicationModal);
 
     struct Choice {
@@ -171,6 +213,16 @@ MessageButton ShowMessage(std::string_view text, int style, std::optional<std::s
         for (const Choice& choice : choices)
             if (choice.result == fallback) return fallback;
     return choices.front().result;
+}
+
+}  // namespace
+
+MessageButton ShowMessage(std::string_view text, int style, std::optional<std::string_view> caption) {
+    return showMessageBox(text, {}, style, caption);
+}
+
+MessageButton showMessageWithReason(std::string_view text, std::string_view reason, int style) {
+    return showMessageBox(text, reason, style, std::nullopt);
 }
 
 }  // namespace vantrel::platform

@@ -29,6 +29,14 @@ PictureNumber LoadPicture(ByteView bytes);
 // for an empty one.
 PictureNumber LoadPicture(picture::Picture picture);
 
+// LoadPicture of a path that says why when it gives no picture: the system's text when the
+// file cannot be read ("No such file or directory"), or the decoder's. Short English texts.
+struct LoadedPicture {
+    PictureNumber number = 0;
+    std::string reason;  // empty when number names a picture
+};
+LoadedPicture loadPictureWithReason(std::string_view path);
+
 // The whole file; an empty byte set for an empty path or a file that cannot be opened or
 // read (folders, devices and pipes included).
 Bytes ReadFileBytes(std::string_view path);
@@ -75,9 +83,13 @@ enum class MessageButton { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4,
 // The caption of a message box whose caption is omitted.
 inline constexpr std::string_view kDefaultMessageCaption = "信息：";
 
-// A message box with no owner that blocks input to every window of the program while it
-// shows (application-modal). Style 0: one OK button and no icon.
+// A message box that blocks input to every window of the program while it shows
+// (application-modal). It belongs to the program's main window and shows centred over it,
+// on any desktop; with no window open it has no owner. Style 0: one OK button and no icon.
 MessageButton ShowMessage(std::string_view text, int style = kMessageOk,
                           std::optional<std::string_view> caption = std::nullopt);
+// The same message with a second, smaller text below it that says why (the box's
+// informative text); the message itself stays as it is.
+MessageButton showMessageWithReason(std::string_view text, std::string_view reason, int style = kMessageOk);
 
 }  // namespace vantrel::platform

@@ -51,7 +51,8 @@ QStringList filterLines(const std::string& filter) {
 // every desktop and tests can drive it.
 class FileDialog : public QFileDialog {
 public:
-    FileDialog(const ComponentDescription& description, int dialogType, const std::string& proposed)
+    FileDialog(const ComponentDescription& description, int dialogType, const std::string& proposed,
+               const std::string& defaultExtension)
         // An empty title lets the dialog show its own ("Open", "Save As").
         : QFileDialog(nullptr, fromUtf8(description.title)),
           m_pathMustExist(description.pathMustExist == Switch::On) {
@@ -61,6 +62,7 @@ public:
             setAcceptMode(QFileDialog::AcceptSave);
             setFileMode(QFileDialog::AnyFile);
             setOption(QFileDialog::DontConfirmOverwrite, description.overwritePrompt == Switch::Off);
+            if (!defaultExtension.empty()) setDefaultSuffix(fromUtf8(defaultExtension));
         } else {
             setAcceptMode(QFileDialog::AcceptOpen);
             setFileMode(description.fileMustExist == Switch::On ? QFileDialog::ExistingFile
@@ -158,10 +160,19 @@ void CommonDlgRef::SetFileName(std::string_view name) const {
     resolve(*this, ComponentType::CommonDlg, Access::Property).fileName = std::string(name);
 }
 
+std::string CommonDlgRef::DefaultExtension() const {
+    return resolve(*this, ComponentType::CommonDlg, Access::Property).defaultExtension;
+}
+
+void CommonDlgRef::SetDefaultExtension(std::string_view extension) const {
+    resolve(*this, ComponentType::CommonDlg, Access::Property).defaultExtension = std::string(extension);
+}
+
 bool CommonDlgRef::Show() const {
     const LoadedComponent& component = resolve(*this, ComponentType::CommonDlg, Access::Method);
     if (component.dialogType != kDialogOpen && component.dialogType != kDialogSave) return false;
-    FileDialog dialog(component.description, component.dialogType, component.fileName);
+    FileDialog dialog(component.description, component.dialogType, component.fileName,
+                      component.defaultExtension);
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;
@@ -169,6 +180,20 @@ bool CommonDlgRef::Show() const {
     resolve(*this, ComponentType::CommonDlg, Access::Method).fileName =
         toUtf8(QDir::cleanPath(chosen.first()));
     return true;
+}
+
+CloseHold::CloseHold(const ComponentRef& component) : m_window(component.windowName()) {
+    if (LoadedWindow* window = findWindow(m_window); window && window->widget) window->widget->holdCloses();
+}
+
+CloseHold::~CloseHold() {
+    if (LoadedWindow* window = findWindow(m_window); window && window->widget)
+        window->widget->releaseCloses();
+}
+
+bool CloseHold::closeAsked() const {
+    const LoadedWindow* window = findWindow(m_window);
+    return window && window->widget && window->widget->closeAsked();
 }
 
 }  // namespace vantrel::platform

@@ -94,9 +94,32 @@ public:
     // The name the dialog proposes; after a confirmed Show the chosen file's full path.
     std::string FileName() const;
     void SetFileName(std::string_view name) const;
+    // What a save dialog adds, after a dot, to a name chosen without an extension (the
+    // question whether to replace a file asks about the name with it); empty adds nothing.
+    // An open dialog adds nothing.
+    std::string DefaultExtension() const;
+    void SetDefaultExtension(std::string_view extension) const;
     // Shows the dialog modally; true when the user confirmed, false on cancel (FileName is
     // then unchanged).
     bool Show() const;
+};
+
+// Holds back the closing of a component's window while it lives: a close asked for
+// meanwhile (close box, Esc, Alt+F4, the window menu, the window manager) leaves the window
+// open and drawing, and is carried out when the last hold ends. A command that processes
+// messages takes one, so its window cannot go from under it.
+class CloseHold {
+public:
+    explicit CloseHold(const ComponentRef& component);
+    ~CloseHold();
+    CloseHold(const CloseHold&) = delete;
+    CloseHold& operator=(const CloseHold&) = delete;
+
+    // Whether a close was asked for while the hold lived.
+    bool closeAsked() const;
+
+private:
+    std::string_view m_window;
 };
 
 }  // namespace vantrel::platform

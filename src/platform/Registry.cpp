@@ -64,6 +64,11 @@ bool anyWindowLoaded() {
     return !state().windows.empty();
 }
 
+WindowWidget* firstWindowWidget() {
+    const auto& windows = state().windows;
+    return windows.empty() ? nullptr : windows.front()->widget.data();
+}
+
 void windowClosed(WindowWidget* widget) {
     State& s = state();
     const auto found = std::find_if(s.windows.begin(), s.windows.end(),

@@ -29,6 +29,7 @@ struct LoadedComponent {
     // File dialog settings that change at run time.
     int dialogType = 0;
     std::string fileName;
+    std::string defaultExtension;
 };
 
 struct LoadedWindow {
@@ -51,6 +52,9 @@ LoadedWindow* findWindow(std::string_view name);
 // never was), which is all the handle's users (the skin, the system functions) ask for.
 WindowWidget* findWindowWidget(std::int32_t handle);
 bool anyWindowLoaded();
+// The widget of the first loaded window that is still open (the program's main window);
+// null when none is.
+WindowWidget* firstWindowWidget();
 
 // What a built window's widget runs when it has been closed: the window leaves the registry (so
 // later operations on its components are run-time errors), its widget is deleted later, and

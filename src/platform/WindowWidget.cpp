@@ -358,7 +358,17 @@ void WindowWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void WindowWidget::releaseCloses() {
+    if (m_closeHolds > 0) --m_closeHolds;
+    if (m_closeHolds == 0 && m_closeAsked) close();
+}
+
 void WindowWidget::closeEvent(QCloseEvent* event) {
+    if (m_closeHolds > 0) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     endMove();
     hide();

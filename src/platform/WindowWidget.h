@@ -37,6 +37,12 @@ public:
     void setIcons(const QIcon& icon);
     // What runs once the window has been closed and hidden (the registry lets it go).
     void setClosedHandler(std::function<void()> closed);
+    // While holds are taken, a close (close box, Esc, Alt+F4, the window menu, the window
+    // manager) leaves the window as it is and is only noted; releasing the last hold closes
+    // the window when a close was asked meanwhile. Holds nest.
+    void holdCloses() { ++m_closeHolds; }
+    void releaseCloses();
+    bool closeAsked() const { return m_closeAsked; }
     // Watches a component for the keys the window handles before its components do.
     void watchKeys(QWidget* component);
     // The menu a right click on the caption opens (Move, Close).
@@ -83,6 +89,8 @@ private:
     void updateShape();
 
     std::function<void()> m_closed;
+    int m_closeHolds = 0;
+    bool m_closeAsked = false;  // a close came while a hold was taken
     QString m_caption;
     bool m_escapeCloses = true;
     bool m_enterMovesFocus = false;

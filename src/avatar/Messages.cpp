@@ -1,0 +1,20 @@
+#include "avatar/Messages.h"
+
+namespace vantrel::avatar::messages {
+
+std::string withPath(std::string_view text, std::string_view path) {
+    constexpr std::string_view kPlace = "%1";
+    std::string shown(text);
+    if (const std::size_t at = shown.find(kPlace); at != std::string::npos)
+        shown.replace(at, kPlace.size(), path);
+    return shown;
+}
+
+std::string reasonLine(std::string_view what, std::string_view why) {
+    std::string line(what);
+    line += kReasonSeparator;
+    line += why;
+    return line;
+}
+
+}  // namespace vantrel::avatar::messages

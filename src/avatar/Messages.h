@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every text the window's commands show, in one place, so that they are translated together.
+// The box's text is one of these; the smaller line below it says why, in the form
+// "<what could not be done, with the file's path>：<why>", where why is the system's or
+// the decoder's short English text, or the composer's error text.
+namespace vantrel::avatar::messages {
+
+// After a save.
+inline constexpr std::string_view kSaved = "生成成功!";
+inline constexpr std::string_view kNotSaved = "生成失败!";
+
+// The box of an open (or a drop) of a file that gives no picture, and the start of the
+// reason line of a save whose picture no longer gives one; %1 is the file's path.
+inline constexpr std::string_view kCannotOpenPicture = "无法打开图片 %1";
+// The start of the reason line of a save whose animation could not be written; %1 is the
+// animation's path.
+inline constexpr std::string_view kCannotWriteAnimation = "无法写入动画文件 %1";
+
+// Between what could not be done and why.
+inline constexpr std::string_view kReasonSeparator = "：";
+
+// `text` with its %1 replaced by `path`.
+std::string withPath(std::string_view text, std::string_view path);
+// "<what>：<why>".
+std::string reasonLine(std::string_view what, std::string_view why);
+
+}  // namespace vantrel::avatar::messages
