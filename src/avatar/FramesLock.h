@@ -44,8 +44,8 @@ public:
 private:
     Attempt lock(int operation);
 
+    int m_error = 0;  // before m_file, whose opening sets it
     FileDescriptor m_file;
-    int m_error = 0;
     bool m_held = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "app/MainWindow.h"
 #include "platform/QtImage.h"
 #include "platform/Testing.h"
 
@@ -82,7 +83,17 @@ void DialogDriver::poll() {
     m_pending = modal;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         const bool question = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr;
-        if (!question) m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
+        if (!question) {
+            m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
+            m_reasons.push_back(box->informativeText().toStdString());
+            QWidget* mainWindow = platform::windowWidgetForTesting(app::kMainWindowName);
+            Placement placement;
+            placement.ownedByMainWindow = mainWindow && box->parentWidget() == mainWindow;
+            if (mainWindow) placement.offCentre = box->frameGeometry().center() - mainWindow->frameGeometry().center();
+            m_placements.push_back(placement);
+        } else {
+            ++m_replaceQuestions;
+        }
         QTimer::singleShot(0, box, [box, question] {
             // "Replace the existing file?" from a save dialog is answered Yes, a message OK.
             if (QAbstractButton* button = box->button(question ? QMessageBox::Yes : QMessageBox::Ok))

@@ -3,6 +3,7 @@
 // Shared by the window's avatar tests: a portable folder with the real artwork and a
 // driver that answers the file dialogs and message boxes the commands open.
 
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,17 @@ public:
     const std::vector<FileDialogSeen>& fileDialogs() const { return m_fileDialogs; }
     // "caption|text" of every message box, in order.
     const std::vector<std::string>& messages() const { return m_messages; }
+    // The smaller text below each message (empty for most), in the same order.
+    const std::vector<std::string>& reasons() const { return m_reasons; }
+    // Where each message box showed, in the same order: whether the program's main window
+    // owned it, and how far its centre lay from the main window's (0, 0 when centred).
+    struct Placement {
+        bool ownedByMainWindow = false;
+        QPoint offCentre;
+    };
+    const std::vector<Placement>& placements() const { return m_placements; }
+    // How many times a save dialog asked whether to replace a file (answered Yes).
+    int replaceQuestions() const { return m_replaceQuestions; }
 
 private:
     void poll();
@@ -67,6 +79,9 @@ private:
     std::deque<std::string> m_answers;
     std::vector<FileDialogSeen> m_fileDialogs;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_reasons;
+    std::vector<Placement> m_placements;
+    int m_replaceQuestions = 0;
 };
 
 // Reads a picture file with Qt's reader, as a 24-bit Image; nothing when Qt cannot read it.

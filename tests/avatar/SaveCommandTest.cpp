@@ -10,13 +10,18 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <thread>
 
 #include "../platform/QtTestSupport.h"
 #include "AvatarTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "avatar/FramesLock.h"
+#include "avatar/Messages.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
@@ -140,8 +145,13 @@ TEST_F(AvatarWindowTest, OpenThenSaveWritesThirtyFramesAndTheAnimationThatMakeWr
     EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(out)});
     ASSERT_EQ(m_driver.fileDialogs().size(), 2u);
     EXPECT_TRUE(m_driver.fileDialogs()[1].save);
-    EXPECT_EQ(m_driver.fileDialogs()[1].proposed, m_avatarPath);
+    // Beside the picture with the animation's extension, never the picture itself.
+    EXPECT_EQ(m_driver.fileDialogs()[1].proposed, m_folder / "avatar.gif");
     EXPECT_EQ(通用对话框1.FileName(), out);
+    // The box belongs to the main window and shows centred over it.
+    ASSERT_EQ(m_driver.placements().size(), 1u);
+    EXPECT_TRUE(m_driver.placements()[0].ownedByMainWindow);
+    EXPECT_LE(m_driver.placements()[0].offCentre.manhattanLength(), 2);  // to the pixel, as odd sizes halve
     EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogSave);
 
     expectFrameFiles(m_avatar);
@@ -176,7 +186,7 @@ TEST_F(AvatarWindowTest, CancelledDialogsChangeNothingButTheBadgeAndSaveNeedsAPi
     ASSERT_EQ(m_driver.fileDialogs().size(), 4u);
     for (const std::size_t i : {2u, 3u}) {
         EXPECT_TRUE(m_driver.fileDialogs()[i].save);
-        EXPECT_EQ(m_driver.fileDialogs()[i].proposed, m_avatarPath) << "save " << i - 1;
+        EXPECT_EQ(m_driver.fileDialogs()[i].proposed, m_folder / "avatar.gif") << "save " << i - 1;
     }
     EXPECT_TRUE(m_driver.messages().empty());
     EXPECT_TRUE(fs::is_empty(m_folder.path() / "r"));
@@ -305,20 +315,223 @@ TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
     EXPECT_TRUE(readBytes(made) == readBytes(out));
 }
 
-TEST_F(AvatarWindowTest, ClosingTheWindowDuringASaveEndsItAtTheNextPanelOperation) {
-    EXPECT_EXIT(
-        {
-            open(m_avatarPath);
-            QTimer::singleShot(700, [] { platform::windowWidgetForTesting(app::kMainWindowName)->close(); });
-            testing::whenShown<QMessageBox>([](QMessageBox* box) {
-                std::fprintf(stderr, "%s\n", testing::describeBox(box).c_str());
-                box->button(QMessageBox::Ok)->click();
-            });
-            save(m_folder / "out.gif");
-            std::exit(0);  // not reached
-        },
-        ::testing::ExitedWithCode(platform::kRuntimeErrorStatus),
-        "错误\\|运行时出错!\\\\n\\\\n错误信息：指定窗口(或窗口组件不存在或)?尚未载入");
+// Every way of closing the window ends in its close(); the real window test presses Esc
+// and Alt+F4 on a real display and sees the status.
+TEST_F(AvatarWindowTest, AClosingAskedForDuringASaveWaitsForTheAnimationAndSaysNothing) {
+    open(m_avatarPath);
+    QWidget* window = platform::windowWidgetForTesting(app::kMainWindowName);
+    bool stayedOpen = false;
+    QTimer::singleShot(700, [&] {
+        window->close();
+        stayedOpen = window->isVisible() && platform::windowWidgetForTesting(app::kMainWindowName) == window;
+    });
+    const std::string out = m_folder / "out.gif";
+    save(out);
+
+    EXPECT_TRUE(stayedOpen);
+    // Closed once the animation was written, without its message.
+    EXPECT_EQ(platform::windowWidgetForTesting(app::kMainWindowName), nullptr);
+    EXPECT_TRUE(m_driver.messages().empty());
+    expectFrameFiles(m_avatar);
+    const std::string made = m_folder / "made.gif";
+    ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
+    EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+
+// The bytes of a few files that give no picture: formats Vantrel does not read, a damaged
+// picture, an empty file.
+struct UnreadableFile {
+    std::string name;
+    Bytes bytes;
+};
+
+std::vector<UnreadableFile> unreadableFiles() {
+    const auto text = [](std::string_view chars, std::size_t padTo) {
+        Bytes bytes(chars.begin(), chars.end());
+        bytes.resize(padTo, 0x5A);
+        return bytes;
+    };
+    return {
+        {"photo.webp", text("RIFF\x40\0\0\0WEBPVP8 ", 72)},
+        {"scan.tiff", text(std::string_view("II*\0\x08\0\0\0", 8), 64)},
+        // A JPEG's start marker and then nothing a decoder can use.
+        {"damaged.jpg", text("\xFF\xD8\xFF\xDB\x00\x43\x00", 200)},
+        {"empty.bmp", {}},
+    };
+}
+
+TEST_F(AvatarWindowTest, AnOpenOrADropThatGivesNoPictureSaysWhyAndKeepsThePictureBefore) {
+    open(m_avatarPath);
+    const picture::Image preview = panelSurface();
+    std::vector<std::string> expected;
+    std::size_t boxes = 0;
+    const auto expectKept = [&](const std::string& path, const std::string& how) {
+        expected.push_back("信息：|" + avatar::messages::withPath(avatar::messages::kCannotOpenPicture, path));
+        EXPECT_EQ(m_driver.messages(), expected) << how;
+        ASSERT_EQ(m_driver.reasons().size(), ++boxes) << how;
+        EXPECT_NE(m_driver.reasons().back(), "") << how;
+        EXPECT_TRUE(m_driver.placements().back().ownedByMainWindow) << how;
+        EXPECT_LE(m_driver.placements().back().offCentre.manhattanLength(), 2) << how;
+        EXPECT_EQ(通用对话框1.FileName(), m_avatarPath) << how;
+        EXPECT_TRUE(panelSurface() == preview) << how;
+    };
+    for (const UnreadableFile& file : unreadableFiles()) {
+        const std::string path = m_folder / file.name;
+        ASSERT_TRUE(platform::WriteFileBytes(path, file.bytes));
+        open(path);
+        expectKept(path, "opened " + file.name);
+        EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(path))}));
+        expectKept(path, "dropped " + file.name);
+    }
+    EXPECT_EQ(m_driver.reasons()[6], "the file is empty");
+    // A file gone before it was dropped: the system says why.
+    const std::string gone = m_folder / "gone.png";
+    EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(gone))}));
+    expectKept(gone, "dropped a missing file");
+    EXPECT_EQ(m_driver.reasons().back(), std::strerror(ENOENT));
+
+    // The picture kept is the one the save makes: the animation make writes for it.
+    const std::string out = m_folder / "out.gif";
+    save(out);
+    EXPECT_EQ(m_driver.messages().back(), kSaved);
+    const std::string made = m_folder / "made.gif";
+    ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
+    EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+TEST_F(AvatarWindowTest, ASaveWhosePictureNoLongerDecodesFailsWithTheReasonAndWritesNothing) {
+    const std::string picture = m_folder / "changing.bmp";
+    fs::copy_file(m_avatarPath, picture);
+    open(picture);
+    // Removed, then replaced by bytes that are no picture: neither asks where to save.
+    fs::remove(picture);
+    click("按钮_保存");
+    ASSERT_TRUE(platform::WriteFileBytes(picture, unreadableFiles()[0].bytes));
+    click("按钮_保存");
+
+    EXPECT_EQ(m_driver.fileDialogs().size(), 1u);
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kNotSaved, kNotSaved}));
+    const std::string what = avatar::messages::withPath(avatar::messages::kCannotOpenPicture, picture);
+    ASSERT_EQ(m_driver.reasons().size(), 2u);
+    EXPECT_EQ(m_driver.reasons()[0], avatar::messages::reasonLine(what, std::strerror(ENOENT)));
+    EXPECT_EQ(m_driver.reasons()[1].rfind(what + std::string(avatar::messages::kReasonSeparator), 0), 0u)
+        << m_driver.reasons()[1];
+    EXPECT_TRUE(fs::is_empty(m_folder.path() / "r"));
+    EXPECT_FALSE(fs::exists(m_folder / "changing.gif"));
+    EXPECT_EQ(通用对话框1.FileName(), picture);
+}
+
+TEST_F(AvatarWindowTest, TheSaveProposesTheAnimationBesideThePictureAndNeverThePictureItself) {
+    // The names say nothing of the contents (a BMP each), which is what the window reads.
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"photo.jpg", "photo.gif"},
+        {"shot.png", "shot.gif"},
+        {"portrait", "portrait.gif"},
+        {"earlier.gif", "earlier.gif"},  // saving again proposes the animation written last
+    };
+    for (const auto& [name, proposed] : cases) {
+        fs::copy_file(m_avatarPath, m_folder.path() / name);
+        open(m_folder / name);
+        save("");
+        EXPECT_EQ(m_driver.fileDialogs().back().proposed, m_folder / proposed) << name;
+        EXPECT_EQ(通用对话框1.FileName(), m_folder / name) << name;
+    }
+
+    // Accepting the proposal writes the animation beside the photo and leaves the photo be.
+    const std::string photo = m_folder / "photo.jpg";
+    const Bytes photoBytes = readBytes(photo);
+    open(photo);
+    save(m_folder / "photo.gif");
+    const std::string made = m_folder / "made.gif";
+    ASSERT_EQ(clitest::runCli({"make", "--quiet", photo, "-o", made}).status, 0);
+    EXPECT_TRUE(readBytes(photo) == photoBytes);
+    EXPECT_TRUE(readBytes(m_folder / "photo.gif") == readBytes(made));
+    EXPECT_EQ(m_driver.replaceQuestions(), 0);
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+
+    // A name typed without an extension gets .gif, and the question whether to replace a
+    // file asks about that name.
+    ASSERT_TRUE(platform::WriteFileBytes(m_folder / "typed.gif", Bytes{1, 2, 3}));
+    open(photo);
+    save(m_folder / "typed");
+    EXPECT_EQ(m_driver.replaceQuestions(), 1);
+    EXPECT_FALSE(fs::exists(m_folder / "typed"));
+    EXPECT_TRUE(readBytes(m_folder / "typed.gif") == readBytes(made));
+    EXPECT_EQ(通用对话框1.FileName(), m_folder / "typed.gif");
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+}
+
+TEST_F(AvatarWindowTest, ASaveWaitsWithoutFreezingWhileAnotherHoldsTheWorkFolder) {
+    open(m_avatarPath);
+    std::optional<avatar::FramesLock> other(std::in_place, (m_folder.path() / "r").string());
+    ASSERT_EQ(other->tryTake(), avatar::FramesLock::Attempt::Held);
+    bool waited = false;
+    QTimer::singleShot(800, [&] {
+        // The window ran this timer while the save waited: it stays responsive, and a click
+        // meanwhile is ignored as during any save.
+        click("按钮_打开图片");
+        waited = !fs::exists(m_folder.frameFile(1)) && m_driver.fileDialogs().size() == 2u;
+        other.reset();  // the other save is done
+    });
+    const std::string out = m_folder / "out.gif";
+    save(out);
+
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    const std::string made = m_folder / "made.gif";
+    ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
+    EXPECT_TRUE(readBytes(made) == readBytes(out));
+}
+
+// The window's save and the batch command's, both writing their frames into r/: each
+// animation is its own picture's, as make writes it alone.
+TEST_F(AvatarWindowTest, TwoProcessesSavingFromOneFolderAtOnceEachWriteTheirOwnAnimation) {
+    const std::string other = m_folder / "other.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(other, picture::encodeBmp24(markedPicture(60, 130))));
+    open(m_avatarPath);
+    std::thread batch;
+    clitest::RunResult batchRun;
+    const std::string batchOut = m_folder / "batch.gif";
+    QTimer::singleShot(500, [&] {
+        batch = std::thread([&] {
+            batchRun = clitest::runCli(
+                {"make", "--quiet", "--frames-dir", (m_folder.path() / "r").string(), other, "-o", batchOut});
+        });
+    });
+    const std::string out = m_folder / "out.gif";
+    save(out);
+    ASSERT_TRUE(batch.joinable());
+    batch.join();
+
+    ASSERT_EQ(batchRun.status, 0) << batchRun.err;
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    for (const auto& [picture, animation] : {std::pair{m_avatarPath, out}, std::pair{other, batchOut}}) {
+        const std::string made = m_folder / "made.gif";
+        ASSERT_EQ(clitest::runCli({"make", "--quiet", picture, "-o", made}).status, 0);
+        EXPECT_TRUE(readBytes(made) == readBytes(animation)) << animation;
+    }
+}
+
+TEST_F(AvatarWindowTest, AFailedSaveSaysWhyOnALineBelowItsMessage) {
+    // A folder the user may not write into.
+    fs::permissions(m_folder.path(), fs::perms::all);
+    fs::permissions(m_folder.path() / "r", fs::perms::all);
+    fs::permissions(m_avatarPath, fs::perms::all);
+    const fs::path locked = m_folder.path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    open(m_avatarPath);
+    const std::string target = (locked / "out.gif").string();
+    asOrdinaryUser([&] { save(target); });
+
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kNotSaved});
+    ASSERT_EQ(m_driver.reasons().size(), 1u);
+    EXPECT_EQ(m_driver.reasons()[0],
+              avatar::messages::reasonLine(avatar::messages::withPath(avatar::messages::kCannotWriteAnimation, target), std::strerror(EACCES)));
+    EXPECT_TRUE(m_driver.placements()[0].ownedByMainWindow);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
