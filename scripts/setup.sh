@@ -17,7 +17,7 @@ VANTREL_PACKAGES=(
   qt6-l10n-tools qt6-translations-l10n qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
   fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev
   time

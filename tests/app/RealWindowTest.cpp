@@ -1,19 +1,29 @@
 // The built program on a real X server (run under xvfb-run): it opens its window at the
-// right size in the middle of the screen, and Esc ends it with status 0.
+// right size in the middle of the screen, and Esc ends it with status 0. Under a window
+// manager (openbox, started and ended here), driven by xdotool as a user would: a close
+// during a save waits for the animation, and two copies saving from one folder at once
+// each write their own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -51,16 +61,18 @@ std::map<std::string, int> windowInfo(const std::string& arguments) {
 
 class Program {
 public:
-    explicit Program(const std::string& path) {
+    explicit Program(const std::string& path, std::vector<std::string> arguments = {}) {
         std::vector<std::string> environment{"QT_QPA_PLATFORM=xcb"};
         for (char** entry = environ; *entry; ++entry)
             if (std::string_view(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) environment.emplace_back(*entry);
         std::vector<char*> envp;
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string program = path;
-        char* argv[] = {program.data(), nullptr};
-        if (::posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) m_pid = -1;
+        arguments.insert(arguments.begin(), path);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
     }
     ~Program() {
         if (m_pid > 0 && !m_ended) {
@@ -69,6 +81,7 @@ public:
         }
     }
     bool started() const { return m_pid > 0; }
+
     // The exit status, or nothing when the program has not ended within the time.
     std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
@@ -113,6 +126,147 @@ TEST(RealWindow, OpensCentredAtItsSizeAndEscEndsItWithStatusZero) {
     const std::optional<int> status = program.waitForEnd(10s);
     ASSERT_TRUE(status) << "Esc did not end the program";
     EXPECT_EQ(*status, 0);
+}
+
+namespace fs = std::filesystem;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// The ids of the program's visible main windows.
+std::vector<std::string> programWindows() {
+    std::vector<std::string> ids;
+    std::istringstream lines(output("xdotool search --onlyvisible --name '^Vantrel https' 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+        if (!trimmed(line).empty()) ids.push_back(trimmed(line));
+    return ids;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy of the program in a portable folder of its own (its artwork, an empty r/), on a
+// display with a window manager, and the keys a user presses in it.
+class RealWindowUnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display; run under xvfb-run";
+        if (output("command -v openbox").empty()) GTEST_SKIP() << "no openbox";
+        m_manager.emplace("openbox", std::vector<std::string>{"--sm-disable"});
+        ASSERT_TRUE(m_manager->started());
+        bool managed = false;
+        for (int attempt = 0; attempt < 100 && !managed; ++attempt) {
+            std::this_thread::sleep_for(50ms);
+            managed = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        }
+        ASSERT_TRUE(managed) << "openbox did not start";
+        fs::copy_file(VANTREL_OUT_DIR "/vantrel", m_folder / "vantrel");
+        fs::copy(VANTREL_OUT_DIR "/img", m_folder / "img");
+        fs::create_directory(m_folder / "r");
+        fs::copy_file(m_folder / "img/v3.bmp", m_folder / "first.bmp");
+        fs::copy_file(m_folder / "img/u5.bmp", m_folder / "second.bmp");
+    }
+    void TearDown() override {
+        m_copies.clear();
+        m_manager.reset();  // ends openbox
+    }
+
+    // Starts another copy of the program and gives its window's id. (The X server hands
+    // the ids of a client that is gone to the next, so only the windows shown before count.)
+    std::string startCopy() {
+        const std::vector<std::string> before = programWindows();
+        m_copies.push_back(std::make_unique<Program>((m_folder / "vantrel").string()));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            for (const std::string& id : programWindows())
+                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        }
+        return {};
+    }
+    static void keys(const std::string& window, const std::string& keys) {
+        output("xdotool windowactivate --sync " + window + " 2>/dev/null");
+        output("xdotool key --clearmodifiers " + keys);
+    }
+    static void typeInDialog(const std::string& text) {
+        std::this_thread::sleep_for(800ms);  // the dialog opens and reads its folder
+        output("xdotool key ctrl+a");
+        output("xdotool type --delay 2 '" + text + "'");
+        output("xdotool key Return");
+    }
+    // In a copy just started, whose focus is on 保存: 打开图片 (Tab, Space), the picture,
+    // then 保存 (Tab, Space) into `target`. The save then runs for three seconds.
+    static void openAndSave(const std::string& window, const fs::path& picture, const fs::path& target) {
+        keys(window, "Tab space");
+        typeInDialog(picture.string());
+        std::this_thread::sleep_for(300ms);
+        keys(window, "Tab space");
+        typeInDialog(target.string());
+    }
+    // What vantrel-cli make writes for `picture`.
+    std::string made(const fs::path& picture) const {
+        const fs::path out = m_folder / "made.gif";
+        output(std::string(VANTREL_OUT_DIR "/vantrel-cli make -q '") + picture.string() + "' -o '" +
+               out.string() + "'");
+        return fileBytes(out);
+    }
+
+    std::optional<Program> m_manager;
+    std::vector<std::unique_ptr<Program>> m_copies;
+    const vantrel::testfiles::ScratchFolder m_scratch{"vantrel-real"};
+    const fs::path m_folder = m_scratch.path();
+};
+
+TEST_F(RealWindowUnderAWindowManager, ACloseDuringASaveWaitsForTheAnimationAndEndsWithStatusZero) {
+    // Esc is the window's own key; Alt+F4 is the window manager's, which asks the window to close.
+    for (const std::string close : {"Escape", "alt+F4"}) {
+        SCOPED_TRACE(close);
+        const std::string window = startCopy();
+        ASSERT_FALSE(window.empty()) << "the window did not appear";
+        const fs::path out = m_folder / ("closed-" + close + ".gif");
+        openAndSave(window, m_folder / "first.bmp", out);
+        std::this_thread::sleep_for(1000ms);
+        const bool midSave = fs::exists(m_folder / "r/1.bmp") && !fs::exists(out);
+        keys(window, close);
+
+        const std::optional<int> status = m_copies.back()->waitForEnd(15s);
+        ASSERT_TRUE(status) << "the close did not end the program";
+        EXPECT_TRUE(midSave) << "the close came outside the save";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(fileBytes(out), made(m_folder / "first.bmp"));
+        fs::remove_all(m_folder / "r");
+        fs::create_directory(m_folder / "r");
+    }
+}
+
+TEST_F(RealWindowUnderAWindowManager, TwoCopiesSavingFromOneFolderAtOnceEachWriteTheirOwnAnimation) {
+    const std::string first = startCopy();
+    ASSERT_FALSE(first.empty());
+    output("xdotool windowmove --sync " + first + " 0 0");
+    const std::string second = startCopy();
+    ASSERT_FALSE(second.empty());
+
+    keys(first, "Tab space");
+    typeInDialog((m_folder / "first.bmp").string());
+    keys(second, "Tab space");
+    typeInDialog((m_folder / "second.bmp").string());
+    // Both saves at once: the second starts while the first draws its frames.
+    keys(first, "Tab space");
+    typeInDialog((m_folder / "first.gif").string());
+    keys(second, "Tab space");
+    typeInDialog((m_folder / "second.gif").string());
+    const bool overlapping = !fs::exists(m_folder / "first.gif");
+
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (fs::exists(m_folder / "first.gif") && fs::exists(m_folder / "second.gif")) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(overlapping);
+    EXPECT_EQ(fileBytes(m_folder / "first.gif"), made(m_folder / "first.bmp"));
+    EXPECT_EQ(fileBytes(m_folder / "second.gif"), made(m_folder / "second.bmp"));
 }
 
 }  // namespace
