@@ -161,7 +161,8 @@ protected:
         bool managed = false;
         for (int attempt = 0; attempt < 100 && !managed; ++attempt) {
             std::this_thread::sleep_for(50ms);
-            managed = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+            managed = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                      std::string::npos;
         }
         ASSERT_TRUE(managed) << "openbox did not start";
         fs::copy_file(VANTREL_OUT_DIR "/vantrel", m_folder / "vantrel");
@@ -236,7 +237,7 @@ TEST_F(RealWindowUnderAWindowManager, ACloseDuringASaveWaitsForTheAnimationAndEn
         ASSERT_TRUE(status) << "the close did not end the program";
         EXPECT_TRUE(midSave) << "the close came outside the save";
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(fileBytes(out), made(m_folder / "first.bmp"));
+        EXPECT_TRUE(fileBytes(out) == made(m_folder / "first.bmp")) << out;
         fs::remove_all(m_folder / "r");
         fs::create_directory(m_folder / "r");
     }
@@ -265,8 +266,9 @@ TEST_F(RealWindowUnderAWindowManager, TwoCopiesSavingFromOneFolderAtOnceEachWrit
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(overlapping);
-    EXPECT_EQ(fileBytes(m_folder / "first.gif"), made(m_folder / "first.bmp"));
-    EXPECT_EQ(fileBytes(m_folder / "second.gif"), made(m_folder / "second.bmp"));
+    // Compared as wholes: a mixed animation is as long as a sound one.
+    EXPECT_TRUE(fileBytes(m_folder / "first.gif") == made(m_folder / "first.bmp"));
+    EXPECT_TRUE(fileBytes(m_folder / "second.gif") == made(m_folder / "second.bmp"));
 }
 
 }  // namespace

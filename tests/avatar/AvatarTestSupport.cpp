@@ -89,7 +89,8 @@ void DialogDriver::poll() {
             QWidget* mainWindow = platform::windowWidgetForTesting(app::kMainWindowName);
             Placement placement;
             placement.ownedByMainWindow = mainWindow && box->parentWidget() == mainWindow;
-            if (mainWindow) placement.offCentre = box->frameGeometry().center() - mainWindow->frameGeometry().center();
+            if (mainWindow)
+                placement.offCentre = box->frameGeometry().center() - mainWindow->frameGeometry().center();
             m_placements.push_back(placement);
         } else {
             ++m_replaceQuestions;

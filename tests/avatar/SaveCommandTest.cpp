@@ -338,7 +338,6 @@ TEST_F(AvatarWindowTest, AClosingAskedForDuringASaveWaitsForTheAnimationAndSaysN
     EXPECT_TRUE(readBytes(made) == readBytes(out));
 }
 
-
 // The bytes of a few files that give no picture: formats Vantrel does not read, a damaged
 // picture, an empty file.
 struct UnreadableFile {
@@ -367,7 +366,8 @@ TEST_F(AvatarWindowTest, AnOpenOrADropThatGivesNoPictureSaysWhyAndKeepsThePictur
     std::vector<std::string> expected;
     std::size_t boxes = 0;
     const auto expectKept = [&](const std::string& path, const std::string& how) {
-        expected.push_back("信息：|" + avatar::messages::withPath(avatar::messages::kCannotOpenPicture, path));
+        expected.push_back("信息：|" +
+                           avatar::messages::withPath(avatar::messages::kCannotOpenPicture, path));
         EXPECT_EQ(m_driver.messages(), expected) << how;
         ASSERT_EQ(m_driver.reasons().size(), ++boxes) << how;
         EXPECT_NE(m_driver.reasons().back(), "") << how;
@@ -529,7 +529,9 @@ TEST_F(AvatarWindowTest, AFailedSaveSaysWhyOnALineBelowItsMessage) {
     EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kNotSaved});
     ASSERT_EQ(m_driver.reasons().size(), 1u);
     EXPECT_EQ(m_driver.reasons()[0],
-              avatar::messages::reasonLine(avatar::messages::withPath(avatar::messages::kCannotWriteAnimation, target), std::strerror(EACCES)));
+              avatar::messages::reasonLine(
+                  avatar::messages::withPath(avatar::messages::kCannotWriteAnimation, target),
+                  std::strerror(EACCES)));
     EXPECT_TRUE(m_driver.placements()[0].ownedByMainWindow);
     EXPECT_FALSE(fs::exists(target));
 }

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "TestFiles.h"
+#include "avatar/FrameExpectations.h"
 #include "avatar/FramesLock.h"
 #include "avatar/SaveName.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
-#include "avatar/FrameExpectations.h"
 
 namespace vantrel::avatar {
 namespace {
@@ -53,7 +53,8 @@ TEST(FramesLock, OneHolderAtATimeMadePrivateAndNeverThroughALink) {
     // Gone with its holder: a new one takes it at once.
     EXPECT_EQ(FramesLock(folder).tryTake(), FramesLock::Attempt::Held);
     const fs::path lockFile = scratch.path() / std::string(kFramesLockFile);
-    EXPECT_EQ(fs::status(lockFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(lockFile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     // No folder, or a link planted in the lock file's place: the lock cannot be had, and
     // nothing is made through the link.
