@@ -26,6 +26,21 @@
         <translation>Saving failed!</translation>
     </message>
     <message>
+        <source>无法打开图片 %1</source>
+        <extracomment>message after an open of a file that gives no picture; the file's path</extracomment>
+        <translation>Cannot open the picture %1</translation>
+    </message>
+    <message>
+        <source>无法写入动画文件 %1</source>
+        <extracomment>why a save failed: the animation's path, then the reason</extracomment>
+        <translation>Cannot write the animation %1</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <extracomment>between what could not be done and why</extracomment>
+        <translation>: </translation>
+    </message>
+    <message>
         <source>信息：</source>
         <extracomment>caption of a message</extracomment>
         <translation>Information</translation>

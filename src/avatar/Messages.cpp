@@ -1,10 +1,12 @@
 #include "avatar/Messages.h"
 
+#include "platform/ShownText.h"
+
 namespace vantrel::avatar::messages {
 
 std::string withPath(std::string_view text, std::string_view path) {
     constexpr std::string_view kPlace = "%1";
-    std::string shown(text);
+    std::string shown = platform::shownTextUtf8(text);
     if (const std::size_t at = shown.find(kPlace); at != std::string::npos)
         shown.replace(at, kPlace.size(), path);
     return shown;
@@ -12,7 +14,7 @@ std::string withPath(std::string_view text, std::string_view path) {
 
 std::string reasonLine(std::string_view what, std::string_view why) {
     std::string line(what);
-    line += kReasonSeparator;
+    line += platform::shownTextUtf8(kReasonSeparator);
     line += why;
     return line;
 }

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Every text the window's commands show, in one place, so that they are translated together.
+// Every text the window's commands show, in one place, with their translations in
+// translations/ (the classic Chinese is the source text, shown as it is where there is none).
 // The box's text is one of these; the smaller line below it says why, in the form
 // "<what could not be done, with the file's path>：<why>", where why is the system's or
 // the decoder's short English text, or the composer's error text.
@@ -23,9 +24,9 @@ inline constexpr std::string_view kCannotWriteAnimation = "无法写入动画文
 // Between what could not be done and why.
 inline constexpr std::string_view kReasonSeparator = "：";
 
-// `text` with its %1 replaced by `path`.
+// The translation of `text` with its %1 replaced by `path`.
 std::string withPath(std::string_view text, std::string_view path);
-// "<what>：<why>".
+// "<what>：<why>", with the separator of the language in use.
 std::string reasonLine(std::string_view what, std::string_view why);
 
 }  // namespace vantrel::avatar::messages
