@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -81,6 +82,7 @@ public:
         }
     }
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // The exit status, or nothing when the program has not ended within the time.
     std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
@@ -192,20 +194,39 @@ protected:
         output("xdotool windowactivate --sync " + window + " 2>/dev/null");
         output("xdotool key --clearmodifiers " + keys);
     }
-    static void typeInDialog(const std::string& text) {
-        std::this_thread::sleep_for(800ms);  // the dialog opens and reads its folder
+    // How many windows of the process show: its main window, and a dialog or box over it.
+    static int shownWindows(pid_t pid) {
+        std::istringstream lines(
+            output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) count += !trimmed(line).empty();
+        return count;
+    }
+    static bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
+        for (const auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms))
+            if (condition()) return true;
+        return false;
+    }
+    // Types `text` into the file dialog the copy `pid` is opening, and confirms it.
+    static void typeInDialog(pid_t pid, const std::string& text) {
+        ASSERT_TRUE(waitFor([pid] { return shownWindows(pid) >= 2; })) << "no dialog";
+        std::this_thread::sleep_for(300ms);  // the dialog reads its folder
         output("xdotool key ctrl+a");
         output("xdotool type --delay 2 '" + text + "'");
         output("xdotool key Return");
+        ASSERT_TRUE(waitFor([pid] { return shownWindows(pid) == 1; })) << "the dialog stayed";
     }
-    // In a copy just started, whose focus is on 保存: 打开图片 (Tab, Space), the picture,
-    // then 保存 (Tab, Space) into `target`. The save then runs for three seconds.
-    static void openAndSave(const std::string& window, const fs::path& picture, const fs::path& target) {
+    // In a copy just started, whose focus is on 保存: 打开图片 (Tab, Space) and the picture.
+    static void openPicture(const std::string& window, pid_t pid, const fs::path& picture) {
         keys(window, "Tab space");
-        typeInDialog(picture.string());
-        std::this_thread::sleep_for(300ms);
+        typeInDialog(pid, picture.string());
+    }
+    // Then 保存 (Tab, Space) into `target`; the save has drawn its first frame on return.
+    void startSave(const std::string& window, pid_t pid, const fs::path& target) {
         keys(window, "Tab space");
-        typeInDialog(target.string());
+        typeInDialog(pid, target.string());
+        ASSERT_TRUE(waitFor([this] { return fs::exists(m_folder / "r/1.bmp"); })) << "the save did not start";
     }
     // What vantrel-cli make writes for `picture`.
     std::string made(const fs::path& picture) const {
@@ -228,9 +249,10 @@ TEST_F(RealWindowUnderAWindowManager, ACloseDuringASaveWaitsForTheAnimationAndEn
         const std::string window = startCopy();
         ASSERT_FALSE(window.empty()) << "the window did not appear";
         const fs::path out = m_folder / ("closed-" + close + ".gif");
-        openAndSave(window, m_folder / "first.bmp", out);
-        std::this_thread::sleep_for(1000ms);
-        const bool midSave = fs::exists(m_folder / "r/1.bmp") && !fs::exists(out);
+        const pid_t pid = m_copies.back()->pid();
+        openPicture(window, pid, m_folder / "first.bmp");
+        startSave(window, pid, out);
+        const bool midSave = !fs::exists(m_folder / "r/30.bmp") && !fs::exists(out);
         keys(window, close);
 
         const std::optional<int> status = m_copies.back()->waitForEnd(15s);
@@ -250,15 +272,14 @@ TEST_F(RealWindowUnderAWindowManager, TwoCopiesSavingFromOneFolderAtOnceEachWrit
     const std::string second = startCopy();
     ASSERT_FALSE(second.empty());
 
-    keys(first, "Tab space");
-    typeInDialog((m_folder / "first.bmp").string());
+    const pid_t firstPid = m_copies[0]->pid();
+    const pid_t secondPid = m_copies[1]->pid();
+    openPicture(first, firstPid, m_folder / "first.bmp");
+    openPicture(second, secondPid, m_folder / "second.bmp");
+    // Both saves at once: the second is asked for while the first draws its frames.
+    startSave(first, firstPid, m_folder / "first.gif");
     keys(second, "Tab space");
-    typeInDialog((m_folder / "second.bmp").string());
-    // Both saves at once: the second starts while the first draws its frames.
-    keys(first, "Tab space");
-    typeInDialog((m_folder / "first.gif").string());
-    keys(second, "Tab space");
-    typeInDialog((m_folder / "second.gif").string());
+    typeInDialog(secondPid, (m_folder / "second.gif").string());
     const bool overlapping = !fs::exists(m_folder / "first.gif");
 
     for (int attempt = 0; attempt < 200; ++attempt) {
