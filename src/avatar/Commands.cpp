@@ -200,6 +200,8 @@ void OnSaveClicked(const CommandWindow& window) {
     if (saved) {
         reportSaved(window, savePath);
     } else {
+        // No animation was written, so the picture stays the one a next save takes.
+        window.dialog.SetFileName(avatarPath);
         platform::showMessageWithReason(kNotSaved,
                                         reasonLine(withPath(kCannotWriteAnimation, savePath), error));
     }

@@ -534,6 +534,8 @@ TEST_F(AvatarWindowTest, AFailedSaveSaysWhyOnALineBelowItsMessage) {
                   std::strerror(EACCES)));
     EXPECT_TRUE(m_driver.placements()[0].ownedByMainWindow);
     EXPECT_FALSE(fs::exists(target));
+    // No animation to save again: the picture stays the one the next save takes.
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
 }
 
 TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
