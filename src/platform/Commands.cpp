@@ -136,15 +136,32 @@ void Delay(int milliseconds) {
 
 namespace {
 
+// A message box that stays centred over its owner: Qt places a dialog before it is shown,
+// and a message box then sizes itself to its texts, which moved it up and to the left of
+// the owner's centre by half the change.
+class OwnedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (const QWidget* owner = parentWidget(); owner && owner->isVisible()) {
+            QRect placed(QPoint(), size());
+            placed.moveCenter(owner->frameGeometry().center());
+            move(placed.topLeft());
+        }
+    }
+};
+
 MessageButton showMessageBox(std::string_view text, std::string_view reason, int style,
                              std::optional<std::string_view> caption) {
     const std::string_view title = caption ? *caption : kDefaultMessageCaption;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MessageButton::Ok;
 
-    // Owned by the main window, so that it shows centred over that window: Qt centres a
-    // dialog over its parent, and Wayland, which lets no program place its windows, puts a
-    // dialog over the parent the compositor is told of.
-    QMessageBox box(firstWindowWidget());
+    // Owned by the main window, so that it shows centred over that window (Wayland, which
+    // lets no program place its windows, puts a dialog over the owner it is told of).
+    OwnedMessageBox box(firstWindowWidget());
     box.setWindowTitle(shownText(title));
     box.setText(shownText(text));
     if (!reason.empty()) box.setInformativeText(fromUtf8(reason));

@@ -287,6 +287,20 @@ TEST_F(RealWindowUnderAWindowManager, TwoCopiesSavingFromOneFolderAtOnceEachWrit
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(overlapping);
+    // The second copy's 生成成功! shows centred over its window (the box's own frame, drawn by
+    // the window manager, aside).
+    ASSERT_TRUE(waitFor([secondPid] { return shownWindows(secondPid) == 2; })) << "no message";
+    std::istringstream ids(output("xdotool search --onlyvisible --pid " + std::to_string(secondPid)));
+    for (std::string id; std::getline(ids, id);) {
+        if (trimmed(id) == second || trimmed(id).empty()) continue;
+        const auto box = windowInfo("-id " + trimmed(id));
+        const auto window = windowInfo("-id " + second);
+        const auto centre = [](const std::map<std::string, int>& info, const char* side, const char* extent) {
+            return info.at(std::string("Absolute upper-left ") + side) + info.at(extent) / 2;
+        };
+        EXPECT_LE(std::abs(centre(box, "X", "Width") - centre(window, "X", "Width")), 2);
+        EXPECT_LE(std::abs(centre(box, "Y", "Height") - centre(window, "Y", "Height")), 2);
+    }
     // Compared as wholes: a mixed animation is as long as a sound one.
     EXPECT_TRUE(fileBytes(m_folder / "first.gif") == made(m_folder / "first.bmp"));
     EXPECT_TRUE(fileBytes(m_folder / "second.gif") == made(m_folder / "second.bmp"));
