@@ -147,7 +147,8 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (const QWidget* owner = parentWidget(); owner && owner->isVisible()) {
-            QRect placed(QPoint(), size());
+            // move() places the frame, as far as the window system has told its size.
+            QRect placed = frameGeometry();
             placed.moveCenter(owner->frameGeometry().center());
             move(placed.topLeft());
         }
