@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -29,6 +32,7 @@
 #include "platform/QtImage.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
+#include "platform/WindowWidget.h"
 
 namespace vantrel::avatartest {
 namespace {
@@ -315,27 +319,48 @@ TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {
     EXPECT_TRUE(readBytes(made) == readBytes(out));
 }
 
-// Every way of closing the window ends in its close(); the real window test presses Esc
-// and Alt+F4 on a real display and sees the status.
+// Each way the user closes the window; the real-window test presses Esc and the window
+// manager's Alt+F4 on a real display and sees the status.
 TEST_F(AvatarWindowTest, AClosingAskedForDuringASaveWaitsForTheAnimationAndSaysNothing) {
-    open(m_avatarPath);
-    QWidget* window = platform::windowWidgetForTesting(app::kMainWindowName);
-    bool stayedOpen = false;
-    QTimer::singleShot(700, [&] {
-        window->close();
-        stayedOpen = window->isVisible() && platform::windowWidgetForTesting(app::kMainWindowName) == window;
-    });
-    const std::string out = m_folder / "out.gif";
-    save(out);
-
-    EXPECT_TRUE(stayedOpen);
-    // Closed once the animation was written, without its message.
-    EXPECT_EQ(platform::windowWidgetForTesting(app::kMainWindowName), nullptr);
-    EXPECT_TRUE(m_driver.messages().empty());
-    expectFrameFiles(m_avatar);
+    const std::vector<std::pair<std::string, std::function<void(platform::WindowWidget*)>>> closes{
+        {"close box",
+         [](platform::WindowWidget* window) {
+             for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+                 if (button->parentWidget() == window) button->click();  // the only button of the frame
+         }},
+        {"Esc", [](platform::WindowWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+        {"Alt+F4",
+         [](platform::WindowWidget* window) { QTest::keyClick(window, Qt::Key_F4, Qt::AltModifier); }},
+        {"menu",
+         [](platform::WindowWidget* window) {
+             QList<QAction*> actions = window->systemMenu()->actions();
+             actions.back()->trigger();  // Close
+         }},
+    };
     const std::string made = m_folder / "made.gif";
     ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
-    EXPECT_TRUE(readBytes(made) == readBytes(out));
+    for (const auto& [how, close] : closes) {
+        SCOPED_TRACE(how);
+        if (!platform::windowWidgetForTesting(app::kMainWindowName)) SetUp();
+        open(m_avatarPath);
+        auto* window =
+            static_cast<platform::WindowWidget*>(platform::windowWidgetForTesting(app::kMainWindowName));
+        bool stayedOpen = false;
+        QTimer::singleShot(700, [&] {
+            close(window);
+            stayedOpen =
+                window->isVisible() && platform::windowWidgetForTesting(app::kMainWindowName) == window;
+        });
+        const std::string out = m_folder / ("out-" + how + ".gif");
+        save(out);
+
+        EXPECT_TRUE(stayedOpen);
+        // Closed once the animation was written, without its message.
+        EXPECT_EQ(platform::windowWidgetForTesting(app::kMainWindowName), nullptr);
+        EXPECT_TRUE(m_driver.messages().empty());
+        expectFrameFiles(m_avatar);
+        EXPECT_TRUE(readBytes(made) == readBytes(out));
+    }
 }
 
 // The bytes of a few files that give no picture: formats Vantrel does not read, a damaged
