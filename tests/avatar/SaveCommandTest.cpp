@@ -339,7 +339,10 @@ TEST_F(AvatarWindowTest, AClosingAskedForDuringASaveWaitsForTheAnimationAndSaysN
     };
     const std::string made = m_folder / "made.gif";
     ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
-    for (const auto& [how, close] : closes) {
+    for (const auto& entry : closes) {
+        // Named, not bound: a lambda below uses it.
+        const std::string& how = entry.first;
+        const std::function<void(platform::WindowWidget*)>& close = entry.second;
         SCOPED_TRACE(how);
         if (!platform::windowWidgetForTesting(app::kMainWindowName)) SetUp();
         open(m_avatarPath);
