@@ -30,34 +30,12 @@ namespace {
 // keeps firing cannot hold PumpMessages forever.
 constexpr int kMaxPumpRounds = 1000;
 
-}  // namespace
-
-namespace {
-
 // LoadPicture of bytes, with the decoder's reason when there is no picture.
 LoadedPicture loadPictureBytes(ByteView bytes) {
     picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(bytes);
     if (!decoded) return {0, std::string(picture::describe(decoded.cause()))};
     return {storePicture(std::move(*decoded)), {}};
 }
-
-}  // namespace
-
-PictureNumber LoadPicture(ByteView bytes) {
-    if (bytes.empty()) return 0;
-    return loadPictureBytes(bytes).number;
-}
-
-PictureNumber LoadPicture(picture::Picture picture) {
-    if (picture.empty()) return 0;
-    return storePicture(std::move(picture));
-}
-
-PictureNumber LoadPicture(std::string_view path) {
-    return loadPictureWithReason(path).number;
-}
-
-namespace {
 
 // The whole file; nothing, with why in `error`, when it cannot be read. Only regular files
 // are read, so a device cannot feed bytes forever; opening does not block, so a pipe with
@@ -75,6 +53,20 @@ std::optional<Bytes> readWholeFile(std::string_view path, io::ReadError& error) 
 }
 
 }  // namespace
+
+PictureNumber LoadPicture(ByteView bytes) {
+    if (bytes.empty()) return 0;
+    return loadPictureBytes(bytes).number;
+}
+
+PictureNumber LoadPicture(picture::Picture picture) {
+    if (picture.empty()) return 0;
+    return storePicture(std::move(picture));
+}
+
+PictureNumber LoadPicture(std::string_view path) {
+    return loadPictureWithReason(path).number;
+}
 
 Bytes ReadFileBytes(std::string_view path) {
     io::ReadError ignored;
