@@ -422,7 +422,7 @@ TEST_F(AvatarWindowTest, AnOpenOrADropThatGivesNoPictureSaysWhyAndKeepsThePictur
     // The picture kept is the one the save makes: the animation make writes for it.
     const std::string out = m_folder / "out.gif";
     save(out);
-    EXPECT_EQ(m_driver.messages().back(), kSaved);
+    EXPECT_EQ(m_driver.messages().back(), savedMessage(out));
     const std::string made = m_folder / "made.gif";
     ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
     EXPECT_TRUE(readBytes(made) == readBytes(out));
@@ -476,7 +476,7 @@ TEST_F(AvatarWindowTest, TheSaveProposesTheAnimationBesideThePictureAndNeverTheP
     EXPECT_TRUE(readBytes(photo) == photoBytes);
     EXPECT_TRUE(readBytes(m_folder / "photo.gif") == readBytes(made));
     EXPECT_EQ(m_driver.replaceQuestions(), 0);
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(m_folder / "photo.gif")});
 
     // A name typed without an extension gets .gif, and the question whether to replace a
     // file asks about that name.
@@ -487,7 +487,8 @@ TEST_F(AvatarWindowTest, TheSaveProposesTheAnimationBesideThePictureAndNeverTheP
     EXPECT_FALSE(fs::exists(m_folder / "typed"));
     EXPECT_TRUE(readBytes(m_folder / "typed.gif") == readBytes(made));
     EXPECT_EQ(通用对话框1.FileName(), m_folder / "typed.gif");
-    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kSaved, kSaved}));
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{savedMessage(m_folder / "photo.gif"),
+                                                             savedMessage(m_folder / "typed.gif")}));
 }
 
 TEST_F(AvatarWindowTest, ASaveWaitsWithoutFreezingWhileAnotherHoldsTheWorkFolder) {
@@ -506,7 +507,7 @@ TEST_F(AvatarWindowTest, ASaveWaitsWithoutFreezingWhileAnotherHoldsTheWorkFolder
     save(out);
 
     EXPECT_TRUE(waited);
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(out)});
     const std::string made = m_folder / "made.gif";
     ASSERT_EQ(clitest::runCli({"make", "--quiet", m_avatarPath, "-o", made}).status, 0);
     EXPECT_TRUE(readBytes(made) == readBytes(out));
@@ -533,7 +534,7 @@ TEST_F(AvatarWindowTest, TwoProcessesSavingFromOneFolderAtOnceEachWriteTheirOwnA
     batch.join();
 
     ASSERT_EQ(batchRun.status, 0) << batchRun.err;
-    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(m_driver.messages(), std::vector<std::string>{savedMessage(out)});
     for (const auto& [picture, animation] : {std::pair{m_avatarPath, out}, std::pair{other, batchOut}}) {
         const std::string made = m_folder / "made.gif";
         ASSERT_EQ(clitest::runCli({"make", "--quiet", picture, "-o", made}).status, 0);
