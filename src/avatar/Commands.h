@@ -8,9 +8,10 @@
 // picture file on it.
 //
 // The commands process window messages between their steps, so a click or a close can
-// arrive while one runs; a close waits until the command has ended. While either command runs, a click on either button (and a drop) is ignored:
-// a command started inside another would draw into, or overwrite, the frames the outer
-// one is writing. The buttons stay enabled.
+// arrive while one runs; a close waits until the command has ended. While either command
+// runs, a click on either button (and a drop) is ignored: a command started inside another
+// would draw into, or overwrite, the frames the outer one is writing. The buttons stay
+// enabled.
 namespace vantrel::avatar {
 
 // What the commands draw on and ask from: the main window's drawing panel (画板1) and its
