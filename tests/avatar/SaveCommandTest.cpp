@@ -366,8 +366,8 @@ TEST_F(AvatarWindowTest, AClosingAskedForDuringASaveWaitsForTheAnimationAndSaysN
     }
 }
 
-// The bytes of a few files that give no picture: formats Vantrel does not read, a damaged
-// picture, an empty file.
+// The bytes of a few files that give no picture: a format Vantrel does not read, damaged
+// pictures, an empty file.
 struct UnreadableFile {
     std::string name;
     Bytes bytes;
@@ -380,10 +380,11 @@ std::vector<UnreadableFile> unreadableFiles() {
         return bytes;
     };
     return {
-        {"photo.webp", text("RIFF\x40\0\0\0WEBPVP8 ", 72)},
+        {"photo.webp", text(std::string_view("RIFF\x40\0\0\0WEBPVP8 ", 16), 72)},
+        // A TIFF header whose first directory is filler.
         {"scan.tiff", text(std::string_view("II*\0\x08\0\0\0", 8), 64)},
         // A JPEG's start marker and then nothing a decoder can use.
-        {"damaged.jpg", text("\xFF\xD8\xFF\xDB\x00\x43\x00", 200)},
+        {"damaged.jpg", text(std::string_view("\xFF\xD8\xFF\xDB\x00\x43\x00", 7), 200)},
         {"empty.bmp", {}},
     };
 }
