@@ -63,7 +63,8 @@ std::string_view runtimeErrorText(int code);
 std::string composeRuntimeErrorReport(int code, std::string_view text);
 
 // Set-up: a run-time error kProgramFolderUnknown when the program's folder cannot be found;
-// reads the form (a run-time error "载入窗口模板数据段出错!" when it cannot be read) and makes RunDirectory() the current directory. Needs a QApplication.
+// reads the form (a run-time error "载入窗口模板数据段出错!" when it cannot be read) and makes RunDirectory()
+// the current directory. Needs a QApplication.
 void setUpPlatform(std::string_view formData, ProgramTables tables);
 // Creates the window of the form with its components, holding back their events, fires the
 // window's event 0 and shows the window. A run-time error "载入启动窗口失败" on failure.
