@@ -1,5 +1,7 @@
 #include "avatar/Commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -73,10 +75,15 @@ public:
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
         if (!platform::WriteFileBytes(path, m_panel.Snapshot())) {
+            const int why = errno;
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
+            if (m_unwritten.empty())
+                m_unwritten = "无法写入帧文件 " + path + "：" + std::strerror(why != 0 ? why : EIO);
         }
     }
+    // Why the first frame that could not be written failed; empty when every frame was.
+    const std::string& unwritten() const { return m_unwritten; }
     void afterStep() override { platform::PumpMessages(); }
     void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }
 
@@ -85,6 +92,7 @@ private:
     Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
+    std::string m_unwritten;
 };
 
 }  // namespace
@@ -132,6 +140,12 @@ void OnSaveClicked(const CommandWindow& window) {
     renderFrames(steps);
     platform::PumpMessages();
 
+    // An animation short of frames is no avatar: nothing is assembled (an existing file at
+    // the target stays as it was) and the message says why.
+    if (!steps.unwritten().empty()) {
+        platform::showMessageWithReason(kNotSaved, steps.unwritten(), platform::kMessageOk);
+        return;
+    }
     const bool saved = AssembleAnimation(frames, savePath);
     if (saved) {
         reportSaved(window, savePath);

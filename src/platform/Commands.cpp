@@ -99,13 +99,19 @@ void Delay(int milliseconds) {
     }
 }
 
-MessageButton ShowMessage(std::string_view text, int style, std::optional<std::string_view> caption) {
+namespace {
+
+MessageButton showMessageBox(std::string_view text, std::string_view reason, int style,
+                             std::optional<std::string_view> caption) {
     const std::string_view title = caption ? *caption : kDefaultMessageCaption;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MessageButton::Ok;
 
     QMessageBox box;
     box.setWindowTitle(shownText(title));
     box.setText(shownText(text));
+    // The reason is the system's own text about a file, not one of the program's texts.
+    if (!reason.empty())
+        box.setInformativeText(QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
     box.setWindowModality(Qt::ApplicationModal);
 
     struct Choice {
@@ -171,6 +177,16 @@ MessageButton ShowMessage(std::string_view text, int style, std::optional<std::s
         for (const Choice& choice : choices)
             if (choice.result == fallback) return fallback;
     return choices.front().result;
+}
+
+}  // namespace
+
+MessageButton ShowMessage(std::string_view text, int style, std::optional<std::string_view> caption) {
+    return showMessageBox(text, {}, style, caption);
+}
+
+MessageButton showMessageWithReason(std::string_view text, std::string_view reason, int style) {
+    return showMessageBox(text, reason, style, std::nullopt);
 }
 
 }  // namespace vantrel::platform

@@ -79,5 +79,8 @@ inline constexpr std::string_view kDefaultMessageCaption = "信息：";
 // shows (application-modal). Style 0: one OK button and no icon.
 MessageButton ShowMessage(std::string_view text, int style = kMessageOk,
                           std::optional<std::string_view> caption = std::nullopt);
+// The same message with a second, smaller text below it that says why (the box's
+// informative text); the message itself stays as it is.
+MessageButton showMessageWithReason(std::string_view text, std::string_view reason, int style = kMessageOk);
 
 }  // namespace vantrel::platform

@@ -82,7 +82,10 @@ void DialogDriver::poll() {
     m_pending = modal;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         const bool question = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr;
-        if (!question) m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
+        if (!question) {
+            m_messages.push_back((box->windowTitle() + u'|' + box->text()).toStdString());
+            m_reasons.push_back(box->informativeText().toStdString());
+        }
         QTimer::singleShot(0, box, [box, question] {
             // "Replace the existing file?" from a save dialog is answered Yes, a message OK.
             if (QAbstractButton* button = box->button(question ? QMessageBox::Yes : QMessageBox::Ok))

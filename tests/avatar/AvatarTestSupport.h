@@ -58,6 +58,8 @@ public:
     const std::vector<FileDialogSeen>& fileDialogs() const { return m_fileDialogs; }
     // "caption|text" of every message box, in order.
     const std::vector<std::string>& messages() const { return m_messages; }
+    // The smaller text below each message (empty for most), in the same order.
+    const std::vector<std::string>& reasons() const { return m_reasons; }
 
 private:
     void poll();
@@ -67,6 +69,7 @@ private:
     std::deque<std::string> m_answers;
     std::vector<FileDialogSeen> m_fileDialogs;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_reasons;
 };
 
 // Reads a picture file with Qt's reader, as a 24-bit Image; nothing when Qt cannot read it.
