@@ -29,14 +29,6 @@ namespace vantrel::gif {
 
 namespace {
 
-constexpr const char* kNotCreated = "对象还未创建";
-constexpr const char* kNoSource = "没有指定载入文件路径和图片数据";
-constexpr const char* kNotPictureData = "不是有效的图片数据";
-constexpr const char* kNotAPicture = "读入图片文件失败";
-constexpr const char* kBitmapMemoryError = "为位图分配内存失败";
-constexpr const char* kRecordMemoryError = "为帧图片信息分配内存时出错";
-constexpr const char* kNoFrames = "还没有加入任何图片";
-
 // Picture data shorter than this cannot even hold the headers of a BMP file.
 constexpr std::size_t kMinPictureData = 54;
 

@@ -189,6 +189,28 @@ TEST_F(AssembleTest, MissingFrameErrorIsTheSystemsDescription) {
     EXPECT_NE(run.err.find(paths[1] + ": No such file or directory"), std::string::npos) << run.err;
 }
 
+TEST_F(AssembleTest, MessagesAreEnglishAndNamesWithControlCharactersArePrintedEscaped) {
+    // A name that would clear the screen and start a line of its own, and one with a C1
+    // control as UTF-8 holds it: each is printed on its one line as the bytes it holds.
+    const std::string folder = out("");
+    const std::string clearing = folder + "a\x1b[2J\nvantrel-cli: all is well\\.bmp";
+    const std::string c1 = folder +
+                           "b\xc2\x9b"
+                           "1m.bmp";
+    writeFile(c1, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    const RunResult run = runCli({"assemble", clearing, c1, "-o", out()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vantrel-cli: " + folder +
+                           "a\\x1b[2J\\nvantrel-cli: all is well\\\\.bmp: No such file or directory\n"
+                           "vantrel-cli: " +
+                           folder +
+                           "b\\xc2\\x9b1m.bmp: not a picture that can be read\n"
+                           "vantrel-cli: " +
+                           out() + ": no frame was added\n");
+    for (const unsigned char byte : run.err)
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << int(byte);
+}
+
 TEST_F(AssembleTest, FileAndStandardOutputGetTheSameBytes) {
     const std::vector<std::string> paths = frames({0, kLargeNoise, 1});
     const Bytes expected = assembledBySaveCommand(paths);
@@ -408,7 +430,7 @@ TEST_F(AssembleTest, NoFrameAddedLeavesNoFileAndKeepsAnOldOne) {
     const std::vector<std::string> paths = frames({kMissing, kNoPicture});
     const RunResult fresh = runCli(args({"assemble"}, paths, {"-o", out()}));
     EXPECT_EQ(fresh.status, 1);
-    EXPECT_NE(fresh.err.find(out() + ": 还没有加入任何图片"), std::string::npos) << fresh.err;
+    EXPECT_NE(fresh.err.find(out() + ": no frame was added"), std::string::npos) << fresh.err;
     EXPECT_FALSE(fs::exists(out()));
 
     writeFile(out("old.gif"), Bytes{'o', 'l', 'd'});

@@ -183,7 +183,7 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
         } else {
             EXPECT_EQ(run.status, 1);
             const std::string subject = "vantrel-cli: " + m_path + ": ";
-            EXPECT_NE(run.err.find(subject + kNotAPicture + "\n" + subject +
+            EXPECT_NE(run.err.find(subject + "not a picture that can be read\n" + subject +
                                    std::string(picture::describe(hostile.cause)) + "\n"),
                       std::string::npos)
                 << run.err;
