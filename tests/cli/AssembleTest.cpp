@@ -11,6 +11,7 @@
 
 #include "TestFiles.h"
 #include "cli/CliHarness.h"
+#include "cli/ShownText.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
 
@@ -155,13 +156,13 @@ TEST_P(AssembleListTest, WritesWhatTheSaveCommandWritesAndReportsLeftOutFrames) 
     EXPECT_EQ(delaysOf(decoded), c.delays);
     EXPECT_EQ(decoded.loopCount(), c.loopCount);
 
-    // Each frame left out is named on standard error with the composer's text; nothing
-    // else is said when standard error is not a terminal.
+    // Each frame left out is named on standard error with the composer's text (in English);
+    // nothing else is said when standard error is not a terminal.
     std::size_t failed = 0;
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         if (c.entries[i] >= 0) continue;
         ASSERT_LT(failed, expectedErrors.size());
-        const std::string line = "vantrel-cli: " + paths[i] + ": " + expectedErrors[failed++] + "\n";
+        const std::string line = "vantrel-cli: " + paths[i] + ": " + std::string(cli::inEnglish(expectedErrors[failed++])) + "\n";
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
     }
     EXPECT_EQ(failed, expectedErrors.size());
