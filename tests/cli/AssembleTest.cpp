@@ -162,7 +162,8 @@ TEST_P(AssembleListTest, WritesWhatTheSaveCommandWritesAndReportsLeftOutFrames) 
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         if (c.entries[i] >= 0) continue;
         ASSERT_LT(failed, expectedErrors.size());
-        const std::string line = "vantrel-cli: " + paths[i] + ": " + std::string(cli::inEnglish(expectedErrors[failed++])) + "\n";
+        const std::string line =
+            "vantrel-cli: " + paths[i] + ": " + std::string(cli::inEnglish(expectedErrors[failed++])) + "\n";
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
     }
     EXPECT_EQ(failed, expectedErrors.size());
@@ -206,6 +207,9 @@ TEST_F(AssembleTest, MessagesAreEnglishAndNamesWithControlCharactersArePrintedEs
                            "vantrel-cli: " +
                            folder +
                            "b\\xc2\\x9b1m.bmp: not a picture that can be read\n"
+                           "vantrel-cli: " +
+                           folder +
+                           "b\\xc2\\x9b1m.bmp: unknown signature\n"
                            "vantrel-cli: " +
                            out() + ": no frame was added\n");
     for (const unsigned char byte : run.err)
