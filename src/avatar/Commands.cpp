@@ -13,10 +13,23 @@
 #include "avatar/Places.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
+#include "platform/ShownText.h"
 
 namespace vantrel::avatar {
 
 namespace {
+
+// Why a frame was not written, in the language in use: the frame file, then the system's
+// reason.
+std::string unwrittenFrameText(const std::string& path, const char* reason) {
+    std::string text = platform::shownTextUtf8("无法写入帧文件 %1：%2");
+    // The reason first, so that a "%2" in the file's name stays as it is.
+    for (const auto& [marker, value] :
+         {std::pair<std::string_view, std::string_view>{"%2", reason}, {"%1", path}})
+        if (const std::size_t at = text.find(marker); at != std::string::npos)
+            text.replace(at, marker.size(), value);
+    return text;
+}
 
 constexpr std::string_view kNotSaved = "生成失败!";
 
@@ -79,7 +92,7 @@ public:
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
             if (m_unwritten.empty())
-                m_unwritten = "无法写入帧文件 " + path + "：" + std::strerror(why != 0 ? why : EIO);
+                m_unwritten = unwrittenFrameText(path, std::strerror(why != 0 ? why : EIO));
         }
     }
     // Why the first frame that could not be written failed; empty when every frame was.

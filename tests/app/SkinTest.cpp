@@ -227,7 +227,12 @@ TEST(SkinCacheFolder, AFolderOthersMayWriteGetsNothingAndTheSkinComesFromTheCach
     const fs::path cache = home.path() / ".cache/vantrel";
     EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH.She").string()), toBytes(skinData()));
     EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH_EL.dll").string()), toBytes(skinLibrary()));
-    EXPECT_TRUE(libraryLoaded((cache / "SkinH_EL.dll").string()));
+    // What runs is the carried copy, whose files belong in the cache folder; the cache's file
+    // only says the library is there.
+    EXPECT_FALSE(libraryLoaded((cache / "SkinH_EL.dll").string()));
+    EXPECT_TRUE(libraryLoaded(
+        platform::carriedLibraryPath("SkinH_EL.dll", (cache / "SkinH_EL.dll").string()).value_or("(none)")));
+    EXPECT_EQ(platform::carriedLibraryFolder("SkinH_EL.dll"), cache.string());
     EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());  // nothing beside the program
     const skin::SkinParseResult parsed = skin::parseSkinData(skinData());
     ASSERT_TRUE(parsed.look);
