@@ -217,6 +217,20 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
     }
 }
 
+TEST_P(HostileFileTest, AHeadRefusesOnlyWhatTheWholeFileIsRefusedFor) {
+    // A reader stops after the head when it refuses: every head shorter than the file must
+    // then name the whole file's cause, or say nothing.
+    const HostileFile& hostile = file();
+    for (std::size_t length = 0; length < hostile.bytes.size(); ++length) {
+        const std::optional<picture::DecodeCause> refused =
+            picture::refusalFromHead(ByteView(hostile.bytes).first(length));
+        if (!refused) continue;
+        ASSERT_EQ(hostile.outcome, Outcome::NoPicture)
+            << "a head of " << length << " bytes refused a picture: " << picture::describe(*refused);
+        ASSERT_EQ(picture::describe(*refused), picture::describe(hostile.cause)) << "head of " << length;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, HostileFileTest, ::testing::Range<std::size_t>(0, hostileFiles().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return hostileFiles()[info.param].name;
