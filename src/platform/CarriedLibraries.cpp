@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "picture/FileDescriptor.h"
+#include "io/FileDescriptor.h"
 
 namespace vantrel::platform {
 
