@@ -1,7 +1,5 @@
 #include "avatar/Commands.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,7 +19,7 @@ namespace {
 
 // Why a frame was not written, in the language in use: the frame file, then the system's
 // reason.
-std::string unwrittenFrameText(const std::string& path, const char* reason) {
+std::string unwrittenFrameText(const std::string& path, std::string_view reason) {
     std::string text = platform::shownTextUtf8("无法写入帧文件 %1：%2");
     // The reason first, so that a "%2" in the file's name stays as it is.
     for (const auto& [marker, value] :
@@ -87,12 +85,11 @@ public:
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
-        if (!platform::WriteFileBytes(path, m_panel.Snapshot())) {
-            const int why = errno;
+        std::string why;
+        if (!platform::writeProgramFile(path, m_panel.Snapshot(), why)) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
-            if (m_unwritten.empty())
-                m_unwritten = unwrittenFrameText(path, std::strerror(why != 0 ? why : EIO));
+            if (m_unwritten.empty()) m_unwritten = unwrittenFrameText(path, why);
         }
     }
     // Why the first frame that could not be written failed; empty when every frame was.

@@ -449,7 +449,8 @@ bool GifMaker::SaveGif(std::string_view path) {
         };
         PoolHelpers helpers(sharedWorkers());
         std::string error;
-        if (io::writeFileSafely(path, write, error, &helpers)) return std::nullopt;
+        if (io::writeFileSafely(path, write, error, io::LinkAtTarget::WriteThrough, &helpers))
+            return std::nullopt;
         // No system error: WriteGif failed for a reason of its own, which it has set.
         return error.empty() ? state.lastError : error;
     });

@@ -10,9 +10,7 @@ namespace vantrel::gif {
 
 class WorkerPool;
 
-// Largest picture file read into memory: far above any picture within the limits of
-// picture/Image.h in any format we decode.
-inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+using io::kMaxPictureFileBytes;
 
 // Reads the picture file at `path` (pipes and devices to their end) with the composer's
 // error texts: the system's description when it cannot be opened or read, and

@@ -55,6 +55,10 @@ private:
     std::size_t m_capacity = 0;  // bytes of the block
 };
 
+// Largest picture file read into memory, by the composer and by the window alike: far
+// above any picture within the limits of picture/Image.h in any format we decode.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+
 // Reads the whole file at `path` (up to its first zero byte). A regular file is read at
 // the length it has when opened (a file that shrinks meanwhile gives what was there);
 // a stream, where `streams` allows, to its end. More than `maxBytes` fails with

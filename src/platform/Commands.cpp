@@ -41,8 +41,16 @@ PictureNumber LoadPicture(picture::Picture picture) {
 
 PictureNumber LoadPicture(std::string_view path) {
     if (path.empty()) return 0;
-    const Bytes bytes = ReadFileBytes(path);
+    // A picture file has the composer's cap: a larger file (or one that does not fit in
+    // memory) is no picture, refused before it is read.
+    Bytes bytes;
+    io::ReadError error;
+    if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error)) return 0;
     return LoadPicture(ByteView(bytes));
+}
+
+bool writeProgramFile(std::string_view path, ByteView bytes, std::string& error) {
+    return io::writeFileSafely(path, bytes, error, io::LinkAtTarget::Replace);
 }
 
 Bytes ReadFileBytes(std::string_view path) {
@@ -67,7 +75,7 @@ bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
                 if (!sink.write(part)) return false;
             return true;
         },
-        error);
+        error, io::LinkAtTarget::WriteThrough);
 }
 
 std::string ToText(std::int64_t number) {
