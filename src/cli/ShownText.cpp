@@ -8,7 +8,7 @@
 namespace vantrel::cli {
 
 std::string_view inEnglish(std::string_view composerText) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kEnglish{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kEnglish{{
         {gif::kUnknownError, "unknown error"},
         {gif::kReadMemoryError, "the file is too large to read (more than 1 GiB, or more than memory holds)"},
         {gif::kNotCreated, "the composer was not created"},
@@ -18,6 +18,8 @@ std::string_view inEnglish(std::string_view composerText) {
         {gif::kBitmapMemoryError, "out of memory for the picture"},
         {gif::kRecordMemoryError, "out of memory for the frame's record"},
         {gif::kNoFrames, "no frame was added"},
+        {gif::kNotRegularFile, "not a regular file"},
+        {gif::kStreamSilent, "the stream sent nothing for 10 seconds"},
     }};
     for (const auto& [chinese, english] : kEnglish)
         if (composerText == chinese) return english;

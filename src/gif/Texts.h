@@ -18,6 +18,10 @@ inline constexpr const char* kNotAPicture = "读入图片文件失败";
 inline constexpr const char* kBitmapMemoryError = "为位图分配内存失败";
 inline constexpr const char* kRecordMemoryError = "为帧图片信息分配内存时出错";
 inline constexpr const char* kNoFrames = "还没有加入任何图片";
+// Beyond the classic texts: a picture file that is no regular file where only those are
+// read (the artwork, the batch command's avatar), and a stream that stays silent.
+inline constexpr const char* kNotRegularFile = "不是普通文件";
+inline constexpr const char* kStreamSilent = "读取超时：数据流长时间没有数据";
 
 // An error text is at most this many bytes (the system's descriptions included).
 inline constexpr std::size_t kMaxErrorBytes = io::kMaxErrorBytes;

@@ -12,6 +12,7 @@
 #include "io/ReadFile.h"
 #include "io/SafeWrite.h"
 #include "picture/Decode.h"
+#include "picture/PictureRead.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
@@ -45,7 +46,9 @@ PictureNumber LoadPicture(std::string_view path) {
     // memory) is no picture, refused before it is read.
     Bytes bytes;
     io::ReadError error;
-    if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error)) return 0;
+    if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error,
+                           &picture::pictureReadChecks()))
+        return 0;
     return LoadPicture(ByteView(bytes));
 }
 
