@@ -8,7 +8,7 @@
 namespace vantrel::cli {
 
 std::string_view inEnglish(std::string_view composerText) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kEnglish{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kEnglish{{
         {gif::kUnknownError, "unknown error"},
         {gif::kReadMemoryError, "the file is too large to read (more than 1 GiB, or more than memory holds)"},
         {gif::kNotCreated, "the composer was not created"},
@@ -20,6 +20,7 @@ std::string_view inEnglish(std::string_view composerText) {
         {gif::kNoFrames, "no frame was added"},
         {gif::kNotRegularFile, "not a regular file"},
         {gif::kStreamSilent, "the stream sent nothing for 10 seconds"},
+        {gif::kAnimationTooLarge, "the animation's frames would keep more than 1 GiB until it is saved"},
     }};
     for (const auto& [chinese, english] : kEnglish)
         if (composerText == chinese) return english;

@@ -122,6 +122,44 @@ constexpr std::size_t kFramesInFlightPerWorker = 4;
 
 }  // namespace
 
+namespace {
+
+// The most the frames of one animation keep between AddFrame and the save: their encoded
+// image data, or the palette indices of those not encoded yet. A frame that would go past
+// it is refused (kAnimationTooLarge), so forty small files that each state 16384 x 4096
+// pixels cannot take 2.7 GiB.
+constexpr std::size_t kMaxKeptFrameBytes = std::size_t{1} << 30;
+
+// What the stored frames keep.
+std::size_t keptBytes(const ComposerState& state) {
+    std::size_t bytes = 0;
+    for (const Frame& frame : state.frames)
+        bytes += frame.image.indices.capacity() + frame.encoded.data.capacity();
+    return bytes;
+}
+
+// A frame keeps only what the save needs: once its image data is encoded (ahead, or here
+// for a frame `encodeNow`), its palette indices go; the size and colours stay for the
+// headers. A frame whose data cannot be encoded now keeps its indices, to be encoded when
+// the file is written.
+void keepOnlyImageData(Frame& frame, bool interlace, bool encodeNow) {
+    if (frame.encoded.data.empty()) {
+        if (!encodeNow) return;
+        try {
+            MemorySink sink;
+            if (!encodeImageData(frame.image, interlace, sink)) return;
+            Bytes data = sink.take();
+            data.shrink_to_fit();
+            frame.encoded = EncodedImage{std::move(data), interlace};
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    std::vector<std::uint8_t>().swap(frame.image.indices);
+}
+
+}  // namespace
+
 // A frame on its way through the conversion: made by AddFrame, converted by a worker (or
 // at once), stored in order by the owner.
 struct GifMaker::PendingFrame {
@@ -236,8 +274,11 @@ std::size_t GifMaker::framesInFlight() const {
 
 void GifMaker::store(PendingFrame& frame) {
     // Room for every frame in flight was made when it was added.
-    m_state->frames.push_back(
-        Frame{std::move(frame.record), frame.conversion->take(), m_workers->keep(frame, m_state->interlace)});
+    Frame stored{std::move(frame.record), frame.conversion->take(),
+                 m_workers->keep(frame, m_state->interlace)};
+    // A large frame is converted at once and was not encoded ahead: it is encoded here.
+    keepOnlyImageData(stored, m_state->interlace, frame.convertAtOnce);
+    m_state->frames.push_back(std::move(stored));
     m_workers->recycle(std::move(frame.source.file));
 }
 
@@ -347,7 +388,9 @@ void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
         frame->conversion->run(frame->source.pixels, Threads::AsWorthwhile, &pool);
         releaseAside(std::move(frame->source), &pool);
         if (framesInFlight() == 0) {
-            m_state->frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
+            Frame stored{std::move(frame->record), frame->conversion->take()};
+            keepOnlyImageData(stored, m_state->interlace, true);
+            m_state->frames.push_back(std::move(stored));
             return;
         }
         // Behind the frames in flight; its picture is gone already, so it costs nothing.
@@ -398,6 +441,11 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         if (!frame) return false;
         width = frame->source.pixels.width;
         height = frame->source.pixels.height;
+        // At most its palette indices stay until its image data is encoded.
+        if (keptBytes(state) + frame->source.pixels.pixelCount() > kMaxKeptFrameBytes) {
+            state.lastError = kAnimationTooLarge;
+            return false;
+        }
         handOver(std::move(frame));
     } catch (const std::bad_alloc&) {
         state.lastError = stage;

@@ -22,6 +22,8 @@ inline constexpr const char* kNoFrames = "还没有加入任何图片";
 // read (the artwork, the batch command's avatar), and a stream that stays silent.
 inline constexpr const char* kNotRegularFile = "不是普通文件";
 inline constexpr const char* kStreamSilent = "读取超时：数据流长时间没有数据";
+// And the frames of an animation that would keep more than 1 GiB until the save.
+inline constexpr const char* kAnimationTooLarge = "动画帧占用的内存超过 1 GiB";
 
 // An error text is at most this many bytes (the system's descriptions included).
 inline constexpr std::size_t kMaxErrorBytes = io::kMaxErrorBytes;

@@ -4,7 +4,9 @@
 // builds, whose allocations are seen), as the hostile table does.
 
 #include <fcntl.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +110,18 @@ struct ReadReport {
     return ::testing::AssertionSuccess();
 }
 
+// A PNG of one grey, `side` x `side` pixels: a few kilobytes that decode to `side`² pixels.
+void writeLargeFlatPng(const fs::path& path, int side) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(side);
+    image.height = static_cast<png_uint_32>(side);
+    image.format = PNG_FORMAT_GRAY;
+    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side, 0x80);
+    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0)
+        << image.message;
+}
+
 class ReadBoundsTest : public ::testing::Test {
 protected:
     const testfiles::ScratchFolder m_scratch{"vantrel-read-bounds"};
@@ -136,6 +150,67 @@ TEST_F(ReadBoundsTest, AFrameRefusedByItsHeadOrNeverEndingCostsOnlyItsHead) {
         EXPECT_LE(report.allocations.largestBlock, kReadAllowance);
         EXPECT_LE(report.allocations.peakLive, kReadAllowance);
     }
+}
+
+TEST_F(ReadBoundsTest, ManyLargeFramesKeepOnlyTheirCodeStreamsUntilTheSave) {
+    // Forty frames of 4096 x 4096 pixels would keep 640 MiB of palette indices until the
+    // save; their encoded streams are a few kilobytes each.
+    constexpr int kFrames = 40;
+    constexpr int kSide = 4096;
+    const fs::path png = m_dir / "flat.png";
+    writeLargeFlatPng(png, kSide);
+    ASSERT_LT(fs::file_size(png), std::uintmax_t{1} << 20);
+    const fs::path gif = m_dir / "out.gif";
+    // One decoded frame and its conversion at a time, with room to spare.
+    constexpr std::uint64_t kAllowance = std::uint64_t{320} << 20;
+
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        gif::GifMaker maker;
+        maker.Create({});
+        capAddressSpace(kAllowance + kAddressSlack);
+        startAllocationTracking();
+        for (int i = 0; i < kFrames; ++i) {
+            if (!maker.AddFrame(gif::FrameInfo{}, png.string())) {
+                std::fprintf(stderr, "frame %d: %s\n", i, maker.GetError().c_str());
+                ::_exit(2);
+            }
+        }
+        if (!maker.SaveGif(gif.string())) ::_exit(3);
+        ::_exit(allocationPeaks().peakLive > kAllowance ? 4 : 0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a frame refused, 3: the save failed, 4: above the allowance";
+    // Read back by giflib image by image, without keeping the images: every frame is there
+    // at its size.
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr) << error;
+    int images = 0;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (DGifGetRecordType(file, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            ASSERT_EQ(DGifGetImageDesc(file), GIF_OK);
+            EXPECT_EQ(file->Image.Width, kSide);
+            EXPECT_EQ(file->Image.Height, kSide);
+            ++images;
+            ASSERT_EQ(DGifGetCode(file, &code, &block), GIF_OK);
+            while (block != nullptr) ASSERT_EQ(DGifGetCodeNext(file, &block), GIF_OK);
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            ASSERT_EQ(DGifGetExtension(file, &code, &block), GIF_OK);
+            while (block != nullptr) ASSERT_EQ(DGifGetExtensionNext(file, &block), GIF_OK);
+        }
+    }
+    EXPECT_EQ(record, TERMINATE_RECORD_TYPE);
+    DGifCloseFile(file, &error);
+    EXPECT_EQ(images, kFrames);
 }
 
 TEST_F(ReadBoundsTest, TheBatchCommandRefusesTheEnormousPictureForItsSize) {
