@@ -47,6 +47,7 @@ std::optional<DecodeCause> refusalFromHead(ByteView head) {
         case PictureFormat::Jpeg:
         case PictureFormat::Icon:
         case PictureFormat::Cursor:
+        case PictureFormat::Tiff:
             return std::nullopt;
         case PictureFormat::Unknown:
             break;
