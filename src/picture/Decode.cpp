@@ -45,6 +45,7 @@ std::optional<DecodeCause> refusalFromHead(ByteView head) {
         case PictureFormat::Png:
             return pngHeadRefusal(head);
         case PictureFormat::Jpeg:
+            return jpegHeadRefusal(head);
         case PictureFormat::Icon:
         case PictureFormat::Cursor:
         case PictureFormat::Tiff:
