@@ -156,5 +156,14 @@
         <source>指定窗口或窗口组件不存在或尚未载入</source>
         <translation>The window or its component does not exist or is not loaded</translation>
     </message>
+    <message>
+        <source>找不到程序所在的文件夹 (/proc/self/exe 无法读取或路径过长)</source>
+        <translation>Cannot find the program&apos;s folder (/proc/self/exe cannot be read or its path is too long)</translation>
+    </message>
+    <message>
+        <source>无法写入帧文件 %1</source>
+        <extracomment>why a save failed: the frame file&apos;s path, then the reason</extracomment>
+        <translation>Cannot write the frame file %1</translation>
+    </message>
 </context>
 </TS>

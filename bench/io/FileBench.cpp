@@ -98,7 +98,8 @@ void BM_SafeWriteCloseAside(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         if (!io::writeFileSafely(
-                path, [&](io::OutputSink& sink) { return sink.write(bytes); }, error, &helpers))
+                path, [&](io::OutputSink& sink) { return sink.write(bytes); }, error,
+                io::LinkAtTarget::Replace, &helpers))
             std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

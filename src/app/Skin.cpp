@@ -7,6 +7,7 @@
 #include "avatar/Places.h"
 #include "io/SafeWrite.h"
 #include "layout/ProgramFiles.h"
+#include "platform/CarriedLibraries.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
 #include "platform/compat/OutsideCalls.h"
@@ -59,6 +60,9 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     const std::string& folder = places.work;
     const std::string library = folder + "/" + std::string(files::kSkinLibraryFile);
     platform::setLibraryFolder(folder);
+    // What runs is the library's bytes the program carries, whatever the file in the folder
+    // holds by the time it is loaded (CarriedLibraries.h).
+    platform::carryLibrary(files::kSkinLibraryFile, skinLibrary());
     std::string ignored;
     io::writeFileSafely(folder + "/" + std::string(files::kSkinDataFile), skinData(), ignored);
     io::writeFileSafely(library, skinLibrary(), ignored);

@@ -9,6 +9,7 @@
 #include "app/Language.h"
 #include "app/Program.h"
 #include "app/WebAddress.h"
+#include "app/WindowSystemCheck.h"
 #include "platform/Runtime.h"
 #include "vantrel/Version.h"
 
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    vantrel::app::guardWindowSystemStart(argc, argv);
     QApplication application(argc, argv);
+    vantrel::app::endWindowSystemGuard();
     // The platform ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
     vantrel::app::useLanguageOf(vantrel::app::messagesLocale());

@@ -63,7 +63,8 @@ private:
     // so they are used at once.
     ByteView readArtwork(const std::string& path, const std::string& consequence) {
         std::string error;
-        if (!gif::readPictureFile(path, m_artwork, error)) {
+        // Regular files only: an img/ file that is a pipe or a device is missing artwork.
+        if (!gif::readPictureFile(path, m_artwork, error, nullptr, io::Streams::Refuse)) {
             missing(path, error, consequence);
             return {};
         }

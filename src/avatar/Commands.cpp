@@ -108,11 +108,15 @@ public:
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
-        if (!platform::WriteFileBytes(path, m_panel.Snapshot())) {
+        std::string why;
+        if (!platform::writeProgramFile(path, m_panel.Snapshot(), why)) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
+            if (m_unwritten.empty()) m_unwritten = reasonLine(withPath(kCannotWriteFrame, path), why);
         }
     }
+    // Why the first frame that could not be written failed; empty when every frame was.
+    const std::string& unwritten() const { return m_unwritten; }
     void afterStep() override { platform::PumpMessages(); }
     void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }
 
@@ -121,6 +125,7 @@ private:
     Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
+    std::string m_unwritten;
 };
 
 }  // namespace
@@ -194,6 +199,13 @@ void OnSaveClicked(const CommandWindow& window) {
         PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar.number), frames);
         renderFrames(steps);
         platform::PumpMessages();
+        // An animation short of frames is no avatar: nothing is assembled (an existing file
+        // at the target stays as it was) and the message says why.
+        if (!steps.unwritten().empty()) {
+            if (running.closing()) return;
+            platform::showMessageWithReason(kNotSaved, steps.unwritten());
+            return;
+        }
         saved = AssembleAnimation(frames, savePath, &error);
     }
     if (running.closing()) return;

@@ -20,6 +20,9 @@ inline constexpr std::string_view kCannotOpenPicture = "无法打开图片 %1";
 // The start of the reason line of a save whose animation could not be written; %1 is the
 // animation's path.
 inline constexpr std::string_view kCannotWriteAnimation = "无法写入动画文件 %1";
+// The start of the reason line of a save one of whose frames could not be written; %1 is
+// the frame file's path.
+inline constexpr std::string_view kCannotWriteFrame = "无法写入帧文件 %1";
 
 // Between what could not be done and why.
 inline constexpr std::string_view kReasonSeparator = "：";

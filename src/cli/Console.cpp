@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/ShownText.h"
+
 namespace vantrel::cli {
 
 namespace {
@@ -37,10 +39,10 @@ void Console::error(std::string_view subject, std::string_view text) {
     std::string line(kProgramName);
     line += ": ";
     if (!subject.empty()) {
-        line += subject;
+        line += escapedName(subject);
         line += ": ";
     }
-    line += text;
+    line += inEnglish(text);
     line += '\n';
     put(line);
     std::fflush(stderr);
@@ -58,7 +60,7 @@ void Console::progress(std::string_view what, std::size_t n, std::size_t total, 
     line += std::to_string(total);
     if (!name.empty()) {
         line += ": ";
-        line += name;
+        line += escapedName(name);
     }
     put(line);
     std::fflush(stderr);

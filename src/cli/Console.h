@@ -24,7 +24,8 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // "vantrel-cli: SUBJECT: TEXT", on a line of its own.
+    // "vantrel-cli: SUBJECT: TEXT", on a line of its own; the subject (a file name, mostly)
+    // escaped and the composer's texts in English (ShownText.h).
     void error(std::string_view subject, std::string_view text);
     // Redraws the progress line: "vantrel-cli: WHAT N/TOTAL: NAME".
     void progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name);

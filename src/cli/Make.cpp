@@ -133,7 +133,8 @@ int runMake(std::span<const std::string_view> argv) {
     {
         io::FileContents contents;
         std::string error;
-        if (!gif::readPictureFile(avatarPath, contents, error)) {
+        // A regular file, as the window reads its picture.
+        if (!gif::readPictureFile(avatarPath, contents, error, nullptr, io::Streams::Refuse)) {
             console.error(avatarPath, error);
             return kExitFailure;
         }

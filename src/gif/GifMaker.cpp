@@ -29,14 +29,6 @@ namespace vantrel::gif {
 
 namespace {
 
-constexpr const char* kNotCreated = "对象还未创建";
-constexpr const char* kNoSource = "没有指定载入文件路径和图片数据";
-constexpr const char* kNotPictureData = "不是有效的图片数据";
-constexpr const char* kNotAPicture = "读入图片文件失败";
-constexpr const char* kBitmapMemoryError = "为位图分配内存失败";
-constexpr const char* kRecordMemoryError = "为帧图片信息分配内存时出错";
-constexpr const char* kNoFrames = "还没有加入任何图片";
-
 // Picture data shorter than this cannot even hold the headers of a BMP file.
 constexpr std::size_t kMinPictureData = 54;
 
@@ -127,6 +119,44 @@ void releaseAside(FrameSource&& source, WorkerPool* pool) {
 // within the budget of kMaxBytesInFlight, at most wait, run or wait to be stored at a time;
 // large frames are converted at once, their rows split among the workers.
 constexpr std::size_t kFramesInFlightPerWorker = 4;
+
+}  // namespace
+
+namespace {
+
+// The most the frames of one animation keep between AddFrame and the save: their encoded
+// image data, or the palette indices of those not encoded yet. A frame that would go past
+// it is refused (kAnimationTooLarge), so forty small files that each state 16384 x 4096
+// pixels cannot take 2.7 GiB.
+constexpr std::size_t kMaxKeptFrameBytes = std::size_t{1} << 30;
+
+// What the stored frames keep.
+std::size_t keptBytes(const ComposerState& state) {
+    std::size_t bytes = 0;
+    for (const Frame& frame : state.frames)
+        bytes += frame.image.indices.capacity() + frame.encoded.data.capacity();
+    return bytes;
+}
+
+// A frame keeps only what the save needs: once its image data is encoded (ahead, or here
+// for a frame `encodeNow`), its palette indices go; the size and colours stay for the
+// headers. A frame whose data cannot be encoded now keeps its indices, to be encoded when
+// the file is written.
+void keepOnlyImageData(Frame& frame, bool interlace, bool encodeNow) {
+    if (frame.encoded.data.empty()) {
+        if (!encodeNow) return;
+        try {
+            MemorySink sink;
+            if (!encodeImageData(frame.image, interlace, sink)) return;
+            Bytes data = sink.take();
+            data.shrink_to_fit();
+            frame.encoded = EncodedImage{std::move(data), interlace};
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    std::vector<std::uint8_t>().swap(frame.image.indices);
+}
 
 }  // namespace
 
@@ -244,8 +274,11 @@ std::size_t GifMaker::framesInFlight() const {
 
 void GifMaker::store(PendingFrame& frame) {
     // Room for every frame in flight was made when it was added.
-    m_state->frames.push_back(
-        Frame{std::move(frame.record), frame.conversion->take(), m_workers->keep(frame, m_state->interlace)});
+    Frame stored{std::move(frame.record), frame.conversion->take(),
+                 m_workers->keep(frame, m_state->interlace)};
+    // A large frame is converted at once and was not encoded ahead: it is encoded here.
+    keepOnlyImageData(stored, m_state->interlace, frame.convertAtOnce);
+    m_state->frames.push_back(std::move(stored));
     m_workers->recycle(std::move(frame.source.file));
 }
 
@@ -355,7 +388,9 @@ void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
         frame->conversion->run(frame->source.pixels, Threads::AsWorthwhile, &pool);
         releaseAside(std::move(frame->source), &pool);
         if (framesInFlight() == 0) {
-            m_state->frames.push_back(Frame{std::move(frame->record), frame->conversion->take()});
+            Frame stored{std::move(frame->record), frame->conversion->take()};
+            keepOnlyImageData(stored, m_state->interlace, true);
+            m_state->frames.push_back(std::move(stored));
             return;
         }
         // Behind the frames in flight; its picture is gone already, so it costs nothing.
@@ -406,6 +441,11 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         if (!frame) return false;
         width = frame->source.pixels.width;
         height = frame->source.pixels.height;
+        // At most its palette indices stay until its image data is encoded.
+        if (keptBytes(state) + frame->source.pixels.pixelCount() > kMaxKeptFrameBytes) {
+            state.lastError = kAnimationTooLarge;
+            return false;
+        }
         handOver(std::move(frame));
     } catch (const std::bad_alloc&) {
         state.lastError = stage;
@@ -457,7 +497,8 @@ bool GifMaker::SaveGif(std::string_view path) {
         };
         PoolHelpers helpers(sharedWorkers());
         std::string error;
-        if (io::writeFileSafely(path, write, error, &helpers)) return std::nullopt;
+        if (io::writeFileSafely(path, write, error, io::LinkAtTarget::WriteThrough, &helpers))
+            return std::nullopt;
         // No system error: WriteGif failed for a reason of its own, which it has set.
         return error.empty() ? state.lastError : error;
     });

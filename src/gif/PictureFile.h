@@ -10,16 +10,16 @@ namespace vantrel::gif {
 
 class WorkerPool;
 
-// Largest picture file read into memory: far above any picture within the limits of
-// picture/Image.h in any format we decode.
-inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+using io::kMaxPictureFileBytes;
 
-// Reads the picture file at `path` (pipes and devices to their end) with the composer's
-// error texts: the system's description when it cannot be opened or read, and
-// "为读取文件分配内存失败" when it is larger than kMaxPictureFileBytes or does not fit in
-// memory (found before the memory is taken). With a pool, a large file is read in pieces
-// side by side by its workers.
+// Reads the picture file at `path` as every picture is read (picture/PictureRead.h: a
+// file its head refuses is read only as far as its head), pipes and devices to their end
+// where `streams` allows, with the composer's error texts: the system's description when
+// it cannot be opened or read, "为读取文件分配内存失败" when it is larger than
+// kMaxPictureFileBytes or does not fit in memory (found before the memory is taken),
+// kNotRegularFile and kStreamSilent. With a pool, a large file is read in pieces side by
+// side by its workers.
 bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error,
-                     WorkerPool* pool = nullptr);
+                     WorkerPool* pool = nullptr, io::Streams streams = io::Streams::ReadToEnd);
 
 }  // namespace vantrel::gif

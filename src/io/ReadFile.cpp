@@ -1,6 +1,7 @@
 #include "io/ReadFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,9 +148,52 @@ bool readInPieces(int fd, std::uint8_t* block, std::size_t length, Helpers& help
     return true;
 }
 
+// Waits until the stream `fd` has bytes (or its end) to read; false after `milliseconds`
+// of silence, or at once with errno set when the wait itself fails.
+bool awaitStream(int fd, int milliseconds, bool& timedOut) {
+    timedOut = false;
+    if (milliseconds <= 0) return true;
+    pollfd wanted{fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&wanted, 1, milliseconds);
+        if (ready > 0) return true;
+        if (ready == 0) {
+            timedOut = true;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+// The head of a regular file of `length` bytes that goes on past the checks' head, read
+// where it lies; true when the checks read on (or the file is no longer than its head).
+bool headReadsOn(int fd, std::size_t length, const ReadChecks& checks, std::vector<std::uint8_t>& head,
+                 bool& failed, int& errnum) {
+    failed = false;
+    if (!checks.readOn || length <= checks.headBytes) return true;
+    try {
+        head.resize(checks.headBytes);
+    } catch (const std::bad_alloc&) {
+        return true;  // the whole read meets the same lack of memory, and says so
+    }
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t part = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) {
+            failed = true;
+            errnum = errno;
+            return false;
+        }
+        if (part == 0) return true;  // shrunk meanwhile: the whole read takes what is there
+        got += static_cast<std::size_t>(part);
+    }
+    return checks.readOn(ByteView(head.data(), head.size()), false);
+}
+
 template <class Block>
 bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block, ReadError& error,
-              Helpers* helpers) {
+              Helpers* helpers, const ReadChecks* checks) {
     const auto fail = [&error](ReadFailure failure, int errnum = 0, std::size_t bytes = 0) {
         error = ReadError{failure, errnum, bytes};
         return false;
@@ -163,9 +207,21 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
     if (!regular && streams == Streams::Refuse) return fail(ReadFailure::NotRegular);
     if (!clearNonBlocking(file.get())) return fail(ReadFailure::System, errno);
 
-    if (regular && static_cast<std::uint64_t>(status.st_size) > maxBytes) return fail(ReadFailure::TooLarge);
     // A regular file is read at its length now; a stream grows its block as it goes.
     const std::size_t length = regular ? static_cast<std::size_t>(status.st_size) : 0;
+    if (regular && static_cast<std::uint64_t>(status.st_size) > maxBytes) return fail(ReadFailure::TooLarge);
+    if (regular && checks != nullptr) {
+        bool failed = false;
+        int errnum = 0;
+        std::vector<std::uint8_t> head;
+        if (!headReadsOn(file.get(), length, *checks, head, failed, errnum)) {
+            if (failed) return fail(ReadFailure::System, errnum);
+            if (!block.allocate(head.size())) return fail(ReadFailure::NoMemory, 0, head.size());
+            std::copy(head.begin(), head.end(), block.data());
+            block.finish(head.size());
+            return true;
+        }
+    }
     const std::size_t first =
         regular ? length : static_cast<std::size_t>(std::min<std::uint64_t>(kFirstStreamBlock, maxBytes + 1));
     if (!block.allocate(first)) return fail(ReadFailure::NoMemory, 0, first);
@@ -178,8 +234,18 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
         block.finish(size);
         return true;
     }
+    // A stream's head is looked at once it has gone past it.
+    bool headSeen = regular || checks == nullptr || !checks->readOn;
+    const int silence = !regular && checks != nullptr ? checks->streamSilenceMilliseconds : 0;
     for (;;) {
         if (regular && size == length) break;
+        if (!headSeen && size > checks->headBytes) {
+            headSeen = true;
+            if (!checks->readOn(ByteView(block.data(), checks->headBytes), true)) {
+                block.finish(checks->headBytes);
+                return true;
+            }
+        }
         if (size == block.capacity()) {
             if (block.capacity() > maxBytes) return fail(ReadFailure::TooLarge);
             const std::size_t grown = static_cast<std::size_t>(
@@ -188,6 +254,11 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
         }
         // A regular file ends at its length when opened, even in a larger block.
         const std::size_t room = (regular ? length : block.capacity()) - size;
+        bool timedOut = false;
+        if (!regular && !awaitStream(file.get(), silence, timedOut)) {
+            if (timedOut) return fail(ReadFailure::TimedOut);
+            return fail(ReadFailure::System, errno);
+        }
         const ssize_t got = ::read(file.get(), block.data() + size, room);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -203,15 +274,15 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
 }  // namespace
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, Helpers* helpers) {
+                   ReadError& error, Helpers* helpers, const ReadChecks* checks) {
     ContentsBlock block(contents);
-    return readInto(path, maxBytes, streams, block, error, helpers);
+    return readInto(path, maxBytes, streams, block, error, helpers, checks);
 }
 
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
-                   ReadError& error) {
+                   ReadError& error, const ReadChecks* checks) {
     BytesBlock block(contents);
-    if (readInto(path, maxBytes, streams, block, error, nullptr)) return true;
+    if (readInto(path, maxBytes, streams, block, error, nullptr, checks)) return true;
     contents.clear();
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -24,12 +25,27 @@ enum class ReadFailure {
     TooLarge,    // more bytes than the cap
     NoMemory,    // the contents do not fit in memory: ReadError::bytes were wanted
     NotRegular,  // no regular file, and the caller reads none other
+    TimedOut,    // a stream sent nothing for the read's time limit
 };
 
 struct ReadError {
     ReadFailure failure = ReadFailure::System;
     int errnum = 0;         // for ReadFailure::System
     std::size_t bytes = 0;  // for ReadFailure::NoMemory
+};
+
+// What a read looks at on its way, beyond the cap.
+struct ReadChecks {
+    // Handed the first `headBytes` of a file that goes on past them, and whether it is a
+    // stream, before the rest is read or its memory taken (a regular file above the cap
+    // fails first). When it returns false the read stops there and succeeds with the head
+    // alone: the caller's format refuses the file from its first bytes (picture/Decode.h),
+    // so an 805 MB file costs no more than its head.
+    std::size_t headBytes = 0;
+    std::function<bool(ByteView head, bool stream)> readOn;
+    // A stream that sends nothing for this many milliseconds fails with
+    // ReadFailure::TimedOut (a pipe whose writer never writes); 0 waits as long as it takes.
+    int streamSilenceMilliseconds = 0;
 };
 
 // The contents of a file, in a block of their length that is not cleared first (the read
@@ -55,6 +71,10 @@ private:
     std::size_t m_capacity = 0;  // bytes of the block
 };
 
+// Largest picture file read into memory, by the composer and by the window alike: far
+// above any picture within the limits of picture/Image.h in any format we decode.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+
 // Reads the whole file at `path` (up to its first zero byte). A regular file is read at
 // the length it has when opened (a file that shrinks meanwhile gives what was there);
 // a stream, where `streams` allows, to its end. More than `maxBytes` fails with
@@ -65,9 +85,9 @@ private:
 // the setting up of a fresh block's memory, which is most of the time such a read takes,
 // then runs on several processors at once.
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, Helpers* helpers = nullptr);
+                   ReadError& error, Helpers* helpers = nullptr, const ReadChecks* checks = nullptr);
 // The same into a byte set (cleared on failure).
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
-                   ReadError& error);
+                   ReadError& error, const ReadChecks* checks = nullptr);
 
 }  // namespace vantrel::io

@@ -9,17 +9,34 @@
 
 namespace vantrel::io {
 
+// What a symbolic link at the target's name means.
+enum class LinkAtTarget {
+    // A name the user chose (an animation's target): the file the link names is replaced
+    // and the link stays.
+    WriteThrough,
+    // A name the program writes by itself (its frames, its skin files): the link is
+    // replaced by the new file and what it names is left untouched, so nobody who can put
+    // a link in the folder can have the program write over another file.
+    Replace,
+};
+
 // Writes a file safely: `write` gets a sink over a new temporary file in the target's
 // folder, which replaces the target only once all of it was written and closed. On
 // failure the temporary file is removed and an existing target stays as it was.
 //
 // The target (`path` up to its first zero byte) must be writable as a plain create would
 // need: an existing target that cannot be opened for writing (a directory, no permission)
-// fails with the system's description before anything is written. An existing target
-// keeps its permission bits; a new one gets 0666 less the umask. A symbolic link is
-// written through: the file it names is replaced and the link stays. An existing target
-// that is no regular file (a device, a pipe) is written to directly, as there is nothing
-// to replace.
+// fails with the system's description before anything is written. The temporary file has
+// a name nobody can guess (".vantrel-" and 16 random hexadecimal digits), is made with
+// O_CREAT | O_EXCL | O_NOFOLLOW and mode 0600, and gets its final mode only when it is
+// complete: an existing target's permission bits (and its owner and group, where the
+// process may set them), or 0666 less the umask for a new one. SIGINT, SIGTERM and SIGHUP
+// remove a temporary file in progress before the process ends as the signal would end it.
+// A symbolic link is handled as `links` says. /dev/stdout, /dev/stderr, /dev/fd/N and
+// /proc/self/fd/N are the process's own streams and are written to as they are (an
+// appending log goes on appending, a pipe gets the bytes); any other existing target that
+// is no regular file (a device, a pipe) is written to directly, as there is nothing to
+// replace, unless `links` is Replace: then it is replaced like a link.
 //
 // On failure `error` is the system's description (strerror's text), or empty when
 // `write` returned false while the sink had not failed (the writer gave up for a reason
@@ -28,9 +45,10 @@ namespace vantrel::io {
 // With helpers, the replaced file's last descriptor is closed by one of them: the system
 // gives back the old file's memory then, which takes a while for a large one.
 bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
-                     Helpers* helpers = nullptr);
+                     LinkAtTarget links = LinkAtTarget::Replace, Helpers* helpers = nullptr);
 
 // The same for bytes at hand.
-bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error);
+bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error,
+                     LinkAtTarget links = LinkAtTarget::Replace);
 
 }  // namespace vantrel::io

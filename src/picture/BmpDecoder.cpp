@@ -55,6 +55,21 @@ Decoded decodeBmp(ByteView bytes) {
     return image;
 }
 
+std::optional<DecodeCause> bmpHeadRefusal(ByteView head) {
+    const auto stored = locatePixels(head);
+    if (stored) return std::nullopt;
+    switch (stored.cause()) {
+        // Where the head ends, not where the file does.
+        case DecodeCause::BmpHeaderCut:
+        case DecodeCause::BmpColourTableCut:
+        case DecodeCause::BmpPixelOffsetPastEnd:
+        case DecodeCause::BmpPixelsCut:
+            return std::nullopt;
+        default:
+            return stored.cause();
+    }
+}
+
 std::optional<PixelView> viewBmp24(ByteView bytes) {
     const auto stored = locatePixels(bytes);
     if (!stored || stored->layout.bitsPerPixel != 24 || stored->layout.encoding != dib::Encoding::Rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -13,5 +15,10 @@ namespace vantrel::picture {
 // that end before the last row (no partial picture), a size beyond Image.h's limits.
 // Never throws.
 Decoded decodeBmp(ByteView bytes);
+
+// What decodeBmp refuses in a file that begins with `head` and goes on past it, when the
+// headers alone decide it (a depth or compression it does not read, a size beyond the
+// limits); nothing when the rest of the file must be read to know.
+std::optional<DecodeCause> bmpHeadRefusal(ByteView head);
 
 }  // namespace vantrel::picture

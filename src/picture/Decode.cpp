@@ -34,6 +34,30 @@ Decoded decodePictureWithReason(ByteView bytes) {
     return bytes.size() < kMinimumPictureBytes ? DecodeCause::TooShort : DecodeCause::UnknownSignature;
 }
 
+std::optional<DecodeCause> refusalFromHead(ByteView head) {
+    switch (sniffFormat(head)) {
+        case PictureFormat::Bmp:
+            return bmpHeadRefusal(head);
+        case PictureFormat::Gif:
+            return gifHeadRefusal(head);
+        case PictureFormat::Pcx:
+            return pcxHeadRefusal(head);
+        case PictureFormat::Png:
+            return pngHeadRefusal(head);
+        case PictureFormat::Jpeg:
+            return jpegHeadRefusal(head);
+        case PictureFormat::Icon:
+        case PictureFormat::Cursor:
+        case PictureFormat::Tiff:
+            return std::nullopt;
+        case PictureFormat::Unknown:
+            break;
+    }
+    // A head too short for the longest signature may still begin one.
+    if (head.size() < kSignatureBytes) return std::nullopt;
+    return DecodeCause::UnknownSignature;
+}
+
 std::optional<Image> decodePicture(ByteView bytes) {
     return decodePictureWithReason(bytes).take();
 }

@@ -27,6 +27,8 @@ constexpr std::uint8_t kPcxLastVersion = 5;
 constexpr std::uint8_t kPcxRunLength = 0x01;
 constexpr std::uint8_t kPcxVersionWithoutPalette = 3;
 
+static_assert(kPngSignature.size() <= kSignatureBytes);
+
 template <std::size_t N>
 bool startsWith(ByteView bytes, const std::array<std::uint8_t, N>& signature) {
     return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());

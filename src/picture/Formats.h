@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 #include "picture/Bytes.h"
 
 namespace vantrel::picture {
+
+// No signature looks past this many first bytes (PNG's is the longest), so bytes that
+// begin with at least these and sniff as Unknown stay Unknown however they go on.
+inline constexpr std::size_t kSignatureBytes = 8;
 
 // The picture formats told apart by their first bytes (see pictureFormats for the table).
 enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff };

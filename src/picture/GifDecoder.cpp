@@ -31,6 +31,7 @@ struct Source {
     ByteView bytes;
     std::size_t position = 0;
     std::uint8_t lastByte = 0;  // the last byte giflib read
+    bool ranOut = false;        // giflib asked for more bytes than were left
 };
 
 int readFromMemory(GifFileType* gif, GifByteType* target, int count) {
@@ -38,6 +39,7 @@ int readFromMemory(GifFileType* gif, GifByteType* target, int count) {
     if (count <= 0) return 0;
     const std::size_t available = source->bytes.size() - source->position;
     const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(count), available);
+    if (taken < static_cast<std::size_t>(count)) source->ranOut = true;
     if (taken == 0) return 0;
     std::memcpy(target, source->bytes.data() + source->position, taken);
     source->position += taken;
@@ -221,14 +223,13 @@ std::optional<DecodeCause> readImageData(GifFileType* gif, const ColorMapObject&
     return std::nullopt;
 }
 
-}  // namespace
-
-Decoded decodeGif(ByteView bytes) {
-    Source source{bytes};
+// The headers up to the first image's code size: the screen descriptor, the extensions
+// and the image descriptor, checked, with the image's size against the limits.
+std::optional<DecodeCause> readHeaders(GifHandle& gif, Source& source) {
     int error = 0;
     // DGifOpen reads the screen descriptor and the global colour table only; nothing is
     // allocated by the screen's size.
-    GifHandle gif(DGifOpen(&source, readFromMemory, &error));
+    gif.reset(DGifOpen(&source, readFromMemory, &error));
     if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? DecodeCause::OutOfMemory : DecodeCause::GifHeaderCut;
     if (const auto cause = readFirstImageDescriptor(gif.get(), source)) return *cause;
 
@@ -240,8 +241,26 @@ Decoded decodeGif(ByteView bytes) {
     // The image at its own size, wherever it lies on the logical screen (inside, partly
     // outside or beyond it): the screen is a frame for animation and says nothing of
     // what the first image shows.
+    return limitsCause(gif->Image.Width, gif->Image.Height);
+}
+
+}  // namespace
+
+std::optional<DecodeCause> gifHeadRefusal(ByteView head) {
+    Source source{head};
+    GifHandle gif;
+    const std::optional<DecodeCause> cause = readHeaders(gif, source);
+    // A refusal at the head's end says nothing of the file, nor does memory.
+    if (source.ranOut || cause == DecodeCause::OutOfMemory) return std::nullopt;
+    return cause;
+}
+
+Decoded decodeGif(ByteView bytes) {
+    Source source{bytes};
+    GifHandle gif;
+    if (const auto cause = readHeaders(gif, source)) return *cause;
+    const int codeSize = source.lastByte;
     const GifImageDesc& descriptor = gif->Image;
-    if (const auto cause = limitsCause(descriptor.Width, descriptor.Height)) return *cause;
     const std::uint64_t remainingBits = static_cast<std::uint64_t>(bytes.size() - source.position) * 8;
     const std::uint64_t pixels = static_cast<std::uint64_t>(descriptor.Width) * descriptor.Height;
     if (pixels > remainingBits / (codeSize + 1) * kMaxPixelsPerCode) return DecodeCause::GifDataCut;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -14,5 +16,10 @@ namespace vantrel::picture {
 // never a partial one). A dictionary that fills to 4096 entries and goes on without a
 // clear code is legal and decodes. Never throws.
 Decoded decodeGif(ByteView bytes);
+
+// What decodeGif refuses in a file that begins with `head` and goes on past it, when the
+// headers up to the first image's code size lie in the head and decide it (a size beyond
+// the limits, damaged blocks, no image); nothing when the rest must be read to know.
+std::optional<DecodeCause> gifHeadRefusal(ByteView head);
 
 }  // namespace vantrel::picture

@@ -341,6 +341,22 @@ DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
     return result;
 }
 
+std::optional<DecodeCause> jpegHeadRefusal(ByteView head) {
+    std::vector<std::uint8_t> completed;
+    ByteView bytes;
+    if (!withEndMarker(head, completed, bytes)) return std::nullopt;
+    Session session{};
+    session.error.fileBytes = head.size();
+    Samples samples = Samples::Bgr;
+    // Only markers read whole up to the first scan say what the file's do: libjpeg's
+    // marker reader fails a marker cut at the head's end in ways a damaged one fails too.
+    std::optional<DecodeCause> refusal;
+    if (readHeader(session, bytes, samples))
+        refusal = limitsCause(session.info.image_width, session.info.image_height);
+    if (session.created) jpeg_destroy_decompress(&session.info);
+    return refusal;
+}
+
 Decoded decodeJpeg(ByteView file) {
     DecodeResult<ReducedJpeg> decoded = decodeJpegReduced(file, std::numeric_limits<int>::max());
     if (!decoded) return decoded.cause();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 #include "picture/ExifOrientation.h"
@@ -14,6 +16,11 @@ namespace vantrel::picture {
 // more than 100 scans, a picture beyond the limits of Image.h (refused before libjpeg
 // allocates for it). Never throws.
 Decoded decodeJpeg(ByteView bytes);
+
+// What decodeJpeg (and decodeJpegReduced) refuse in a file that begins with `head` and
+// goes on past it, when the markers up to the first scan lie whole in the head and state a
+// size beyond the limits; nothing otherwise.
+std::optional<DecodeCause> jpegHeadRefusal(ByteView head);
 
 // A JPEG decoded at a fraction of its size.
 struct ReducedJpeg {

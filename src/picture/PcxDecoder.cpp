@@ -159,4 +159,11 @@ Decoded decodePcx(ByteView bytes) {
     return image;
 }
 
+std::optional<DecodeCause> pcxHeadRefusal(ByteView head) {
+    ByteReader reader(head);
+    const auto header = readHeader(reader);
+    if (header || header.cause() == DecodeCause::PcxHeaderCut) return std::nullopt;
+    return header.cause();
+}
+
 }  // namespace vantrel::picture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -12,5 +14,9 @@ namespace vantrel::picture {
 // window with max below min, bytes per line too few for the width, a run past the end of
 // its line, a missing palette marker, lines cut short. Never throws.
 Decoded decodePcx(ByteView bytes);
+
+// What decodePcx refuses in a file that begins with `head` and goes on past it, when the
+// header alone decides it; nothing when the rest of the file must be read to know.
+std::optional<DecodeCause> pcxHeadRefusal(ByteView head);
 
 }  // namespace vantrel::picture

@@ -200,21 +200,33 @@ bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std
     return true;
 }
 
+// How the chunks before the image data lie in `bytes`.
+enum class ChunkWalk {
+    ImageData,  // every chunk before the image data lies inside, and its type was reached
+    PastEnd,    // a chunk before the image data claims more bytes than are left
+    Cut,        // the bytes end between chunks, before the image data
+};
+
+ChunkWalk reachesImageData(ByteView bytes) {
+    ByteReader reader(bytes);
+    std::uint64_t at = kSignatureBytes;
+    while (reader.contains(at, 8)) {
+        const std::uint64_t length = reader.u32BigEndian(at);
+        if (std::memcmp(bytes.data() + at + 4, kImageDataType, sizeof kImageDataType) == 0)
+            return ChunkWalk::ImageData;
+        if (kChunkOverhead + length > bytes.size() - at) return ChunkWalk::PastEnd;
+        at += kChunkOverhead + length;
+    }
+    return ChunkWalk::Cut;
+}
+
 // libpng reads an ancillary chunk into a buffer of the length the chunk declares, and a
 // length beyond the chunk memory limit is only a warning to it; so a chunk claiming more
 // bytes than the file has left (a damaged or cut file) would have it allocate up to
 // 2 GiB before it finds the data missing. Every chunk before the image data must lie
 // inside the file. The image data itself is streamed, and what follows it is not read.
 bool chunksBeforeImageDataFit(ByteView bytes) {
-    ByteReader reader(bytes);
-    std::uint64_t at = kSignatureBytes;
-    while (reader.contains(at, 8)) {
-        const std::uint64_t length = reader.u32BigEndian(at);
-        if (std::memcmp(bytes.data() + at + 4, kImageDataType, sizeof kImageDataType) == 0) return true;
-        if (kChunkOverhead + length > bytes.size() - at) return false;
-        at += kChunkOverhead + length;
-    }
-    return true;  // a header cut short fails in libpng's own reading
+    return reachesImageData(bytes) != ChunkWalk::PastEnd;
 }
 
 // The size IHDR states, checked against the limits before libpng reads it (libpng would
@@ -277,6 +289,12 @@ Decoded decodePng(ByteView bytes) {
     if (session.info) image = decode(session);
     png_destroy_read_struct(&session.png, session.info ? &session.info : nullptr, nullptr);
     return image;
+}
+
+std::optional<DecodeCause> pngHeadRefusal(ByteView head) {
+    // Only once the whole file's first check would pass the same way.
+    if (reachesImageData(head) != ChunkWalk::ImageData) return std::nullopt;
+    return checkStatedSize(head);
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -12,5 +14,10 @@ namespace vantrel::picture {
 // the image data that runs past the end of the file, a palette index past the palette, a
 // size beyond Image.h's limits (both refused before allocating). Never throws.
 Decoded decodePng(ByteView bytes);
+
+// What decodePng refuses in a file that begins with `head` and goes on past it, when the
+// head decides it: a stated size beyond the limits, once every chunk before the image
+// data lies inside the head; nothing when the rest of the file must be read to know.
+std::optional<DecodeCause> pngHeadRefusal(ByteView head);
 
 }  // namespace vantrel::picture

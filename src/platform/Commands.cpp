@@ -16,6 +16,7 @@
 #include "io/SafeWrite.h"
 #include "io/SystemError.h"
 #include "picture/Decode.h"
+#include "picture/PictureRead.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
@@ -68,20 +69,34 @@ PictureNumber LoadPicture(std::string_view path) {
     return loadPictureWithReason(path).number;
 }
 
+bool writeProgramFile(std::string_view path, ByteView bytes, std::string& error) {
+    return io::writeFileSafely(path, bytes, error, io::LinkAtTarget::Replace);
+}
+
 Bytes ReadFileBytes(std::string_view path) {
     io::ReadError ignored;
     return readWholeFile(path, ignored).value_or(Bytes{});
 }
 
 LoadedPicture loadPictureWithReason(std::string_view path) {
+    if (path.empty()) return {0, io::systemErrorText(ENOENT)};
+    // A picture file has the composer's cap, and its head is looked at before the rest is
+    // read: a larger file, or one its format refuses from its first bytes, costs no more.
+    Bytes bytes;
     io::ReadError error;
-    const std::optional<Bytes> bytes = readWholeFile(path, error);
-    if (!bytes) {
-        return {0, error.failure == io::ReadFailure::NotRegular ? std::string("not a regular file")
-                                                                : io::systemErrorText(error.errnum)};
+    if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error,
+                           &picture::pictureReadChecks())) {
+        switch (error.failure) {
+            case io::ReadFailure::NotRegular: return {0, "not a regular file"};
+            case io::ReadFailure::TooLarge: return {0, "the file is larger than 1 GiB"};
+            case io::ReadFailure::NoMemory: return {0, "the file does not fit in memory"};
+            case io::ReadFailure::TimedOut: return {0, "the file sent nothing for too long"};
+            case io::ReadFailure::System: break;
+        }
+        return {0, io::systemErrorText(error.errnum)};
     }
-    if (bytes->empty()) return {0, "the file is empty"};
-    return loadPictureBytes(*bytes);
+    if (bytes.empty()) return {0, "the file is empty"};
+    return loadPictureBytes(bytes);
 }
 
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
@@ -94,7 +109,7 @@ bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
                 if (!sink.write(part)) return false;
             return true;
         },
-        error);
+        error, io::LinkAtTarget::WriteThrough);
 }
 
 std::string ToText(std::int64_t number) {

@@ -46,6 +46,12 @@ Bytes ReadFileBytes(std::string_view path);
 // written. False when the path is empty or the file cannot be written, for example when
 // its folder does not exist; an existing file then stays as it was.
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts);
+
+// A file the program writes under a fixed name of its own (a frame of a save): written
+// safely as WriteFileBytes is, but whatever stands at the name (a link, a pipe) is
+// replaced, never written through. False when it could not be written, with the system's
+// description of why in `error`.
+bool writeProgramFile(std::string_view path, ByteView bytes, std::string& error);
 template <typename... Parts>
 bool WriteFileBytes(std::string_view path, const Parts&... parts) {
     static_assert(sizeof...(Parts) > 0, "WriteFileBytes takes one or more byte sets");

@@ -17,11 +17,25 @@ std::string& runDirectoryOverride() {
     return folder;
 }
 
+bool& runDirectoryUnknown() {
+    static bool unknown = false;
+    return unknown;
+}
+
 }  // namespace
 
 std::string RunDirectory() {
+    return runDirectoryIfKnown().value_or(std::string());
+}
+
+std::optional<std::string> runDirectoryIfKnown() {
+    if (runDirectoryUnknown()) return std::nullopt;
     if (!runDirectoryOverride().empty()) return runDirectoryOverride();
-    return programFolder().value_or(std::string());
+    return programFolder();
+}
+
+void setRunDirectoryUnknownForTesting(bool unknown) {
+    runDirectoryUnknown() = unknown;
 }
 
 void setRunDirectoryForTesting(std::string folder) {

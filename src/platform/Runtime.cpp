@@ -144,6 +144,7 @@ void raiseOutOfMemory(std::size_t bytes) {
 void setUpPlatform(std::string_view formData, ProgramTables tables) {
     State& s = state();
     s.phase = Phase::Starting;
+    if (!runDirectoryIfKnown()) raiseRuntimeError(0, kProgramFolderUnknown);
     FormVocabulary vocabulary;
     for (const auto& [name, handler] : tables.handlers) vocabulary.handlers.push_back(name);
     for (const auto& [name, bytes] : tables.resources) vocabulary.resources.push_back(name);
@@ -250,6 +251,7 @@ void resetPlatformForTesting() {
     state() = State{};
     for (const auto& step : resetSteps()) step();
     resetSkinForTesting();
+    setRunDirectoryUnknownForTesting(false);
 }
 
 }  // namespace vantrel::platform

@@ -38,6 +38,10 @@ inline constexpr int kErrorStackUnbalanced = 6;
 // The platform's own run-time error texts (raised with code 0).
 inline constexpr std::string_view kFormDataUnreadable = "载入窗口模板数据段出错!";
 inline constexpr std::string_view kStartupWindowFailed = "载入启动窗口失败";
+// The set-up's error when the program's own folder cannot be found (where its artwork is
+// and its skin files and frames go); the program writes and loads nothing then.
+inline constexpr std::string_view kProgramFolderUnknown =
+    "找不到程序所在的文件夹 (/proc/self/exe 无法读取或路径过长)";
 inline constexpr std::string_view kWindowNotLoaded = "指定窗口尚未载入";
 inline constexpr std::string_view kComponentNotLoaded = "指定窗口或窗口组件不存在或尚未载入";
 
@@ -58,8 +62,9 @@ std::string_view runtimeErrorText(int code);
 // "错误信息：" text CR LF when text is not empty.
 std::string composeRuntimeErrorReport(int code, std::string_view text);
 
-// Set-up: reads the form (a run-time error "载入窗口模板数据段出错!" when it cannot be read)
-// and makes RunDirectory() the current directory. Needs a QApplication.
+// Set-up: a run-time error kProgramFolderUnknown when the program's folder cannot be found;
+// reads the form (a run-time error "载入窗口模板数据段出错!" when it cannot be read) and makes RunDirectory()
+// the current directory. Needs a QApplication.
 void setUpPlatform(std::string_view formData, ProgramTables tables);
 // Creates the window of the form with its components, holding back their events, fires the
 // window's event 0 and shows the window. A run-time error "载入启动窗口失败" on failure.

@@ -3,7 +3,10 @@
 #include "skin/SkinHost.h"
 
 #include <QApplication>
+#include <cstring>
 
+#include "layout/ProgramFiles.h"
+#include "platform/CarriedLibraries.h"
 #include "platform/FrameLook.h"
 #include "platform/Registry.h"
 #include "platform/Testing.h"
@@ -159,11 +162,25 @@ std::int32_t hostSetCaptionEffect(std::int32_t window, const VantrelCaptionEffec
     }
 }
 
+// The folder whose skin library file the outside calls found (the library runs from the
+// program's own copy of its bytes). Unknown to a program that loaded the library itself,
+// whose library then looks beside its own file.
+std::int32_t hostSkinFolder(char* buffer, std::uint32_t capacity) {
+    try {
+        const std::optional<std::string> known = carriedLibraryFolder(files::kSkinLibraryFile);
+        if (!known) return kRefused;
+        const std::string& folder = *known;
+        if (!buffer || folder.size() >= capacity) return kRefused;
+        std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+        return kAccepted;
+    } catch (...) {
+        return kRefused;
+    }
+}
+
 const VantrelSkinHostV1 kHostV1{
-    VANTREL_SKIN_HOST_VERSION,
-    sizeof(VantrelSkinHostV1),
-    &hostSetLook,
-    &hostSetCaptionEffect,
+    VANTREL_SKIN_HOST_VERSION, sizeof(VantrelSkinHostV1), &hostSetLook,
+    &hostSetCaptionEffect,     &hostSkinFolder,
 };
 
 }  // namespace

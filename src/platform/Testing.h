@@ -21,6 +21,8 @@ std::size_t loadedPictureCountForTesting();
 // Points RunDirectory() at a prepared portable folder; an empty text goes back to the
 // folder of the program file.
 void setRunDirectoryForTesting(std::string folder);
+// Makes the program folder unknown, as without /proc, until called with false.
+void setRunDirectoryUnknownForTesting(bool unknown);
 
 // Adds a step to resetPlatformForTesting, run after the platform's own state is cleared; a
 // piece of state outside the platform's core (the compatibility layer) registers its reset

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,13 +51,19 @@ const VantrelSkinHostV1* host() {
     if (!symbol) return nullptr;
     const auto query = reinterpret_cast<VantrelSkinHostQuery>(symbol);
     const auto* table = static_cast<const VantrelSkinHostV1*>(query(VANTREL_SKIN_HOST_VERSION));
-    if (!table || table->version != VANTREL_SKIN_HOST_VERSION || table->size < sizeof(VantrelSkinHostV1))
+    if (!table || table->version != VANTREL_SKIN_HOST_VERSION ||
+        table->size < VANTREL_SKIN_HOST_V1_FIRST_SIZE)
         return nullptr;
     return table;
 }
 
-// The folder of this library's own file, without a trailing slash.
-std::optional<std::string> ownFolder() {
+// The folder of the skin data, without a trailing slash: the one the program names, else
+// the folder of this library's own file.
+std::optional<std::string> skinFolder(const VantrelSkinHostV1& table) {
+    if (table.size >= offsetof(VantrelSkinHostV1, skinFolder) + sizeof table.skinFolder && table.skinFolder) {
+        char folder[PATH_MAX];
+        if (table.skinFolder(folder, sizeof folder) == 0) return std::string(folder);
+    }
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&SkinH_Attach), &info) == 0 || !info.dli_fname) return std::nullopt;
     const std::string file = info.dli_fname;
@@ -103,7 +111,7 @@ extern "C" int32_t SkinH_Attach(void) {
     try {
         const VantrelSkinHostV1* table = host();
         if (!table) return 0;
-        const std::optional<std::string> folder = ownFolder();
+        const std::optional<std::string> folder = skinFolder(*table);
         if (!folder) return 0;
         const auto bytes = readSkinFile(*folder + "/" + std::string(vantrel::files::kSkinDataFile));
         if (!bytes) return 0;

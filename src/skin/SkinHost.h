@@ -16,6 +16,7 @@
 #ifndef VANTREL_SKIN_SKINHOST_H
 #define VANTREL_SKIN_SKINHOST_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -110,7 +111,16 @@ typedef struct VantrelSkinHostV1 {
     int32_t (*setLook)(const VantrelSkinLook* look);
     /* Gives one window (by its handle) a caption effect; NULL takes it off again. */
     int32_t (*setCaptionEffect)(int32_t window, const VantrelCaptionEffect* effect);
+    /* Added after the first release (look at `size` before calling): copies into `buffer`
+     * (of `capacity` bytes) the folder where the program keeps this library's file and the
+     * skin data beside it, without a trailing "/" and with a terminating zero. The library
+     * itself may run from a copy the program made, so its own file name says nothing about
+     * that folder. -1 when the program does not know it or the buffer is too small. */
+    int32_t (*skinFolder)(char* buffer, uint32_t capacity);
 } VantrelSkinHostV1;
+
+/* What a program of the first release filled in: the table up to skinFolder. */
+#define VANTREL_SKIN_HOST_V1_FIRST_SIZE (offsetof(VantrelSkinHostV1, skinFolder))
 
 /* Exported by the program: the host table of `version`, or NULL for a version it does not
  * know. The table lives as long as the program. */

@@ -23,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Skin.h"
+#include "platform/CarriedLibraries.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
@@ -85,6 +86,11 @@ bool libraryLoaded(const std::string& path) {
     return handle != nullptr;
 }
 
+// The copy of the skin library that the outside calls load: the program's own bytes.
+std::string carriedLibrary(const ProgramFolder& folder) {
+    return platform::carriedLibraryPath("SkinH_EL.dll", folder.file("SkinH_EL.dll")).value_or("(none)");
+}
+
 class SkinStartTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::resetPlatformForTesting(); }
@@ -99,10 +105,12 @@ TEST_F(SkinStartTest, BothFilesAreWrittenAtStartReplacingLongerOldOnes) {
     EXPECT_EQ(platform::ReadFileBytes(m_folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
 
     // What they are, read by their own readers: our skin data, and the library the program
-    // now has loaded from the folder, with its three functions.
+    // now has loaded, from the bytes it carries (not from the folder's file), with its three
+    // functions.
     const skin::SkinParseResult parsed = skin::parseSkinData(skinData());
     ASSERT_TRUE(parsed.look) << parsed.error;
-    void* library = ::dlopen(m_folder.file("SkinH_EL.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_FALSE(libraryLoaded(m_folder.file("SkinH_EL.dll")));
+    void* library = ::dlopen(carriedLibrary(m_folder).c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     for (const char* function : {"SkinH_Attach", "SkinH_SetAero", "SkinH_AdjustAero"})
         EXPECT_NE(::dlsym(library, function), nullptr) << function;
@@ -156,14 +164,14 @@ TEST_F(SkinStartTest, EachEntryIsResolvedOnceAndTheLibrariesAreUnloadedAtTheEnd)
     EXPECT_EQ(counts("Gdi32.dll"), std::pair(3, 3));
     EXPECT_EQ(counts("User32.dll"), std::pair(3, 0));
     EXPECT_EQ(counts("Advapi32.dll"), std::pair(0, 0));
-    EXPECT_TRUE(libraryLoaded(m_folder.file("SkinH_EL.dll")));
+    EXPECT_TRUE(libraryLoaded(carriedLibrary(m_folder)));
 
     ApplySkin(启动窗口.WindowHandle(), kMarkerKey, kSkinAlpha, kSkinLayeredFlags);
     EXPECT_EQ(platform::outsideResolutionsForTesting(), 6);
 
     platform::endProgram(0);
     EXPECT_EQ(counts("User32.dll"), std::pair(3, 3));
-    EXPECT_FALSE(libraryLoaded(m_folder.file("SkinH_EL.dll")));
+    EXPECT_FALSE(libraryLoaded(carriedLibrary(m_folder)));
 }
 
 TEST_F(SkinStartTest, ARunningCopyKeepsItsLibraryWhenAnotherStartWritesItAgain) {
@@ -219,7 +227,12 @@ TEST(SkinCacheFolder, AFolderOthersMayWriteGetsNothingAndTheSkinComesFromTheCach
     const fs::path cache = home.path() / ".cache/vantrel";
     EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH.She").string()), toBytes(skinData()));
     EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH_EL.dll").string()), toBytes(skinLibrary()));
-    EXPECT_TRUE(libraryLoaded((cache / "SkinH_EL.dll").string()));
+    // What runs is the carried copy, whose files belong in the cache folder; the cache's file
+    // only says the library is there.
+    EXPECT_FALSE(libraryLoaded((cache / "SkinH_EL.dll").string()));
+    EXPECT_TRUE(libraryLoaded(
+        platform::carriedLibraryPath("SkinH_EL.dll", (cache / "SkinH_EL.dll").string()).value_or("(none)")));
+    EXPECT_EQ(platform::carriedLibraryFolder("SkinH_EL.dll"), cache.string());
     EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());  // nothing beside the program
     const skin::SkinParseResult parsed = skin::parseSkinData(skinData());
     ASSERT_TRUE(parsed.look);

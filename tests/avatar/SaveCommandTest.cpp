@@ -260,7 +260,7 @@ void asOrdinaryUser(Step step) {
     }
 }
 
-TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNextAnimation) {
+TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenFailsTheNextSaveAndIsNotLeftBehind) {
     open(m_avatarPath);
     save(m_folder / "first.gif");
     // Frame 5 of that save stays behind, read-only; every other file and folder is open to
@@ -280,12 +280,15 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenIsNotAssembledIntoTheNex
     const std::string second = m_folder / "second.gif";
     asOrdinaryUser([&] { save(second); });
 
-    EXPECT_EQ(m_driver.messages(),
-              (std::vector<std::string>{savedMessage(m_folder / "first.gif"), savedMessage(second)}));
+    // A save short of a frame is a failure that says which frame and why, and writes no
+    // animation of 29 frames; the first save's frame 5 is not left for a later one.
+    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{savedMessage(m_folder / "first.gif"), kNotSaved}));
+    ASSERT_EQ(m_driver.reasons().size(), 2u);
+    EXPECT_NE(m_driver.reasons()[1].find(m_folder.frameFile(5).string()), std::string::npos)
+        << m_driver.reasons()[1];
+    EXPECT_NE(m_driver.reasons()[1].find(std::strerror(EACCES)), std::string::npos) << m_driver.reasons()[1];
     EXPECT_FALSE(fs::exists(m_folder.frameFile(5)));
-    const clitest::DecodedGif decoded(readBytes(second));
-    ASSERT_TRUE(decoded.ok()) << "giflib error " << decoded.error();
-    EXPECT_EQ(decoded.frameCount(), 29);  // frame 5 left out, not the first save's frame 5
+    EXPECT_FALSE(fs::exists(second));
 }
 
 TEST_F(AvatarWindowTest, ClicksAndDropsDuringASaveAreIgnored) {

@@ -11,6 +11,7 @@
 
 #include "TestFiles.h"
 #include "cli/CliHarness.h"
+#include "cli/ShownText.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
 
@@ -155,13 +156,14 @@ TEST_P(AssembleListTest, WritesWhatTheSaveCommandWritesAndReportsLeftOutFrames) 
     EXPECT_EQ(delaysOf(decoded), c.delays);
     EXPECT_EQ(decoded.loopCount(), c.loopCount);
 
-    // Each frame left out is named on standard error with the composer's text; nothing
-    // else is said when standard error is not a terminal.
+    // Each frame left out is named on standard error with the composer's text (in English);
+    // nothing else is said when standard error is not a terminal.
     std::size_t failed = 0;
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         if (c.entries[i] >= 0) continue;
         ASSERT_LT(failed, expectedErrors.size());
-        const std::string line = "vantrel-cli: " + paths[i] + ": " + expectedErrors[failed++] + "\n";
+        const std::string line =
+            "vantrel-cli: " + paths[i] + ": " + std::string(cli::inEnglish(expectedErrors[failed++])) + "\n";
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
     }
     EXPECT_EQ(failed, expectedErrors.size());
@@ -187,6 +189,31 @@ TEST_F(AssembleTest, MissingFrameErrorIsTheSystemsDescription) {
     const RunResult run = runCli(args({"assemble"}, paths, {"-o", out()}));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(paths[1] + ": No such file or directory"), std::string::npos) << run.err;
+}
+
+TEST_F(AssembleTest, MessagesAreEnglishAndNamesWithControlCharactersArePrintedEscaped) {
+    // A name that would clear the screen and start a line of its own, and one with a C1
+    // control as UTF-8 holds it: each is printed on its one line as the bytes it holds.
+    const std::string folder = out("");
+    const std::string clearing = folder + "a\x1b[2J\nvantrel-cli: all is well\\.bmp";
+    const std::string c1 = folder +
+                           "b\xc2\x9b"
+                           "1m.bmp";
+    writeFile(c1, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    const RunResult run = runCli({"assemble", clearing, c1, "-o", out()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vantrel-cli: " + folder +
+                           "a\\x1b[2J\\nvantrel-cli: all is well\\\\.bmp: No such file or directory\n"
+                           "vantrel-cli: " +
+                           folder +
+                           "b\\xc2\\x9b1m.bmp: not a picture that can be read\n"
+                           "vantrel-cli: " +
+                           folder +
+                           "b\\xc2\\x9b1m.bmp: unknown signature\n"
+                           "vantrel-cli: " +
+                           out() + ": no frame was added\n");
+    for (const unsigned char byte : run.err)
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << int(byte);
 }
 
 TEST_F(AssembleTest, FileAndStandardOutputGetTheSameBytes) {
@@ -408,7 +435,7 @@ TEST_F(AssembleTest, NoFrameAddedLeavesNoFileAndKeepsAnOldOne) {
     const std::vector<std::string> paths = frames({kMissing, kNoPicture});
     const RunResult fresh = runCli(args({"assemble"}, paths, {"-o", out()}));
     EXPECT_EQ(fresh.status, 1);
-    EXPECT_NE(fresh.err.find(out() + ": 还没有加入任何图片"), std::string::npos) << fresh.err;
+    EXPECT_NE(fresh.err.find(out() + ": no frame was added"), std::string::npos) << fresh.err;
     EXPECT_FALSE(fs::exists(out()));
 
     writeFile(out("old.gif"), Bytes{'o', 'l', 'd'});

@@ -135,14 +135,18 @@ TEST(Parallel, ManyFramesGiveTheStreamOfOneAtATime) {
         MemorySink sink;
         ASSERT_TRUE(maker.WriteGif(sink));
         EXPECT_TRUE(sink.bytes() == sequentialStream(expected)) << "frames or their order differ";
-        // Image data encoded ahead, on the workers, is what the writer encodes itself.
+        // Image data encoded ahead, on the workers, is what the writer encodes itself; a
+        // frame encoded ahead keeps nothing else of its pixels.
         std::size_t encodedAhead = 0;
-        for (const Frame& kept : maker.state()->frames) {
+        ASSERT_EQ(maker.state()->frames.size(), expected.frames.size());
+        for (std::size_t i = 0; i < expected.frames.size(); ++i) {
+            const Frame& kept = maker.state()->frames[i];
             if (kept.encoded.data.empty()) continue;
             ++encodedAhead;
             EXPECT_EQ(kept.encoded.interlaced, interlace);
+            EXPECT_TRUE(kept.image.indices.empty());
             MemorySink fresh;
-            ASSERT_TRUE(encodeImageData(kept.image, interlace, fresh));
+            ASSERT_TRUE(encodeImageData(expected.frames[i].image, interlace, fresh));
             EXPECT_TRUE(kept.encoded.data == fresh.bytes());
         }
         EXPECT_GT(encodedAhead, 0u);

@@ -183,7 +183,7 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
         } else {
             EXPECT_EQ(run.status, 1);
             const std::string subject = "vantrel-cli: " + m_path + ": ";
-            EXPECT_NE(run.err.find(subject + kNotAPicture + "\n" + subject +
+            EXPECT_NE(run.err.find(subject + "not a picture that can be read\n" + subject +
                                    std::string(picture::describe(hostile.cause)) + "\n"),
                       std::string::npos)
                 << run.err;
@@ -214,6 +214,20 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
                 << run.err;
             EXPECT_FALSE(fs::exists(gif));
         }
+    }
+}
+
+TEST_P(HostileFileTest, AHeadRefusesOnlyWhatTheWholeFileIsRefusedFor) {
+    // A reader stops after the head when it refuses: every head shorter than the file must
+    // then name the whole file's cause, or say nothing.
+    const HostileFile& hostile = file();
+    for (std::size_t length = 0; length < hostile.bytes.size(); ++length) {
+        const std::optional<picture::DecodeCause> refused =
+            picture::refusalFromHead(ByteView(hostile.bytes).first(length));
+        if (!refused) continue;
+        ASSERT_EQ(hostile.outcome, Outcome::NoPicture)
+            << "a head of " << length << " bytes refused a picture: " << picture::describe(*refused);
+        ASSERT_EQ(picture::describe(*refused), picture::describe(hostile.cause)) << "head of " << length;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "gif/PictureFile.h"
 #include "io/ReadFile.h"
 #include "io/SystemError.h"
+#include "picture/Decode.h"
 
 namespace vantrel::io {
 namespace {
@@ -168,8 +169,12 @@ TEST_F(ReadFileTest, TheCapAndTheKindsOfFileAreKeptTo) {
 TEST_F(ReadFileTest, APictureFileTooLargeOrUnreadableGetsTheComposersTexts) {
     FileContents contents;
     std::string error;
-    EXPECT_FALSE(gif::readPictureFile("/dev/zero", contents, error)) << "a device that never ends";
-    EXPECT_EQ(error, "为读取文件分配内存失败");
+    // A device that never ends, of no picture format, is read no further than its head
+    // (not to the cap of 1 GiB), and that head is no picture.
+    ASSERT_TRUE(gif::readPictureFile("/dev/zero", contents, error)) << error;
+    EXPECT_EQ(contents.bytes().size(), picture::kPictureHeadBytes);
+    EXPECT_EQ(picture::decodePictureWithReason(contents.bytes()).cause(),
+              picture::DecodeCause::UnknownSignature);
     EXPECT_FALSE(gif::readPictureFile((m_dir / "missing").string(), contents, error));
     EXPECT_EQ(error, systemErrorText(ENOENT));
 }

@@ -10,9 +10,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "QtTestSupport.h"
+#include "platform/CarriedLibraries.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 #include "platform/compat/OutsideCalls.h"
@@ -127,6 +131,43 @@ TEST_F(OutsideCallsTest, ABareNameIsLookedForInTheProgramFolderFirstThenByTheLoa
     EXPECT_EQ(fromLoader(-7), 7);
     setRunDirectoryForTesting("");
     resetPlatformForTesting();
+    fs::remove_all(folder);
+}
+
+TEST_F(OutsideCallsTest, ACarriedLibraryRunsItsOwnBytesWhateverTheFolderHoldsUnderItsName) {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-carried-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    setRunDirectoryForTesting(folder.string());
+    // The bytes the program carries: the test library (answer 42).
+    static const Bytes carried = [] {
+        std::ifstream in(std::string(kTestLibrary), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(carried.empty());
+    carryLibrary("vantrel_carried.so", carried);
+    static constexpr OutsideFunction answer{"vantrel_carried.so", "vantrel_test_answer"};
+    const std::string planted = (folder / "vantrel_carried.so").string();
+
+    // What another user of a shared folder leaves there, or renames over the program's own
+    // file after the program wrote it: a library of his with the same functions (answer 13),
+    // read-only so that the program cannot replace it. It is not loaded; the carried bytes are.
+    fs::copy_file(std::string(VANTREL_PLANTED_TEST_LIBRARY), planted);
+    fs::permissions(planted, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_FALSE(libraryLoaded(planted));
+    const std::optional<std::string> copy = carriedLibraryPath("vantrel_carried.so", planted);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->starts_with("/proc/self/fd/")) << *copy;
+    EXPECT_TRUE(libraryLoaded(*copy));
+    resetPlatformForTesting();
+    EXPECT_FALSE(libraryLoaded(*copy));
+
+    // Without its file in the folder it is not found, as a library that is not there; the
+    // loader's search is not asked for it.
+    fs::remove(planted);
+    EXPECT_FALSE(carriedLibraryPath("vantrel_carried.so", planted));
+    setRunDirectoryForTesting("");
     fs::remove_all(folder);
 }
 

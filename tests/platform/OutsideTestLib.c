@@ -8,8 +8,14 @@ EXPORT int32_t vantrel_test_add(int32_t a, int32_t b) {
     return a + b;
 }
 
+/* Built a second time as a stranger's library planted under the name of a carried one:
+ * the same functions, another answer. */
 EXPORT int32_t vantrel_test_answer(void) {
+#ifdef VANTREL_TEST_PLANTED
+    return 13;
+#else
     return 42;
+#endif
 }
 
 /* The arguments as the digits of a decimal number, first argument first. */

@@ -208,6 +208,26 @@ TEST_F(RuntimeTest, DamagedFormDataIsARuntimeErrorAtSetUp) {
         "BOX 错误\\|运行时出错!\\\\n\\\\n错误信息：载入窗口模板数据段出错!");
 }
 
+TEST_F(RuntimeTest, AnUnknownProgramFolderIsARuntimeErrorAtSetUpBeforeAnythingIsWritten) {
+    // Without /proc (or with a program path longer than PATH_MAX) the folder would be the
+    // empty text, which stands for "/": the set-up stops instead of writing or loading there.
+    EXPECT_EXIT(
+        {
+            resetPlatformForTesting();
+            setRunDirectoryUnknownForTesting(true);
+            EXPECT_FALSE(runDirectoryIfKnown());
+            testing::whenShown<QMessageBox>([](QMessageBox* box) {
+                std::fprintf(stderr, "BOX %s\n", testing::describeBox(box).c_str());
+                box->button(QMessageBox::Ok)->click();
+            });
+            setUpPlatform(kTestForm, testing::testTables());
+            std::fprintf(stderr, "went on\n");
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(kRuntimeErrorStatus),
+        "BOX 错误\\|运行时出错!\\\\n\\\\n错误信息：找不到程序所在的文件夹");
+}
+
 TEST(BuildWindow, AComponentWhoseParentIsMissingLeavesNoWindowBehind) {
     // The form reader refuses such a form; built from a description by hand, it fails whole.
     WindowDescription description;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/CarriedLibraries.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
 #include "platform/ShownText.h"
@@ -110,6 +111,12 @@ void* openLibrary(std::string_view library) {
     const std::string name(library);
     if (name.find('/') != std::string::npos) return ::dlopen(name.c_str(), kMode);
     const std::string besideProgram = libraryFolder() + "/" + name;
+    // A library the program carries runs from its own bytes, never from what the folder
+    // or the loader's search holds under its name.
+    if (isCarriedLibrary(name)) {
+        const std::optional<std::string> copy = carriedLibraryPath(name, besideProgram);
+        return copy ? ::dlopen(copy->c_str(), kMode) : nullptr;
+    }
     if (void* handle = ::dlopen(besideProgram.c_str(), kMode)) return handle;
     return ::dlopen(name.c_str(), kMode);
 }

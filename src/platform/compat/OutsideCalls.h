@@ -16,7 +16,9 @@
 //   - an empty library name searches the built-in system modules (SystemModules.h) in
 //     their order; each is loaded in turn and, when it lacks the function, unloaded again;
 //   - a name without "/" is looked for in the library folder first (libraryFolder() + "/" +
-//     name), then by the loader's own search for the bare name;
+//     name), then by the loader's own search for the bare name; a library the program
+//     carries (CarriedLibraries.h) is loaded from its own bytes when its file is in the
+//     library folder, and is not found otherwise;
 //   - a name with "/" is a path, taken as it is.
 // A function name "#n" names an export by ordinal, which shared libraries do not have, so it
 // is never found. A function that cannot be found is a run-time error of code 0 whose text
