@@ -13,6 +13,8 @@
 // script's, so the frames equal, byte for byte, the snapshots the window's save writes.
 namespace vantrel::avatar {
 
+class ArtworkFiles;
+
 // A piece of artwork that could not be read, and what that means for the frames.
 struct MissingArtwork {
     std::string path;
@@ -26,5 +28,13 @@ using ArtworkReport = std::function<void(const MissingArtwork&)>;
 // leaves the button-face colour, a missing badge no badge) and reported once per file.
 std::vector<Bytes> renderFramesOnCanvas(std::string_view programFolder, picture::Picture& avatar,
                                         const ArtworkReport& report);
+
+}  // namespace vantrel::avatar
+
+namespace vantrel::avatar {
+
+// The same frames from the artwork of a run (ArtworkFiles.h), which reads and reports each
+// file once for all the avatars drawn from it. Any number of threads may draw at once.
+std::vector<Bytes> renderFramesOnCanvas(ArtworkFiles& artwork, picture::Picture& avatar);
 
 }  // namespace vantrel::avatar

@@ -67,6 +67,17 @@ void Console::progress(std::string_view what, std::size_t n, std::size_t total, 
     m_lineShown = true;
 }
 
+void Console::status(std::string_view text) {
+    if (!m_progress) return;
+    std::string line(kClearLine);
+    line += kProgramName;
+    line += ": ";
+    line += text;
+    put(line);
+    std::fflush(stderr);
+    m_lineShown = true;
+}
+
 void Console::finish(std::string_view text) {
     if (!m_progress) return;
     clearLine();

@@ -29,6 +29,8 @@ public:
     void error(std::string_view subject, std::string_view text);
     // Redraws the progress line: "vantrel-cli: WHAT N/TOTAL: NAME".
     void progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name);
+    // Redraws the progress line: "vantrel-cli: TEXT".
+    void status(std::string_view text);
     // Replaces the progress line with a final line (shown only where progress is).
     void finish(std::string_view text);
 

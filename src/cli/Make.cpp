@@ -4,23 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "avatar/Animation.h"
-#include "avatar/CanvasFrames.h"
-#include "avatar/Fit.h"
-#include "avatar/FrameScript.h"
-#include "avatar/FramesLock.h"
-#include "avatar/Places.h"
+#include "avatar/ArtworkFiles.h"
 #include "cli/ArgParser.h"
+#include "cli/AvatarMaker.h"
+#include "cli/Batch.h"
 #include "cli/Console.h"
+#include "cli/Conventions.h"
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
-#include "gif/GifMaker.h"
 #include "gif/PictureFile.h"
-#include "io/SafeWrite.h"
 #include "layout/ProgramFiles.h"
 #include "picture/Formats.h"
-#include "picture/ProgramFolder.h"
 
 namespace vantrel::cli {
 
@@ -34,7 +29,7 @@ static_assert(files::kFrameCount == 30 && files::kArtworkFolder == "img");
 const ArgParser& parser() {
     static const std::string framesDirHelp = "also write the frames to DIR as " + files::frameFileName(1) +
                                              " ... " + files::frameFileName(files::kFrameCount) +
-                                             " (DIR must exist)";
+                                             " (made when missing; in a batch DIR/NAME/)";
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
             outputOption(),
@@ -43,6 +38,11 @@ const ArgParser& parser() {
              "stretch (the whole picture, the default) or crop (its centred square)"},
             {"crop", 0, OptionValue::Required, "X,Y,SIZE",
              "crop this square of the upright picture, in its pixels"},
+            {"output-dir", 0, OptionValue::Required, "DIR", "a batch: write DIR/NAME.gif for each picture"},
+            {"from-list", 0, OptionValue::Required, "FILE",
+             "a batch: also the pictures named in FILE, one path a line ('-': standard input)"},
+            {"jobs", 'j', OptionValue::Required, "N",
+             "a batch: make N avatars at a time (default: the processors this process may use)"},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
@@ -55,6 +55,7 @@ const ArgParser& parser() {
 void printHelp() {
     printCommandHelp(
         "Usage: vantrel-cli make [options] AVATAR -o OUTPUT.gif\n"
+        "       vantrel-cli make [options] [PICTURE...] [--from-list FILE] --output-dir DIR\n"
         "\n"
         "Makes the picture AVATAR (" +
             picture::formatNames(" or ") +
@@ -65,28 +66,53 @@ void printHelp() {
             "badge over its upper right corner; 10/100 s per frame, 0 on the last. A JPEG is\n"
             "turned upright as its EXIF orientation asks. --fit crop stretches a square of the\n"
             "picture instead of all of it. Nothing but OUTPUT is written unless --frames-dir is\n"
-            "given.\n"
+            "given. AVATAR '-' is standard input.\n"
+            "\n"
+            "A batch makes many: DIR/NAME.gif for each PICTURE and each path listed in FILE,\n"
+            "NAME being the picture's file name without its extension, each file byte for\n"
+            "byte what a single make with the same options writes; the artwork is read once.\n"
+            "A picture that cannot be read, or whose NAME an earlier picture of the run took,\n"
+            "is reported and skipped. A progress line shows on a terminal.\n"
             "\n"
             "Options:\n",
         parser(),
         "\n"
-        "Exit status: 0 when everything was drawn and written; 1 when AVATAR cannot be read\n"
-        "as a picture (nothing is written then), a piece of artwork is missing (the frames\n"
-        "are made without it) or a file could not be written; 2 for a usage error.\n");
+        "Exit status: 0 when everything was drawn and written; 1 when a picture cannot be\n"
+        "read (nothing is written for it), the artwork folder is missing (nothing is\n"
+        "written), a piece of artwork is missing (the frames are made without it) or a file\n"
+        "could not be written; 2 for a usage error.\n");
 }
 
-// Writes the frames as DIR/1.bmp ... DIR/30.bmp; stops at the first that fails.
-bool writeFrameFiles(const std::string& folder, const std::vector<Bytes>& frames, Console& console) {
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::string path = folder + "/" + files::frameFileName(static_cast<int>(i) + 1);
-        std::string error;
-        const bool written = io::writeFileSafely(path, frames[i], error);
-        if (!written) {
-            console.error(path, error);
-            return false;
-        }
-    }
-    return true;
+int runSingle(const ParsedArgs& args, const MakeSettings& settings,
+              std::optional<std::string_view> framesDir) {
+    const std::vector<std::string_view>& operands = args.operands();
+    const OutputOutcome output = outputTarget(args);
+    if (!output.ok()) return usageError(kName, output.error);
+    if (const std::optional<std::string> refusal = refuseTerminalOutput(output.target))
+        return usageError(kName, *refusal);
+    const std::string_view picture = operands.front();
+    if (sameFile(output.target, picture)) return usageError(kName, sameFileMessage(output.target, picture));
+
+    Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
+    const std::optional<std::string> folder =
+        locateArtwork([&](std::string_view subject, std::string_view text) { console.error(subject, text); });
+    if (!folder) return kExitFailure;
+    avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
+        console.error(missing.path, missing.why + "; " + missing.consequence);
+    });
+
+    AvatarJob job{picture, output.target, {}};
+    if (framesDir) job.framesDir = std::string(*framesDir);
+    io::FileContents buffer;
+    const AvatarOutcome outcome = makeAvatar(
+        settings, job, artwork,
+        [&](std::string_view subject, std::string_view text) { console.error(subject, text); },
+        [&](std::size_t i, std::size_t count) { console.progress("frame", i, count, {}); }, buffer);
+    if (!outcome.usageProblem.empty()) return usageError(kName, outcome.usageProblem);
+    if (outcome.made == Made::Failed) return kExitFailure;
+    const std::string_view shown = output.target == kStandardOutput ? "standard output" : output.target;
+    console.finish(std::to_string(outcome.frames) + " frames written to " + std::string(shown));
+    return outcome.made == Made::Complete ? kExitSuccess : kExitFailure;
 }
 
 int runMake(std::span<const std::string_view> argv) {
@@ -95,109 +121,51 @@ int runMake(std::span<const std::string_view> argv) {
     const ParsedArgs& args = parsed.args;
     if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
     const std::vector<std::string_view>& operands = args.operands();
-    if (operands.empty()) return usageError(kName, "no avatar picture given");
-    if (operands.size() > 1) return usageError(kName, "one avatar picture at a time");
-    const OutputOutcome output = outputTarget(args);
-    if (!output.ok()) return usageError(kName, output.error);
+    const std::optional<std::string_view> outputDir = args.value("output-dir");
+    const std::optional<std::string_view> list = args.value("from-list");
+    const bool batch = outputDir || list || args.has("jobs");
+    if (operands.empty() && !list) return usageError(kName, "no avatar picture given");
+    if (operands.size() > 1 && !batch)
+        return usageError(kName, "one avatar picture at a time, unless --output-dir DIR is given");
     const std::optional<std::string_view> framesDir = args.value("frames-dir");
     if (framesDir && framesDir->empty()) return usageError(kName, "the frames folder name is empty");
-    // Only --dither and --interlace are among this command's options.
-    GifSettings settings;
-    if (std::string error = applyGifOptions(args, settings); !error.empty()) return usageError(kName, error);
-
-    avatar::Fit fit = avatar::Fit::Stretch;
+    MakeSettings settings;
+    if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
+        return usageError(kName, error);
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
-            fit = avatar::Fit::Crop;
+            settings.fit = avatar::Fit::Crop;
         } else if (*how != "stretch") {
             return usageError(kName, "--fit takes stretch or crop, not '" + std::string(*how) + "'");
         }
     }
-    std::optional<avatar::Square> square;
     if (const std::optional<std::string_view> text = args.value("crop")) {
-        if (args.has("fit") && fit == avatar::Fit::Stretch)
+        if (args.has("fit") && settings.fit == avatar::Fit::Stretch)
             return usageError(kName, "--crop names a square, which --fit stretch does not use");
-        square = avatar::parseSquare(*text);
-        if (!square)
+        settings.square = avatar::parseSquare(*text);
+        if (!settings.square)
             return usageError(kName,
                               "--crop takes X,Y,SIZE in whole pixels, not '" + std::string(*text) + "'");
-        fit = avatar::Fit::Crop;
+        settings.fit = avatar::Fit::Crop;
     }
+    if (!batch) return runSingle(args, settings, framesDir);
 
-    Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
-    const std::string avatarPath(operands.front());
-
-    // Unlike the window, which saves frames without a picture it cannot decode, the batch
-    // command has nothing to make then.
-    std::optional<picture::Picture> avatar;
-    {
-        io::FileContents contents;
-        std::string error;
-        // A regular file, as the window reads its picture.
-        if (!gif::readPictureFile(avatarPath, contents, error, nullptr, io::Streams::Refuse)) {
-            console.error(avatarPath, error);
-            return kExitFailure;
-        }
-        picture::DecodeResult<picture::Picture> decoded =
-            picture::Picture::fromFileWithReason(contents.bytes());
-        if (!decoded) {
-            console.error(avatarPath, "not a picture that can be read (" + picture::formatNames(", ") +
-                                          "): " + std::string(picture::describe(decoded.cause())));
-            return kExitFailure;
-        }
-        avatar = std::move(decoded).take();
+    if (!outputDir) return usageError(kName, "a batch (--from-list, -j) writes into --output-dir DIR");
+    if (outputDir->empty()) return usageError(kName, "the output folder name is empty");
+    if (args.has("output")) return usageError(kName, "-o and --output-dir exclude each other");
+    if (list && list->empty()) return usageError(kName, "the list name is empty");
+    BatchRequest request{settings, operands, list, *outputDir, framesDir, 0, args.has("quiet")};
+    if (const std::optional<std::string_view> jobs = args.value("jobs")) {
+        const NumberOutcome number = parseWholeNumber("jobs", *jobs, kMaxBatchJobs);
+        if (!number.ok()) return usageError(kName, number.error);
+        if (number.value == 0) return usageError(kName, "--jobs: at least 1");
+        request.jobs = number.value;
     }
-    if (fit == avatar::Fit::Crop) {
-        // The square is told in the upright picture's pixels, so it can only be checked now.
-        if (!square) square = avatar::centredSquare(avatar->width(), avatar->height());
-        if (const std::string problem = avatar::squareProblem(*square, avatar->width(), avatar->height());
-            !problem.empty())
-            return usageError(kName, problem);
-        std::optional<picture::Picture> cropped = avatar::croppedAvatar(*avatar, *square);
-        if (!cropped) {
-            console.error(avatarPath, "not enough memory for the square of the picture");
-            return kExitFailure;
-        }
-        avatar = std::move(cropped);
-    }
-    const std::optional<std::string> folder = programFolder();
-    if (!folder) {
-        console.error({}, "cannot find the program's folder, where the artwork is");
-        return kExitFailure;
-    }
-
-    // Held from the first frame file until the animation is written, as the window's save
-    // holds it on its work folder, so that a window saving into the same folder meanwhile
-    // neither mixes its frames with these nor has them mixed into this one's. A folder
-    // whose lock file cannot be made fails at its first frame below and says so.
-    std::optional<avatar::FramesLock> framesLock;
-    if (framesDir) {
-        framesLock.emplace(*framesDir);
-        framesLock->take();
-    }
-
-    bool complete = true;
-    const std::vector<Bytes> frames = avatar::renderFramesOnCanvas(
-        avatar::artworkFolder(*folder), *avatar, [&](const avatar::MissingArtwork& missing) {
-            console.error(missing.path, missing.why + "; " + missing.consequence);
-            complete = false;
-        });
-    if (framesDir && !writeFrameFiles(std::string(*framesDir), frames, console)) complete = false;
-
-    gif::GifMaker maker;
-    avatar::composeAnimation(maker, settings, frames.size(),
-                             [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
-                                 console.progress("frame", i, frames.size(), {});
-                                 if (!gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1]))) {
-                                     console.error("frame " + std::to_string(i), gif.GetError());
-                                     complete = false;
-                                 }
-                             });
-
-    const std::optional<std::string_view> target = writeOutput(maker, output.target, console);
-    if (!target) return kExitFailure;
-    console.finish(std::to_string(maker.frameCount()) + " frames written to " + std::string(*target));
-    return complete ? kExitSuccess : kExitFailure;
+    for (const std::string_view picture : operands)
+        if (picture == kStandardInput)
+            return usageError(
+                kName, "a batch reads no picture from standard input (it has no name); use --from-list -");
+    return runBatch(request);
 }
 
 }  // namespace

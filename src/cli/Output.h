@@ -6,12 +6,10 @@
 
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
+#include "cli/Conventions.h"
 #include "gif/GifMaker.h"
 
 namespace vantrel::cli {
-
-// The operand of -o that names standard output.
-inline constexpr std::string_view kStandardOutput = "-";
 
 // The -o option of the subcommands that write an animation.
 OptionSpec outputOption();

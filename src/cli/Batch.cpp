@@ -1,0 +1,336 @@
+#include "cli/Batch.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "avatar/ArtworkFiles.h"
+#include "cli/Console.h"
+#include "cli/Conventions.h"
+#include "cli/Progress.h"
+#include "io/SystemError.h"
+
+namespace vantrel::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The progress line is redrawn at most this often.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != nullptr && file != stdin) std::fclose(file);
+    }
+};
+using ListFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The pictures of a batch in order: the operands, then the lines of the list as it is
+// read. Empty lines name nothing and are passed over.
+class PictureSource {
+public:
+    PictureSource(std::span<const std::string_view> operands, ListFile list, std::string listName)
+        : m_operands(operands), m_list(std::move(list)), m_listName(std::move(listName)) {}
+
+    // The next picture's path; false at the end, or when the list cannot be read further
+    // (listError() says why).
+    bool next(std::string& path) {
+        if (m_nextOperand < m_operands.size()) {
+            path = m_operands[m_nextOperand++];
+            return true;
+        }
+        if (!m_list) return false;
+        for (;;) {
+            path.clear();
+            int c = 0;
+            while ((c = std::getc(m_list.get())) != EOF && c != '\n') path.push_back(static_cast<char>(c));
+            if (c == EOF && std::ferror(m_list.get())) {
+                m_error = io::systemErrorText(errno);
+                m_list.reset();
+                return false;
+            }
+            if (!path.empty()) return true;
+            if (c == EOF) {
+                m_list.reset();
+                return false;
+            }
+        }
+    }
+
+    const std::string& listName() const { return m_listName; }
+    const std::optional<std::string>& listError() const { return m_error; }
+
+private:
+    std::span<const std::string_view> m_operands;
+    std::size_t m_nextOperand = 0;
+    ListFile m_list;
+    std::string m_listName;
+    std::optional<std::string> m_error;
+};
+
+// The non-empty lines of a regular file, for the progress line's total; nothing for a pipe
+// or a file that cannot be read.
+std::optional<std::size_t> countListed(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const ListFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    std::size_t lines = 0;
+    bool lineHasText = false;
+    for (int c = 0; (c = std::getc(file.get())) != EOF;) {
+        if (c == '\n') {
+            lines += lineHasText ? 1 : 0;
+            lineHasText = false;
+        } else {
+            lineHasText = true;
+        }
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    return lines + (lineHasText ? 1 : 0);
+}
+
+// NAME of DIR/NAME.gif: the file name without its extension; empty for a path ending in "/".
+std::string gifName(const std::string& path) {
+    return std::filesystem::path(path).filename().stem().string();
+}
+
+// What became of one picture, kept until the pictures before it are reported.
+struct Slot {
+    std::vector<std::pair<std::string, std::string>> messages;
+    Made made = Made::Failed;
+    bool ready = false;
+};
+
+class Batch {
+public:
+    Batch(const BatchRequest& request, PictureSource& source, avatar::ArtworkFiles& artwork, Console& console,
+          std::mutex& consoleMutex, std::optional<std::size_t> total, unsigned jobs)
+        : m_request(request),
+          m_source(source),
+          m_artwork(artwork),
+          m_console(console),
+          m_consoleMutex(consoleMutex),
+          m_total(total),
+          m_slots(2 * static_cast<std::size_t>(jobs)),
+          m_start(Clock::now()),
+          m_lastProgress(m_start) {}
+
+    // Takes pictures one after the other until there are none left.
+    void work() {
+        io::FileContents buffer;  // the picture files' bytes, one block reused
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_room.wait(lock, [&] { return m_ended || m_taken < m_reported + m_slots.size(); });
+            if (m_ended) return;
+            std::string path;
+            if (!m_source.next(path)) {
+                m_ended = true;
+                m_room.notify_all();
+                return;
+            }
+            const std::size_t index = m_taken++;
+            std::string name = gifName(path);
+            // Names are handed out in the order of the pictures, so the earlier picture
+            // keeps its NAME whichever finishes first.
+            std::optional<std::string> refusal;
+            if (name.empty())
+                refusal = "no file name to name its GIF after; skipped";
+            else if (!m_names.insert(name).second)
+                refusal = name + ".gif is made from an earlier picture of this run; this one is skipped";
+            lock.unlock();
+
+            Slot slot;
+            if (refusal)
+                slot.messages.emplace_back(path, *refusal);
+            else
+                slot.made = make(path, name, slot, buffer);
+
+            lock.lock();
+            slot.ready = true;
+            m_slots[index % m_slots.size()] = std::move(slot);
+            reportReady();
+        }
+    }
+
+    std::size_t made() const { return m_made; }
+    std::size_t incomplete() const { return m_incomplete; }
+    std::size_t failed() const { return m_failed; }
+
+private:
+    Made make(const std::string& path, const std::string& name, Slot& slot, io::FileContents& buffer) {
+        const std::string target = std::string(m_request.outputDir) + "/" + name + ".gif";
+        const AvatarReport report = [&](std::string_view subject, std::string_view text) {
+            slot.messages.emplace_back(subject, text);
+        };
+        if (sameFile(target, path)) {
+            report(path, sameFileMessage(target, path));
+            return Made::Failed;
+        }
+        AvatarJob job{path, target, {}};
+        if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
+        const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer);
+        if (!made.usageProblem.empty()) report(path, made.usageProblem);
+        return made.made;
+    }
+
+    // With m_mutex held: reports the pictures whose turn has come.
+    void reportReady() {
+        bool any = false;
+        while (m_reported < m_taken) {
+            Slot& slot = m_slots[m_reported % m_slots.size()];
+            if (!slot.ready) break;
+            {
+                const std::lock_guard consoleLock(m_consoleMutex);
+                for (const auto& [subject, text] : slot.messages) m_console.error(subject, text);
+            }
+            (slot.made == Made::Complete     ? m_made
+             : slot.made == Made::Incomplete ? m_incomplete
+                                             : m_failed)++;
+            slot = Slot{};
+            ++m_reported;
+            any = true;
+        }
+        if (!any) return;
+        m_room.notify_all();
+        const Clock::time_point now = Clock::now();
+        if (now - m_lastProgress < kProgressInterval && (!m_total || m_reported < *m_total)) return;
+        m_lastProgress = now;
+        const std::lock_guard consoleLock(m_consoleMutex);
+        m_console.status(
+            batchProgressText(m_reported, m_total, std::chrono::duration<double>(now - m_start).count()));
+    }
+
+    const BatchRequest& m_request;
+    PictureSource& m_source;
+    avatar::ArtworkFiles& m_artwork;
+    Console& m_console;
+    std::mutex& m_consoleMutex;
+    const std::optional<std::size_t> m_total;
+
+    std::mutex m_mutex;  // everything below
+    std::condition_variable m_room;
+    std::vector<Slot> m_slots;  // picture i in m_slots[i % size] from its taking to its report
+    std::size_t m_taken = 0;
+    std::size_t m_reported = 0;
+    bool m_ended = false;
+    // Every NAME of the run: the one thing kept per picture, a few bytes each.
+    std::unordered_set<std::string> m_names;
+    std::size_t m_made = 0;
+    std::size_t m_incomplete = 0;
+    std::size_t m_failed = 0;
+    const Clock::time_point m_start;
+    Clock::time_point m_lastProgress;
+};
+
+// The output folder, made when missing; why it cannot hold the GIFs otherwise.
+std::optional<std::string> prepareOutputFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return error.message();
+    if (!std::filesystem::is_directory(folder, error)) return io::systemErrorText(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return io::systemErrorText(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+unsigned availableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int runBatch(const BatchRequest& request) {
+    Console console(request.quiet ? ProgressDisplay::Off : ProgressDisplay::Auto);
+    std::mutex consoleMutex;
+
+    // Everything that would fail every picture is found before the first is read.
+    const std::optional<std::string> folder =
+        locateArtwork([&](std::string_view subject, std::string_view text) { console.error(subject, text); });
+    if (!folder) return kExitFailure;
+    ListFile list;
+    std::string listName;
+    std::optional<std::size_t> total = request.pictures.size();
+    if (request.list) {
+        listName = std::string(shownInput(*request.list));
+        if (*request.list == kStandardInput) {
+            list.reset(stdin);
+            total.reset();
+        } else {
+            const std::string path(*request.list);
+            const std::optional<std::size_t> listed = countListed(path);
+            list.reset(std::fopen(path.c_str(), "rb"));
+            if (!list) {
+                console.error(listName, io::systemErrorText(errno));
+                return kExitFailure;
+            }
+            if (listed)
+                *total += *listed;
+            else
+                total.reset();
+        }
+    }
+    const std::string outputDir(request.outputDir);
+    if (const std::optional<std::string> problem = prepareOutputFolder(outputDir)) {
+        console.error(outputDir, "cannot write the GIFs there: " + *problem);
+        return kExitFailure;
+    }
+
+    avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
+        const std::lock_guard lock(consoleMutex);
+        console.error(missing.path, missing.why + "; " + missing.consequence);
+    });
+    PictureSource source(request.pictures, std::move(list), listName);
+    unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
+    if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
+    Batch batch(request, source, artwork, console, consoleMutex, total, jobs);
+
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < jobs; ++i) {
+        try {
+            threads.emplace_back([&batch] { batch.work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer at a time, then
+        }
+    }
+    if (threads.empty()) batch.work();
+    for (std::thread& thread : threads) thread.join();
+
+    const bool listFailed = source.listError().has_value();
+    if (listFailed) console.error(source.listName(), "cannot be read further: " + *source.listError());
+    const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
+    const bool whole = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !artwork.anyMissing();
+    if (!whole) {
+        std::string summary = std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made";
+        if (batch.incomplete() != 0)
+            summary += ", " + std::to_string(batch.incomplete()) + " made incomplete";
+        if (batch.failed() != 0) summary += ", " + std::to_string(batch.failed()) + " not made";
+        summary += " (see above)";
+        console.error({}, summary);
+        return kExitFailure;
+    }
+    console.finish(std::to_string(all) + (all == 1 ? " avatar" : " avatars") + " written to " + outputDir);
+    return kExitSuccess;
+}
+
+}  // namespace vantrel::cli
