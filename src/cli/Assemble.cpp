@@ -1,5 +1,6 @@
 #include "cli/Assemble.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "avatar/Animation.h"
 #include "cli/ArgParser.h"
 #include "cli/Console.h"
+#include "cli/Conventions.h"
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
@@ -38,7 +40,7 @@ void printHelp() {
             "given, the frames of one animated GIF. Without options the file is what Vantrel's\n"
             "save command writes: looping endlessly, 10/100 s on every frame but the last, 0 on\n"
             "the last, each frame with a palette of its own 256 most frequent colours. A frame\n"
-            "that cannot be read is reported and left out.\n"
+            "that cannot be read is reported and left out. FRAME '-' is standard input.\n"
             "\n"
             "Options:\n",
         parser(),
@@ -61,6 +63,12 @@ int runAssemble(std::span<const std::string_view> argv) {
     if (frames.empty()) return usageError(kName, "no frames given");
     const OutputOutcome output = outputTarget(args);
     if (!output.ok()) return usageError(kName, output.error);
+    if (const std::optional<std::string> refusal = refuseTerminalOutput(output.target))
+        return usageError(kName, *refusal);
+    if (std::count(frames.begin(), frames.end(), kStandardInput) > 1)
+        return usageError(kName, "standard input ('-') can be read once");
+    for (const std::string_view frame : frames)
+        if (sameFile(output.target, frame)) return usageError(kName, sameFileMessage(output.target, frame));
 
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
 
@@ -70,9 +78,9 @@ int runAssemble(std::span<const std::string_view> argv) {
     std::size_t added = 0;
     avatar::composeAnimation(maker, settings, frames.size(),
                              [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
-                                 const std::string_view file = frames[i - 1];
+                                 const std::string_view file = shownInput(frames[i - 1]);
                                  console.progress("frame", i, frames.size(), file);
-                                 if (gif.AddFrame(frame, file)) {
+                                 if (gif.AddFrame(frame, readablePath(frames[i - 1]))) {
                                      ++added;
                                  } else {
                                      console.error(file, gif.GetError());

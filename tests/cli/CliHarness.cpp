@@ -59,7 +59,8 @@ bool terminalsAvailable() {
 }
 
 RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo,
-                 const std::filesystem::path& program) {
+                 const std::filesystem::path& program, const std::filesystem::path& input,
+                 StdoutTo stdoutTo) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("vantrel-cli-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
@@ -68,9 +69,18 @@ RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    int outMaster = -1;
+    if (stdoutTo == StdoutTo::Terminal) {
+        outMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (outMaster < 0 || grantpt(outMaster) != 0 || unlockpt(outMaster) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, ptsname(outMaster), O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     int master = -1;
     if (stderrTo == StderrTo::Terminal) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -102,7 +112,13 @@ RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo,
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = readFile(outPath);
+    if (outMaster >= 0) {
+        const std::string shown = drain(outMaster);
+        result.out.assign(shown.begin(), shown.end());
+        close(outMaster);
+    } else {
+        result.out = readFile(outPath);
+    }
     if (master >= 0) {
         result.err = drain(master);
         close(master);

@@ -24,6 +24,9 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes readFile(const std::filesystem::path& path);
 
 enum class StderrTo { File, Terminal };
+// Standard output to a file, or to a pseudo-terminal (RunResult::out then has what the
+// terminal received).
+enum class StdoutTo { File, Terminal };
 
 struct RunResult {
     int status = -1;  // exit status; -1 when the child did not exit normally
@@ -37,10 +40,11 @@ bool terminalsAvailable();
 // The built vantrel-cli.
 inline const std::filesystem::path kCliPath = VANTREL_CLI_PATH;
 
-// Runs `program` (vantrel-cli unless told otherwise) with `args` (standard input empty).
-// With StderrTo::Terminal standard error is a pseudo-terminal, as when a person runs the
-// command.
+// Runs `program` (vantrel-cli unless told otherwise) with `args`, standard input read from
+// `input` (empty by default). With StderrTo::Terminal standard error is a pseudo-terminal,
+// as when a person runs the command; likewise standard output with StdoutTo::Terminal.
 RunResult runCli(const std::vector<std::string>& args, StderrTo stderrTo = StderrTo::File,
-                 const std::filesystem::path& program = kCliPath);
+                 const std::filesystem::path& program = kCliPath,
+                 const std::filesystem::path& input = "/dev/null", StdoutTo stdoutTo = StdoutTo::File);
 
 }  // namespace vantrel::clitest

@@ -114,6 +114,9 @@ TEST_F(MakeTest, BadInputIsAClearErrorAndWritesNoAnimation) {
     }
 
     // Frames that cannot be written are reported; the animation is written all the same.
+    // (A frames folder that is missing is made now, so the first frame's name is taken by
+    // a folder to make its write fail.)
+    fs::create_directories(m_dir / "missing/1.bmp");
     const RunResult run = runCli({"make", "--frames-dir", path("missing"), path("avatar.bmp"), "-o", out});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(path("missing/1.bmp") + ": "), std::string::npos) << run.err;
