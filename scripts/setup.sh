@@ -20,7 +20,7 @@ VANTREL_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev
-  time
+  time parallel
 )
 
 vantrel_missing_packages() {

@@ -23,6 +23,7 @@
 #include "cli/Console.h"
 #include "cli/Conventions.h"
 #include "cli/Progress.h"
+#include "gif/Parallel.h"
 #include "io/SystemError.h"
 
 namespace vantrel::cli {
@@ -303,6 +304,10 @@ int runBatch(const BatchRequest& request) {
     PictureSource source(request.pictures, std::move(list), listName);
     unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
     if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
+    // The avatars side by side keep the processors busy: the composer's pool gets only
+    // the processors left over, if any, so that its hand-overs do not queue the work of
+    // many avatars behind a few threads (the bytes do not depend on where the work runs).
+    gif::limitSharedWorkers(static_cast<int>(availableProcessors()) - static_cast<int>(jobs));
     Batch batch(request, source, artwork, console, consoleMutex, total, jobs);
 
     std::vector<std::thread> threads;

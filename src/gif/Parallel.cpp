@@ -196,12 +196,20 @@ void PoolHelpers::runParts(std::size_t parts, const std::function<void(std::size
 namespace {
 
 std::atomic<WorkerPool*> g_sharedWorkers{nullptr};
+// limitSharedWorkers()'s bound; negative: none beyond the default.
+std::atomic<int> g_sharedWorkerLimit{-1};
 
 WorkerPool* newSharedWorkers() {
-    return new (std::nothrow) WorkerPool(std::min(hardwareThreads() - 1, kMaxSharedWorkers));
+    int threads = std::min(hardwareThreads() - 1, kMaxSharedWorkers);
+    if (const int limit = g_sharedWorkerLimit.load(); limit >= 0) threads = std::min(threads, limit);
+    return new (std::nothrow) WorkerPool(threads);
 }
 
 }  // namespace
+
+void limitSharedWorkers(int maxThreads) {
+    g_sharedWorkerLimit.store(std::max(0, maxThreads));
+}
 
 WorkerPool& sharedWorkers() {
     // Never ended, so that no thread pays for the ending of the others (see the header).

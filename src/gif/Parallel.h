@@ -86,4 +86,10 @@ private:
 // pool of its own.
 WorkerPool& sharedWorkers();
 
+// Bounds the threads of the process's pool when called before its first use (later calls
+// change nothing). A program that keeps the processors busy with threads of its own, one
+// animation each, sets 0: every piece of work is then done by the thread that asks for it,
+// with no hand-over and no more threads than processors.
+void limitSharedWorkers(int maxThreads);
+
 }  // namespace vantrel::gif
