@@ -106,9 +106,12 @@ std::optional<std::size_t> countListed(const std::string& path) {
     return lines + (lineHasText ? 1 : 0);
 }
 
-// NAME of DIR/NAME.gif: the file name without its extension; empty for a path ending in "/".
+// NAME of DIR/NAME.gif: the file name without its extension; empty for a path ending in
+// "/", "." or "..", which name folders (and would take the frames out of their folder).
 std::string gifName(const std::string& path) {
-    return std::filesystem::path(path).filename().stem().string();
+    const std::filesystem::path file = std::filesystem::path(path).filename();
+    if (file == "." || file == "..") return {};
+    return file.stem().string();
 }
 
 // What became of one picture, kept until the pictures before it are reported.

@@ -111,12 +111,12 @@ TEST_F(BatchTest, EachGifIsWhatASingleMakeWritesAndFailuresAreReportedAndSkipped
          0,
          {}},
         {"an unreadable picture and a name met twice",
-         {"a.jpg", "notes.jpg", "b.png", "other/a.png", "c.gif", "d.bmp"},
+         {"a.jpg", "notes.jpg", "b.png", "other/a.png", "c.gif", "other/..", "d.bmp"},
          {"-j", "3"},
          1,
          {path("notes.jpg") + ": not a picture that can be read",
           path("other/a.png") + ": a.gif is made from an earlier picture of this run; this one is skipped",
-          "4 of 6 avatars made, 2 not made"}},
+          path("other/..") + ": no file name to name its GIF after", "4 of 7 avatars made, 3 not made"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +191,14 @@ TEST_F(BatchTest, UsageErrors) {
         EXPECT_FALSE(fs::exists(out));
         EXPECT_FALSE(fs::exists(path("x.gif")));
     }
+}
+
+TEST_F(BatchTest, TheHelpDescribesTheBatch) {
+    const RunResult run = runCli({"make", "--help"});
+    EXPECT_EQ(run.status, 0);
+    const std::string text(run.out.begin(), run.out.end());
+    for (const char* part : {"--output-dir DIR", "--from-list FILE", "-j, --jobs N", "DIR/NAME.gif"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(BatchTest, ProgressLineOnATerminal) {
