@@ -88,7 +88,7 @@ run_way() {
   case $way in
     loop)
       while IFS= read -r pic; do
-        name=$(basename "${pic%.*}")
+        name=${pic##*/} name=${name%.*}
         taskset -c "$set" "$cli" make -q "$pic" -o "$work/loop/$name.gif"
       done <"$list"
       ;;
