@@ -132,7 +132,9 @@ TEST_F(BatchTest, EachGifIsWhatASingleMakeWritesAndFailuresAreReportedAndSkipped
             at = run.err.find(message, at);
             EXPECT_NE(at, std::string::npos) << message << "\n" << run.err;
         }
-        if (c.messages.empty()) EXPECT_EQ(run.err, "");
+        if (c.messages.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
         std::vector<std::string> options;
         if (c.options.front() == "--interlace") options.push_back("--interlace");
         expectLikeSingleMakes(out, m_good, options);
