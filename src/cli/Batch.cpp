@@ -23,6 +23,7 @@
 #include "cli/Console.h"
 #include "cli/Conventions.h"
 #include "cli/Progress.h"
+#include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
 #include "io/SystemError.h"
 
@@ -114,13 +115,18 @@ std::string gifName(const std::string& path) {
     return file.stem().string();
 }
 
-// What became of one picture, kept until the pictures before it are reported.
-struct Slot {
+// What became of one picture, kept until the pictures before it are reported; `last`
+// marks the end of the pictures.
+struct Outcome {
     std::vector<std::pair<std::string, std::string>> messages;
     Made made = Made::Failed;
-    bool ready = false;
+    bool last = false;
 };
 
+// The pictures are made on worker threads and reported, in their order, by the thread
+// that runs report(): they pass through one ordered queue of at most twice as many
+// pictures as there are workers, so a slow picture holds back the taking of new ones
+// rather than letting finished ones pile up.
 class Batch {
 public:
     Batch(const BatchRequest& request, PictureSource& source, avatar::ArtworkFiles& artwork, Console& console,
@@ -131,44 +137,60 @@ public:
           m_console(console),
           m_consoleMutex(consoleMutex),
           m_total(total),
-          m_slots(2 * static_cast<std::size_t>(jobs)),
-          m_start(Clock::now()),
-          m_lastProgress(m_start) {}
+          m_queue(2 * static_cast<std::size_t>(jobs), kNoCostBound) {}
 
-    // Takes pictures one after the other until there are none left.
+    // A worker: takes pictures one after the other until there are none left.
     void work() {
         io::FileContents buffer;  // the picture files' bytes, one block reused
-        std::unique_lock lock(m_mutex);
         for (;;) {
-            m_room.wait(lock, [&] { return m_ended || m_taken < m_reported + m_slots.size(); });
-            if (m_ended) return;
             std::string path;
-            if (!m_source.next(path)) {
-                m_ended = true;
-                m_room.notify_all();
-                return;
-            }
-            const std::size_t index = m_taken++;
-            std::string name = gifName(path);
-            // Names are handed out in the order of the pictures, so the earlier picture
-            // keeps its NAME whichever finishes first.
+            std::string name;
             std::optional<std::string> refusal;
-            if (name.empty())
-                refusal = "no file name to name its GIF after; skipped";
-            else if (!m_names.insert(name).second)
-                refusal = name + ".gif is made from an earlier picture of this run; this one is skipped";
-            lock.unlock();
-
-            Slot slot;
+            std::size_t index = 0;
+            {
+                // Pictures are taken, named and admitted in their order.
+                const std::lock_guard lock(m_sourceMutex);
+                if (m_ended) return;
+                if (!m_source.next(path)) {
+                    m_ended = true;
+                    Outcome end;
+                    end.last = true;
+                    m_queue.push(m_queue.admit(0), std::move(end));
+                    return;
+                }
+                name = gifName(path);
+                // The earlier picture keeps its NAME, whichever finishes first.
+                if (name.empty())
+                    refusal = "no file name to name its GIF after; skipped";
+                else if (!m_names.insert(name).second)
+                    refusal = name + ".gif is made from an earlier picture of this run; this one is skipped";
+                index = m_queue.admit(0);
+            }
+            Outcome outcome;
             if (refusal)
-                slot.messages.emplace_back(path, *refusal);
+                outcome.messages.emplace_back(path, *refusal);
             else
-                slot.made = make(path, name, slot, buffer);
+                outcome.made = make(path, name, outcome, buffer);
+            m_queue.push(index, std::move(outcome));
+        }
+    }
 
-            lock.lock();
-            slot.ready = true;
-            m_slots[index % m_slots.size()] = std::move(slot);
-            reportReady();
+    // Reports the pictures in order as they are made, until the last.
+    void report() {
+        const Clock::time_point start = Clock::now();
+        Clock::time_point shown = start;
+        for (Outcome outcome = m_queue.take(); !outcome.last; outcome = m_queue.take()) {
+            const std::lock_guard lock(m_consoleMutex);
+            for (const auto& [subject, text] : outcome.messages) m_console.error(subject, text);
+            (outcome.made == Made::Complete     ? m_made
+             : outcome.made == Made::Incomplete ? m_incomplete
+                                                : m_failed)++;
+            const std::size_t done = m_made + m_incomplete + m_failed;
+            const Clock::time_point now = Clock::now();
+            if (now - shown < kProgressInterval && (!m_total || done < *m_total)) continue;
+            shown = now;
+            m_console.status(
+                batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
         }
     }
 
@@ -177,10 +199,13 @@ public:
     std::size_t failed() const { return m_failed; }
 
 private:
-    Made make(const std::string& path, const std::string& name, Slot& slot, io::FileContents& buffer) {
+    // The queue bounds the number of pictures; each holds about the same memory.
+    static constexpr std::size_t kNoCostBound = static_cast<std::size_t>(-1);
+
+    Made make(const std::string& path, const std::string& name, Outcome& outcome, io::FileContents& buffer) {
         const std::string target = std::string(m_request.outputDir) + "/" + name + ".gif";
         const AvatarReport report = [&](std::string_view subject, std::string_view text) {
-            slot.messages.emplace_back(subject, text);
+            outcome.messages.emplace_back(subject, text);
         };
         if (sameFile(target, path)) {
             report(path, sameFileMessage(target, path));
@@ -193,53 +218,23 @@ private:
         return made.made;
     }
 
-    // With m_mutex held: reports the pictures whose turn has come.
-    void reportReady() {
-        bool any = false;
-        while (m_reported < m_taken) {
-            Slot& slot = m_slots[m_reported % m_slots.size()];
-            if (!slot.ready) break;
-            {
-                const std::lock_guard consoleLock(m_consoleMutex);
-                for (const auto& [subject, text] : slot.messages) m_console.error(subject, text);
-            }
-            (slot.made == Made::Complete     ? m_made
-             : slot.made == Made::Incomplete ? m_incomplete
-                                             : m_failed)++;
-            slot = Slot{};
-            ++m_reported;
-            any = true;
-        }
-        if (!any) return;
-        m_room.notify_all();
-        const Clock::time_point now = Clock::now();
-        if (now - m_lastProgress < kProgressInterval && (!m_total || m_reported < *m_total)) return;
-        m_lastProgress = now;
-        const std::lock_guard consoleLock(m_consoleMutex);
-        m_console.status(
-            batchProgressText(m_reported, m_total, std::chrono::duration<double>(now - m_start).count()));
-    }
-
     const BatchRequest& m_request;
     PictureSource& m_source;
     avatar::ArtworkFiles& m_artwork;
     Console& m_console;
     std::mutex& m_consoleMutex;
     const std::optional<std::size_t> m_total;
+    gif::OrderedQueue<Outcome> m_queue;
 
-    std::mutex m_mutex;  // everything below
-    std::condition_variable m_room;
-    std::vector<Slot> m_slots;  // picture i in m_slots[i % size] from its taking to its report
-    std::size_t m_taken = 0;
-    std::size_t m_reported = 0;
+    std::mutex m_sourceMutex;  // m_source, m_ended, m_names
     bool m_ended = false;
     // Every NAME of the run: the one thing kept per picture, a few bytes each.
     std::unordered_set<std::string> m_names;
+
+    // Only report() counts.
     std::size_t m_made = 0;
     std::size_t m_incomplete = 0;
     std::size_t m_failed = 0;
-    const Clock::time_point m_start;
-    Clock::time_point m_lastProgress;
 };
 
 // The output folder, made when missing; why it cannot hold the GIFs otherwise.
@@ -314,14 +309,20 @@ int runBatch(const BatchRequest& request) {
     Batch batch(request, source, artwork, console, consoleMutex, total, jobs);
 
     std::vector<std::thread> threads;
+    std::string noThread;
     for (unsigned i = 0; i < jobs; ++i) {
         try {
             threads.emplace_back([&batch] { batch.work(); });
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            noThread = error.what();
             break;  // fewer at a time, then
         }
     }
-    if (threads.empty()) batch.work();
+    if (threads.empty()) {
+        console.error({}, "cannot start a thread to make the avatars on: " + noThread);
+        return kExitFailure;
+    }
+    batch.report();
     for (std::thread& thread : threads) thread.join();
 
     const bool listFailed = source.listError().has_value();
