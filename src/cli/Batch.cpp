@@ -211,7 +211,9 @@ private:
             report(path, sameFileMessage(target, path));
             return Made::Failed;
         }
-        AvatarJob job{path, target, {}};
+        // A listed path is a file name, never standard input.
+        const std::string picture = path == kStandardInput ? "./-" : path;
+        AvatarJob job{picture, target, {}};
         if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
         const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer);
         if (!made.usageProblem.empty()) report(path, made.usageProblem);
