@@ -29,7 +29,7 @@ static_assert(files::kFrameCount == 30 && files::kArtworkFolder == "img");
 const ArgParser& parser() {
     static const std::string framesDirHelp = "also write the frames to DIR as " + files::frameFileName(1) +
                                              " ... " + files::frameFileName(files::kFrameCount) +
-                                             " (made when missing; in a batch DIR/NAME/)";
+                                             " (made if missing)";
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
             outputOption(),
@@ -40,9 +40,9 @@ const ArgParser& parser() {
              "crop this square of the upright picture, in its pixels"},
             {"output-dir", 0, OptionValue::Required, "DIR", "a batch: write DIR/NAME.gif for each picture"},
             {"from-list", 0, OptionValue::Required, "FILE",
-             "a batch: also the pictures named in FILE, one path a line ('-': standard input)"},
+             "a batch: also the paths listed in FILE ('-': standard input)"},
             {"jobs", 'j', OptionValue::Required, "N",
-             "a batch: make N avatars at a time (default: the processors this process may use)"},
+             "a batch: N avatars at a time (default: the processors at hand)"},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
@@ -72,7 +72,8 @@ void printHelp() {
             "NAME being the picture's file name without its extension, each file byte for\n"
             "byte what a single make with the same options writes; the artwork is read once.\n"
             "A picture that cannot be read, or whose NAME an earlier picture of the run took,\n"
-            "is reported and skipped. A progress line shows on a terminal.\n"
+            "is reported and skipped. --frames-dir DIR puts each picture's frames in\n"
+            "DIR/NAME/. A progress line shows on a terminal.\n"
             "\n"
             "Options:\n",
         parser(),
