@@ -82,7 +82,7 @@ now_us() { echo $(($(date +%s%N) / 1000)); }
 run_way() {
   local way=$1 p=$2 set start
   set=$(IFS=,; echo "${cpus[*]:0:p}")
-  rm -rf "$work/$way"
+  rm -rf "${work:?}/$way"
   mkdir -p "$work/$way"
   start=$(now_us)
   case $way in
