@@ -141,6 +141,22 @@ TEST_F(BatchTest, EachGifIsWhatASingleMakeWritesAndFailuresAreReportedAndSkipped
     }
 }
 
+TEST_F(BatchTest, MakesOptionsApplyToEachPicture) {
+    // Every option of make is the batch's: a square of each picture, as single makes crop it.
+    const RunResult cropped = runCli({"make", "--fit", "crop", path("a.jpg"), path("b.png"), path("c.gif"),
+                                      path("d.bmp"), "--output-dir", path("crop")});
+    EXPECT_EQ(cropped.status, 0) << cropped.err;
+    expectLikeSingleMakes(m_dir / "crop", m_good, {"--fit", "crop"});
+
+    // A square that is outside some of the pictures skips those (a usage error for one).
+    const RunResult square = runCli({"make", "--crop", "0,0,50", path("a.jpg"), path("b.png"), path("d.bmp"),
+                                     "--output-dir", path("square")});
+    EXPECT_EQ(square.status, 1);
+    EXPECT_NE(square.err.find(path("b.png") + ": the square 0,0,50"), std::string::npos) << square.err;
+    expectLikeSingleMakes(m_dir / "square", {{"a", "a.jpg"}, {"d", "d.bmp"}}, {"--crop", "0,0,50"});
+    EXPECT_EQ(runCli({"make", "--crop", "0,0,50", path("b.png"), "-o", path("one.gif")}).status, 2);
+}
+
 TEST_F(BatchTest, TheListIsReadFromAFileOrStandardInput) {
     writeFile(m_dir / "list.txt", [&] {
         const std::string text = path("b.png") + "\n\n" + path("c.gif") + "\n" + path("d.bmp");
