@@ -23,6 +23,7 @@
 #include "cli/Console.h"
 #include "cli/Conventions.h"
 #include "cli/Progress.h"
+#include "cli/ShownText.h"
 #include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
 #include "io/SystemError.h"
@@ -163,7 +164,8 @@ public:
                 if (name.empty())
                     refusal = "no file name to name its GIF after; skipped";
                 else if (!m_names.insert(name).second)
-                    refusal = name + ".gif is made from an earlier picture of this run; this one is skipped";
+                    refusal = escapedName(name) +
+                              ".gif is made from an earlier picture of this run; this one is skipped";
                 index = m_queue.admit(0);
             }
             Outcome outcome;
@@ -340,7 +342,8 @@ int runBatch(const BatchRequest& request) {
         console.error({}, summary);
         return kExitFailure;
     }
-    console.finish(std::to_string(all) + (all == 1 ? " avatar" : " avatars") + " written to " + outputDir);
+    console.finish(std::to_string(all) + (all == 1 ? " avatar" : " avatars") + " written to " +
+                   escapedName(outputDir));
     return kExitSuccess;
 }
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/ShownText.h"
+
 namespace vantrel::cli {
 
 std::string readablePath(std::string_view operand) {
@@ -28,7 +30,7 @@ bool sameFile(std::string_view output, std::string_view input) {
 }
 
 std::string sameFileMessage(std::string_view output, std::string_view input) {
-    return "the output " + std::string(output) + " is the input " + std::string(input) +
+    return "the output " + escapedName(output) + " is the input " + escapedName(input) +
            "; refusing to write over it";
 }
 

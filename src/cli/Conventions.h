@@ -27,7 +27,7 @@ std::optional<std::string> refuseTerminalOutput(std::string_view target);
 // output that does not exist yet, is never the same.
 bool sameFile(std::string_view output, std::string_view input);
 
-// The message refusing to write `output` over `input`.
+// The message refusing to write `output` over `input`, both names escaped (ShownText.h).
 std::string sameFileMessage(std::string_view output, std::string_view input);
 
 }  // namespace vantrel::cli
