@@ -36,6 +36,13 @@ std::vector<std::string> filesIn(const fs::path& folder) {
     return names;
 }
 
+// The frame files in `folder` (beside them the lock file the window's save shares).
+std::size_t frameFiles(const fs::path& folder) {
+    const std::vector<std::string> names = filesIn(folder);
+    return static_cast<std::size_t>(
+        std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".bmp"); }));
+}
+
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -174,7 +181,7 @@ TEST_F(BatchTest, TheListIsReadFromAFileOrStandardInput) {
     expectLikeSingleMakes(m_dir / "two", {{"b", "b.png"}, {"c", "c.gif"}, {"d", "d.bmp"}});
     // The frames of each picture in a folder of its name.
     EXPECT_EQ(filesIn(m_dir / "frames"), (std::vector<std::string>{"b", "c", "d"}));
-    EXPECT_EQ(filesIn(m_dir / "frames/d").size(), 30u);
+    EXPECT_EQ(frameFiles(m_dir / "frames/d"), 30u);
 
     const RunResult missing =
         runCli({"make", "--from-list", path("gone.txt"), "--output-dir", path("three")});
@@ -324,7 +331,7 @@ TEST_F(ConventionsTest, TheFramesFolderIsMadeOrTheRunFailsBeforeWritingAnything)
     const RunResult made =
         runCli({"make", "--frames-dir", path("new/frames"), path("d.bmp"), "-o", path("out.gif")});
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(filesIn(m_dir / "new/frames").size(), 30u);
+    EXPECT_EQ(frameFiles(m_dir / "new/frames"), 30u);
     EXPECT_TRUE(readFile(m_dir / "out.gif") == single(path("d.bmp")));
 
     const RunResult refused =
