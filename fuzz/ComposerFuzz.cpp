@@ -16,6 +16,7 @@
 
 #include "FuzzCheck.h"
 #include "GifCheck.h"
+#include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
 #include "picture/Decode.h"
@@ -69,13 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const gif::PaletteImage& image = maker.state()->frames.front().image;
     VANTREL_FUZZ_CHECK(image.width == decoded->width() && image.height == decoded->height());
 
+    // What each frame must show, converted apart from the composer.
+    const auto convert = [&](bool dithering) {
+        std::optional<gif::PaletteImage> converted =
+            dithering ? gif::convertDithered(*decoded) : gif::convertPopular(*decoded);
+        VANTREL_FUZZ_CHECK(converted.has_value());
+        return std::move(*converted);
+    };
+    std::vector<gif::PaletteImage> expected;
+    expected.push_back(convert(frame.Dithering));
     if (settings & 0x04) {
         frame.Dithering = !frame.Dithering;
         frame.DelayTime = 0;
         VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, picture) && maker.frameCount() == 2);
+        expected.push_back(convert(frame.Dithering));
     }
     gif::MemorySink sink;
     VANTREL_FUZZ_CHECK(maker.WriteGif(sink) && maker.GetError().empty());
-    fuzz::checkRoundTrip(*maker.state(), sink.bytes());
+    fuzz::checkRoundTrip(*maker.state(), sink.bytes(), expected);
     return 0;
 }

@@ -24,8 +24,10 @@
 
 #include "FuzzCheck.h"
 #include "GifCheck.h"
+#include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
+#include "picture/Decode.h"
 #include "picture/Image.h"
 
 namespace {
@@ -127,10 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame.Top = static_cast<std::int16_t>(-extra);
     frame.exposition = comment + "f";
 
+    // What each frame must show, converted apart from the composer, which keeps only a
+    // frame's encoded image data once it is encoded.
+    const std::optional<picture::Image> decoded = picture::decodePicture(bmp);
+    VANTREL_FUZZ_CHECK(decoded.has_value());
+    const auto convert = [&](bool dithering) {
+        std::optional<gif::PaletteImage> converted =
+            dithering ? gif::convertDithered(*decoded) : gif::convertPopular(*decoded);
+        VANTREL_FUZZ_CHECK(converted.has_value());
+        return std::move(*converted);
+    };
+    std::vector<gif::PaletteImage> expected;
+    expected.push_back(convert(frame.Dithering));
+
     gif::GifMaker maker;
     maker.Create(animation);
     VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, bmp));
-    const gif::PaletteImage& first = maker.state()->frames.front().image;
+    const gif::PaletteImage& first = expected.front();
     VANTREL_FUZZ_CHECK(first.width == width && first.height == height);
     if (!raw && !frame.Dithering) {
         for (int y = 0; y < height; ++y) {
@@ -144,10 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 0x04) {
         frame.Dithering = !frame.Dithering;
         VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, bmp));
+        expected.push_back(convert(frame.Dithering));
     }
 
     gif::MemorySink sink;
     VANTREL_FUZZ_CHECK(maker.WriteGif(sink));
-    fuzz::checkRoundTrip(*maker.state(), sink.bytes());
+    fuzz::checkRoundTrip(*maker.state(), sink.bytes(), expected);
     return 0;
 }
