@@ -1,0 +1,142 @@
+#include "picture/WebpDecoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace vantrel::picture {
+
+namespace {
+
+constexpr int kBgraBytes = 4;
+
+DecodeCause headerCause(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return DecodeCause::WebpHeaderCut;
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return DecodeCause::WebpUnsupported;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return DecodeCause::OutOfMemory;
+        default:
+            return DecodeCause::WebpHeaderDamaged;
+    }
+}
+
+DecodeCause dataCause(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+        case VP8_STATUS_SUSPENDED:
+            return DecodeCause::WebpDataCut;
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return DecodeCause::WebpUnsupported;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return DecodeCause::OutOfMemory;
+        default:
+            return DecodeCause::WebpDataDamaged;
+    }
+}
+
+// Blue, green, red and alpha rows (`stride` bytes apart) into the picture and its
+// coverage plane; the plane goes when every pixel is opaque.
+void takeBgra(const std::uint8_t* bgra, std::size_t stride, Image& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* source = bgra + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* target = image.row(y);
+        std::uint8_t* coverage = image.coverageRow(y);
+        for (int x = 0; x < image.width(); ++x) {
+            target[x * 3 + 0] = source[x * kBgraBytes + 0];
+            target[x * 3 + 1] = source[x * kBgraBytes + 1];
+            target[x * 3 + 2] = source[x * kBgraBytes + 2];
+            coverage[x] = source[x * kBgraBytes + 3];
+        }
+    }
+    if (!image.hasTransparency()) image.dropCoverage();
+}
+
+// A still picture: opaque ones straight into the picture's rows, the others through a
+// blue, green, red, alpha buffer.
+Decoded decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
+    auto image =
+        createImage(features.width, features.height, features.has_alpha ? Coverage::Present : Coverage::None);
+    if (!image) return image;
+    std::vector<std::uint8_t> buffer;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return DecodeCause::WebpUnsupported;
+    config.output.is_external_memory = 1;
+    if (features.has_alpha) {
+        try {
+            buffer.resize(static_cast<std::size_t>(image->width()) * image->height() * kBgraBytes);
+        } catch (const std::bad_alloc&) {
+            return DecodeCause::OutOfMemory;
+        }
+        config.output.colorspace = MODE_BGRA;
+        config.output.u.RGBA.rgba = buffer.data();
+        config.output.u.RGBA.stride = image->width() * kBgraBytes;
+        config.output.u.RGBA.size = buffer.size();
+    } else {
+        config.output.colorspace = MODE_BGR;
+        config.output.u.RGBA.rgba = image->data();
+        config.output.u.RGBA.stride = static_cast<int>(image->rowBytes());
+        config.output.u.RGBA.size = image->rowBytes() * image->height();
+    }
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) return dataCause(status);
+    if (features.has_alpha)
+        takeBgra(buffer.data(), static_cast<std::size_t>(image->width()) * kBgraBytes, *image);
+    return image;
+}
+
+// Why the demuxer refuses an animation: the file ends before the frames it announces,
+// or something in it is damaged.
+DecodeCause animationCause(const WebPData& data) {
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxer* demuxer = WebPDemuxPartial(&data, &state);
+    WebPDemuxDelete(demuxer);
+    if (state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER)
+        return DecodeCause::WebpDataCut;
+    return DecodeCause::WebpAnimationDamaged;
+}
+
+// The first frame of an animation, composed on the canvas as a viewer shows it.
+Decoded decodeFirstFrame(ByteView bytes) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return DecodeCause::WebpUnsupported;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) return animationCause(data);
+
+    Decoded result = DecodeCause::WebpAnimationDamaged;
+    WebPAnimInfo info;
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (WebPAnimDecoderGetInfo(decoder, &info)) {
+        if (const auto cause = limitsCause(info.canvas_width, info.canvas_height)) {
+            result = *cause;
+        } else if (WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+            result = createImage(static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height),
+                                 Coverage::Present);
+            if (result) takeBgra(canvas, std::size_t{info.canvas_width} * kBgraBytes, *result);
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    return result;
+}
+
+}  // namespace
+
+Decoded decodeWebp(ByteView bytes) {
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) return headerCause(status);
+    if (const auto cause = limitsCause(features.width, features.height)) return *cause;
+    return features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
+}
+
+}  // namespace vantrel::picture
