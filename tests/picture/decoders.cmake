@@ -11,5 +11,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/PcxDecoderTest.cpp
     decoders/IconDecoderTest.cpp
     decoders/WebpDecoderTest.cpp
-  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF PkgConfig::WEBP_ENCODE
+    decoders/HeifDecoderTest.cpp
+  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF PkgConfig::WEBP_ENCODE PkgConfig::HEIF
   LABELS picture)

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "HeifWriter.h"
+#include "picture/Decode.h"
+#include "picture/HeifDecoder.h"
+#include "picture/Sniff.h"
+
+namespace vantrel::picture {
+namespace {
+
+using namespace vantrel::picture::testing;
+
+// Lossless HEVC and AV1 through libheif's colour conversion come back within a step.
+constexpr int kTolerance = 2;
+
+struct Codec {
+    const char* name;
+    HeifCodec codec;
+    PictureFormat format;
+};
+constexpr Codec kCodecs[] = {{"HEIF", HeifCodec::Hevc, PictureFormat::Heif},
+                             {"AVIF", HeifCodec::Av1, PictureFormat::Avif}};
+
+#define VANTREL_SKIP_WITHOUT_ENCODER(codec) \
+    if (const std::string missing = heifEncoderMissing(codec); !missing.empty()) GTEST_SKIP() << missing
+
+// The fixture as a viewer shows it stored with EXIF orientation `orientation` (1 to 8).
+Image oriented(const Image& stored, int orientation) {
+    const int w = stored.width();
+    const int h = stored.height();
+    const bool turned = orientation >= 5;
+    Image out = *Image::create(turned ? h : w, turned ? w : h);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
+                default:
+                    break;
+            }
+            std::copy_n(stored.pixel(sx, sy), 3, out.pixel(x, y));
+        }
+    }
+    return out;
+}
+
+::testing::AssertionResult near(const Image& got, const Image& want, int tolerance) {
+    if (got.width() != want.width() || got.height() != want.height())
+        return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << ", expected "
+                                             << want.width() << "x" << want.height();
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(got.pixel(x, y)[c] - want.pixel(x, y)[c]) > tolerance)
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(HeifDecoder, DecodesTheRightWayUpWithTheRightColours) {
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
+        const Bytes bytes = writeHeif({.codec = codec.codec});
+        EXPECT_EQ(sniffFormat(bytes), codec.format);
+        const auto image = decodePictureWithReason(bytes);
+        ASSERT_TRUE(image.has_value()) << describe(image.cause());
+        EXPECT_TRUE(matchesPicture(*image, kTolerance));
+        EXPECT_FALSE(image->hasCoverage());
+    }
+}
+
+TEST(HeifDecoder, AppliesTheContainersRotationAndMirroringButNotExifOnTop) {
+    // EXIF, little-endian: one entry, tag 0x0112 (orientation), type 3 (short), value 6.
+    const Bytes exifTurned{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
+                           0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
+    const Image fixture = fixturePicture();
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
+        for (const int orientation : {2, 3, 4, 5, 6, 7, 8}) {
+            SCOPED_TRACE(orientation);
+            const auto image =
+                decodeHeif(writeHeif({.codec = codec.codec, .orientation = heif_orientation(orientation)}));
+            ASSERT_TRUE(image.has_value()) << describe(image.cause());
+            EXPECT_TRUE(near(*image, oriented(fixture, orientation), kTolerance));
+        }
+        // The writer says the same in both places; the boxes alone are followed.
+        const auto both = decodeHeif(writeHeif(
+            {.codec = codec.codec, .orientation = heif_orientation_rotate_90_cw, .exif = exifTurned}));
+        ASSERT_TRUE(both.has_value()) << describe(both.cause());
+        EXPECT_TRUE(near(*both, oriented(fixture, 6), kTolerance));
+        const auto exifOnly = decodeHeif(writeHeif({.codec = codec.codec, .exif = exifTurned}));
+        ASSERT_TRUE(exifOnly.has_value()) << describe(exifOnly.cause());
+        EXPECT_TRUE(matchesPicture(*exifOnly, kTolerance));
+    }
+}
+
+TEST(HeifDecoder, AlphaBecomesCoverage) {
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
+        const auto image = decodeHeif(writeHeif({.codec = codec.codec, .alpha = true}));
+        ASSERT_TRUE(image.has_value()) << describe(image.cause());
+        ASSERT_TRUE(image->hasCoverage());
+        for (int y = 0; y < kPictureHeight; ++y) {
+            for (int x = 0; x < kPictureWidth; ++x) {
+                EXPECT_NEAR(image->coverageRow(y)[x], heifAlpha(x), kTolerance) << x << "," << y;
+                if (heifAlpha(x) > 8) {
+                    const Colour want = pictureColour(x, y);
+                    const Colour got = colourAt(*image, x, y);
+                    EXPECT_NEAR(got.red, want.red, kTolerance) << x << "," << y;
+                    EXPECT_NEAR(got.blue, want.blue, kTolerance) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// The first box of the given four-letter type, from its size field; npos when none.
+std::size_t findBox(const Bytes& bytes, const char* type, std::size_t from = 0) {
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find(type, from + 4);
+    return at == std::string::npos ? at : at - 4;
+}
+
+// Every image size property (ispe: size, type, version and flags, width, height) set to
+// width x height: the primary item's and those of the tiles it may be made of.
+Bytes withSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
+    for (std::size_t at = findBox(bytes, "ispe"); at != std::string::npos;
+         at = findBox(bytes, "ispe", at + 1)) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.at(at + 12 + i) = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+            bytes.at(at + 16 + i) = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        }
+    }
+    return bytes;
+}
+
+TEST(HeifDecoder, RefusesDamagedCutAndOversizedFiles) {
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
+        const Bytes good = writeHeif({.codec = codec.codec});
+        Bytes noPrimary = good;
+        const std::size_t pitm = findBox(good, "pitm");
+        ASSERT_NE(pitm, std::string::npos);
+        noPrimary[pitm + 7] = 'x';  // "pitx": no box names the primary item
+
+        const struct {
+            const char* name;
+            Bytes bytes;
+            DecodeCause cause;
+        } cases[] = {
+            {"cut inside the file type box", truncated(good, 14), DecodeCause::HeifCut},
+            {"cut inside the meta box", truncated(good, 60), DecodeCause::HeifCut},
+            {"cut inside the coded data", truncated(good, good.size() - 10), DecodeCause::HeifCut},
+            {"primary item missing", noPrimary, DecodeCause::HeifNoPrimaryImage},
+            // libheif's own limit, set to the side limit, refuses it while reading the boxes.
+            {"wider than the limit", withSize(good, 16385, 7), DecodeCause::HeifSecurityLimit},
+            {"as wide as the limit, too many pixels", withSize(good, 16384, 4097),
+             DecodeCause::TooManyPixels},
+            {"width 0", withSize(good, 0, 7), DecodeCause::EmptyPicture},
+        };
+        for (const auto& c : cases) {
+            const auto image = decodePictureWithReason(c.bytes);
+            EXPECT_FALSE(image.has_value()) << c.name;
+            EXPECT_EQ(describe(image.cause()), describe(c.cause)) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::picture
