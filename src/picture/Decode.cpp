@@ -2,12 +2,14 @@
 
 #include "picture/BmpDecoder.h"
 #include "picture/GifDecoder.h"
+#include "picture/HeifDecoder.h"
 #include "picture/IconDecoder.h"
 #include "picture/JpegDecoder.h"
 #include "picture/PcxDecoder.h"
 #include "picture/PngDecoder.h"
 #include "picture/Sniff.h"
 #include "picture/TiffDecoder.h"
+#include "picture/WebpDecoder.h"
 
 namespace vantrel::picture {
 
@@ -28,6 +30,11 @@ Decoded decodePictureWithReason(ByteView bytes) {
             return decodePng(bytes);
         case PictureFormat::Tiff:
             return decodeTiff(bytes);
+        case PictureFormat::Webp:
+            return decodeWebp(bytes);
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+            return decodeHeif(bytes);
         case PictureFormat::Unknown:
             break;
     }

@@ -14,7 +14,7 @@ namespace vantrel::picture {
 inline constexpr std::size_t kSignatureBytes = 8;
 
 // The picture formats told apart by their first bytes (see pictureFormats for the table).
-enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff };
+enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff, Webp, Heif, Avif };
 
 // One row of the format table: everything that is said about a format anywhere (sniffing,
 // the batch command's help and error texts) comes from its row.
