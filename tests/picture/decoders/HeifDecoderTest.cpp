@@ -143,26 +143,6 @@ TEST(HeifDecoder, AlphaBecomesCoverage) {
     }
 }
 
-// The first box of the given four-letter type, from its size field; npos when none.
-std::size_t findBox(const Bytes& bytes, const char* type, std::size_t from = 0) {
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t at = text.find(type, from + 4);
-    return at == std::string::npos ? at : at - 4;
-}
-
-// Every image size property (ispe: size, type, version and flags, width, height) set to
-// width x height: the primary item's and those of the tiles it may be made of.
-Bytes withSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
-    for (std::size_t at = findBox(bytes, "ispe"); at != std::string::npos;
-         at = findBox(bytes, "ispe", at + 1)) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.at(at + 12 + i) = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-            bytes.at(at + 16 + i) = static_cast<std::uint8_t>(height >> (24 - 8 * i));
-        }
-    }
-    return bytes;
-}
-
 TEST(HeifDecoder, RefusesDamagedCutAndOversizedFiles) {
     for (const Codec& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
@@ -183,10 +163,10 @@ TEST(HeifDecoder, RefusesDamagedCutAndOversizedFiles) {
             {"cut inside the coded data", truncated(good, good.size() - 10), DecodeCause::HeifCut},
             {"primary item missing", noPrimary, DecodeCause::HeifNoPrimaryImage},
             // libheif's own limit, set to the side limit, refuses it while reading the boxes.
-            {"wider than the limit", withSize(good, 16385, 7), DecodeCause::HeifSecurityLimit},
-            {"as wide as the limit, too many pixels", withSize(good, 16384, 4097),
+            {"wider than the limit", withHeifSize(good, 16385, 7), DecodeCause::HeifSecurityLimit},
+            {"as wide as the limit, too many pixels", withHeifSize(good, 16384, 4097),
              DecodeCause::TooManyPixels},
-            {"width 0", withSize(good, 0, 7), DecodeCause::EmptyPicture},
+            {"width 0", withHeifSize(good, 0, 7), DecodeCause::EmptyPicture},
         };
         for (const auto& c : cases) {
             const auto image = decodePictureWithReason(c.bytes);

@@ -106,4 +106,24 @@ inline Bytes writeHeif(const HeifOptions& options) {
     return bytes;
 }
 
+// The first box of the given four-letter type, from its size field; npos when none.
+inline std::size_t findBox(const Bytes& bytes, const char* type, std::size_t from = 0) {
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find(type, from + 4);
+    return at == std::string::npos ? at : at - 4;
+}
+
+// Every image size property (ispe: size, type, version and flags, width, height) set to
+// width x height: the primary item's and those of the tiles it may be made of.
+inline Bytes withHeifSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
+    for (std::size_t at = findBox(bytes, "ispe"); at != std::string::npos;
+         at = findBox(bytes, "ispe", at + 1)) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.at(at + 12 + i) = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+            bytes.at(at + 16 + i) = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        }
+    }
+    return bytes;
+}
+
 }  // namespace vantrel::picture::testing

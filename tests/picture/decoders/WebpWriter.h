@@ -122,4 +122,26 @@ inline Bytes writeWebp(const WebpOptions& options) {
     return bytes;
 }
 
+// Sets the width and height of a lossless file's VP8L header (14 bits each, less one,
+// after the signature byte) in a simple-format file ("RIFF", size, "WEBP", "VP8L", size).
+inline Bytes withLosslessSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
+    constexpr std::size_t kSizeBits = 21;
+    const std::uint32_t old = bytes.at(kSizeBits) | (bytes.at(kSizeBits + 1) << 8) |
+                              (bytes.at(kSizeBits + 2) << 16) |
+                              (std::uint32_t{bytes.at(kSizeBits + 3)} << 24);
+    const std::uint32_t bits = (old & 0xF0000000u) | ((height - 1) << 14) | (width - 1);
+    patchU32(bytes, kSizeBits, bits);
+    return bytes;
+}
+
+// The canvas size of an extended file's VP8X chunk (24 bits each, less one).
+inline Bytes withCanvasSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
+    constexpr std::size_t kCanvas = 24;
+    for (int i = 0; i < 3; ++i) {
+        bytes.at(kCanvas + i) = static_cast<std::uint8_t>((width - 1) >> (8 * i));
+        bytes.at(kCanvas + 3 + i) = static_cast<std::uint8_t>((height - 1) >> (8 * i));
+    }
+    return bytes;
+}
+
 }  // namespace vantrel::picture::testing
