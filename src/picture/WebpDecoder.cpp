@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vantrel::picture {
@@ -12,6 +13,26 @@ namespace vantrel::picture {
 namespace {
 
 constexpr int kBgraBytes = 4;
+
+// An extended file: "RIFF", size, "WEBP", then the VP8X chunk ("VP8X", size, flags and
+// reserved bytes), whose canvas width and height less one are 24-bit little-endian numbers.
+constexpr std::size_t kFirstChunkAt = 12;
+constexpr std::uint8_t kExtendedChunk[] = {'V', 'P', '8', 'X'};
+constexpr std::size_t kCanvasAt = 24;
+constexpr std::size_t kCanvasEnd = kCanvasAt + 6;
+
+// The canvas size an extended file states, checked against the limits as it stands:
+// libwebp refuses a canvas of more than 2^32 pixels as damage.
+std::optional<DecodeCause> checkCanvasSize(ByteView bytes) {
+    if (bytes.size() < kCanvasEnd ||
+        std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) != 0)
+        return std::nullopt;
+    const auto side = [&](std::size_t at) {
+        return 1 + (std::int64_t{bytes[at]} | (std::int64_t{bytes[at + 1]} << 8) |
+                    (std::int64_t{bytes[at + 2]} << 16));
+    };
+    return limitsCause(side(kCanvasAt), side(kCanvasAt + 3));
+}
 
 DecodeCause headerCause(VP8StatusCode status) {
     switch (status) {
@@ -132,6 +153,7 @@ Decoded decodeFirstFrame(ByteView bytes) {
 }  // namespace
 
 Decoded decodeWebp(ByteView bytes) {
+    if (const auto cause = checkCanvasSize(bytes)) return *cause;
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return headerCause(status);

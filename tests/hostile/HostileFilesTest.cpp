@@ -243,6 +243,7 @@ TEST(HostileFiles, EveryFileReachesTheDecoderOfItsFormat) {
         {"cursor_", picture::PictureFormat::Cursor}, {"pcx_", picture::PictureFormat::Pcx},
         {"gif_", picture::PictureFormat::Gif},       {"jpeg_", picture::PictureFormat::Jpeg},
         {"png_", picture::PictureFormat::Png},       {"tiff_", picture::PictureFormat::Tiff},
+        {"webp_", picture::PictureFormat::Webp},     {"heif_", picture::PictureFormat::Heif},
     };
     std::set<std::string> names;
     for (const HostileFile& file : hostileFiles()) {
