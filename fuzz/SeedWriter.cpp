@@ -270,6 +270,7 @@ std::vector<Seed> heifSeeds() {
         seeds.push_back({"turned-mirrored.heic",
                          writeHeif({.orientation = heif_orientation_rotate_90_cw_then_flip_horizontally})});
         seeds.push_back({"exif.heic", writeHeif({.exif = kExifTurned})});
+        seeds.push_back({"deep.heic", writeHeif({.bitDepth = 10})});
     }
     if (heifEncoderMissing(HeifCodec::Av1).empty()) {
         seeds.push_back({"plain.avif", writeHeif({.codec = HeifCodec::Av1})});

@@ -83,16 +83,36 @@ Image oriented(const Image& stored, int orientation) {
     return ::testing::AssertionSuccess();
 }
 
+// The bit depth of the primary image as stored, read through libheif; 0 when unreadable.
+int storedBitDepth(const Bytes& bytes) {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    int bits = 0;
+    if (heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code ==
+            heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok)
+        bits = heif_image_handle_get_luma_bits_per_pixel(handle);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return bits;
+}
+
 TEST(HeifDecoder, DecodesTheRightWayUpWithTheRightColours) {
     for (const Codec& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
         VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
-        const Bytes bytes = writeHeif({.codec = codec.codec});
-        EXPECT_EQ(sniffFormat(bytes), codec.format);
-        const auto image = decodePictureWithReason(bytes);
-        ASSERT_TRUE(image.has_value()) << describe(image.cause());
-        EXPECT_TRUE(matchesPicture(*image, kTolerance));
-        EXPECT_FALSE(image->hasCoverage());
+        for (const int bitDepth : {8, 10}) {
+            SCOPED_TRACE(bitDepth);
+            // aom's encoder asserts on 10-bit RGB 4:4:4 (the identity matrix) in Debian 12's 3.6.
+            if (bitDepth > 8 && codec.codec == HeifCodec::Av1) continue;
+            const Bytes bytes = writeHeif({.codec = codec.codec, .bitDepth = bitDepth});
+            EXPECT_EQ(sniffFormat(bytes), codec.format);
+            EXPECT_EQ(storedBitDepth(bytes), bitDepth);
+            const auto image = decodePictureWithReason(bytes);
+            ASSERT_TRUE(image.has_value()) << describe(image.cause());
+            EXPECT_TRUE(matchesPicture(*image, kTolerance));
+            EXPECT_FALSE(image->hasCoverage());
+        }
     }
 }
 

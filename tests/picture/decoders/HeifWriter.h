@@ -20,6 +20,7 @@ struct HeifOptions {
     bool alpha = false;                                      // heifAlpha() as the alpha channel
     heif_orientation orientation = heif_orientation_normal;  // written as irot/imir
     Bytes exif;                                              // an EXIF block, when not empty
+    int bitDepth = 8;  // 8, or 10 (the fixture's colours scaled to 10 bits)
     int width = kPictureWidth;
     int height = kPictureHeight;
 };
@@ -60,24 +61,34 @@ inline Bytes writeHeif(const HeifOptions& options) {
                   heif_error_Ok &&
               heif_encoder_set_lossless(encoder, 1).code == heif_error_Ok &&
               heif_encoder_set_parameter_string(encoder, "chroma", "444").code == heif_error_Ok;
-    ok = ok &&
-         heif_image_create(options.width, options.height, heif_colorspace_RGB,
-                           options.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image)
-                 .code == heif_error_Ok;
-    ok = ok && heif_image_add_plane(image, heif_channel_interleaved, options.width, options.height, 8).code ==
+    const bool deep = options.bitDepth > 8;
+    const heif_chroma chroma =
+        deep ? (options.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+             : (options.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    ok = ok && heif_image_create(options.width, options.height, heif_colorspace_RGB, chroma, &image).code ==
                    heif_error_Ok;
+    ok = ok && heif_image_add_plane(image, heif_channel_interleaved, options.width, options.height,
+                                    options.bitDepth)
+                       .code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         std::uint8_t* rows = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        const int step = options.alpha ? 4 : 3;
+        const int samples = options.alpha ? 4 : 3;
+        const int maximum = (1 << options.bitDepth) - 1;
         for (int y = 0; y < options.height; ++y) {
             for (int x = 0; x < options.width; ++x) {
                 const Colour c = pictureColour(x, y, options.width, options.height);
-                std::uint8_t* p = rows + y * stride + x * step;
-                p[0] = c.red;
-                p[1] = c.green;
-                p[2] = c.blue;
-                if (options.alpha) p[3] = heifAlpha(x, options.width);
+                const std::uint8_t values[] = {c.red, c.green, c.blue, heifAlpha(x, options.width)};
+                for (int i = 0; i < samples; ++i) {
+                    const int value = values[i] * maximum / 255;
+                    if (deep) {
+                        std::uint8_t* p = rows + y * stride + (x * samples + i) * 2;
+                        p[0] = static_cast<std::uint8_t>(value);
+                        p[1] = static_cast<std::uint8_t>(value >> 8);
+                    } else {
+                        rows[y * stride + x * samples + i] = static_cast<std::uint8_t>(value);
+                    }
+                }
             }
         }
         // RGB coded as it is (identity matrix, full range): lossless means exact colours.
