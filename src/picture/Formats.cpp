@@ -180,8 +180,8 @@ constexpr FormatInfo kFormats[] = {
      "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below",
      isPng},
     {PictureFormat::Webp, "WebP", kWebpMime, kWebpExtensions,
-     "lossy, lossless and extended; the first frame of an animation; its transparent parts are blended over "
-     "what is below",
+     "lossy, lossless and extended; the first frame of an animation; turned upright by its EXIF orientation; "
+     "its transparent parts are blended over what is below",
      isWebp},
     {PictureFormat::Heif, "HEIF", kHeifMime, kHeifExtensions,
      "HEIC photos: the primary image, turned and mirrored as the file says, deeper colours reduced to 8 "

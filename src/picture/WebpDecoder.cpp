@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "picture/ExifOrientation.h"
+#include "picture/Orientation.h"
+
 namespace vantrel::picture {
 
 namespace {
@@ -21,12 +24,15 @@ constexpr std::uint8_t kExtendedChunk[] = {'V', 'P', '8', 'X'};
 constexpr std::size_t kCanvasAt = 24;
 constexpr std::size_t kCanvasEnd = kCanvasAt + 6;
 
+bool isExtended(ByteView bytes) {
+    return bytes.size() >= kCanvasEnd &&
+           std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) == 0;
+}
+
 // The canvas size an extended file states, checked against the limits as it stands:
 // libwebp refuses a canvas of more than 2^32 pixels as damage.
 std::optional<DecodeCause> checkCanvasSize(ByteView bytes) {
-    if (bytes.size() < kCanvasEnd ||
-        std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) != 0)
-        return std::nullopt;
+    if (!isExtended(bytes)) return std::nullopt;
     const auto side = [&](std::size_t at) {
         return 1 + (std::int64_t{bytes[at]} | (std::int64_t{bytes[at + 1]} << 8) |
                     (std::int64_t{bytes[at + 2]} << 16));
@@ -150,6 +156,39 @@ Decoded decodeFirstFrame(ByteView bytes) {
     return result;
 }
 
+// What the EXIF reader takes: the block as a JPEG carries it, "Exif\0\0" and a TIFF
+// structure. A WebP EXIF chunk holds the TIFF structure alone, though some writers keep the
+// JPEG prefix in it.
+constexpr std::uint8_t kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+
+// The orientation the file's EXIF chunk asks for; Normal without one, or when the chunks
+// cannot be listed (the picture itself decoded, so it is shown as stored).
+Orientation exifOrientation(ByteView bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer) return Orientation::Normal;
+    Orientation orientation = Orientation::Normal;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, "EXIF", 1, &chunk)) {
+        const ByteView payload(chunk.chunk.bytes, chunk.chunk.size);
+        if (payload.size() >= sizeof kExifPrefix &&
+            std::memcmp(payload.data(), kExifPrefix, sizeof kExifPrefix) == 0) {
+            orientation = readExifOrientation(payload).orientation;
+        } else {
+            try {
+                Bytes block(std::begin(kExifPrefix), std::end(kExifPrefix));
+                block.insert(block.end(), payload.begin(), payload.end());
+                orientation = readExifOrientation(block).orientation;
+            } catch (const std::bad_alloc&) {
+                // Without memory for the copy the picture is shown as stored.
+            }
+        }
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return orientation;
+}
+
 }  // namespace
 
 Decoded decodeWebp(ByteView bytes) {
@@ -158,7 +197,10 @@ Decoded decodeWebp(ByteView bytes) {
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return headerCause(status);
     if (const auto cause = limitsCause(features.width, features.height)) return *cause;
-    return features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
+    Decoded image = features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
+    // Only an extended file has chunks besides the picture's.
+    if (!image || !isExtended(bytes)) return image;
+    return orientImage(std::move(*image), exifOrientation(bytes));
 }
 
 }  // namespace vantrel::picture

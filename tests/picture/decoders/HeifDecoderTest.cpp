@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ExifWriter.h"
 #include "HeifWriter.h"
 #include "picture/Decode.h"
 #include "picture/HeifDecoder.h"
@@ -25,51 +26,6 @@ constexpr Codec kCodecs[] = {{"HEIF", HeifCodec::Hevc, PictureFormat::Heif},
 
 #define VANTREL_SKIP_WITHOUT_ENCODER(codec) \
     if (const std::string missing = heifEncoderMissing(codec); !missing.empty()) GTEST_SKIP() << missing
-
-// The fixture as a viewer shows it stored with EXIF orientation `orientation` (1 to 8).
-Image oriented(const Image& stored, int orientation) {
-    const int w = stored.width();
-    const int h = stored.height();
-    const bool turned = orientation >= 5;
-    Image out = *Image::create(turned ? h : w, turned ? w : h);
-    for (int y = 0; y < out.height(); ++y) {
-        for (int x = 0; x < out.width(); ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-                case 2:
-                    sx = w - 1 - x;
-                    break;
-                case 3:
-                    sx = w - 1 - x;
-                    sy = h - 1 - y;
-                    break;
-                case 4:
-                    sy = h - 1 - y;
-                    break;
-                case 5:
-                    sx = y;
-                    sy = x;
-                    break;
-                case 6:
-                    sx = y;
-                    sy = h - 1 - x;
-                    break;
-                case 7:
-                    sx = w - 1 - y;
-                    sy = h - 1 - x;
-                    break;
-                case 8:
-                    sx = w - 1 - y;
-                    sy = x;
-                    break;
-                default:
-                    break;
-            }
-            std::copy_n(stored.pixel(sx, sy), 3, out.pixel(x, y));
-        }
-    }
-    return out;
-}
 
 ::testing::AssertionResult near(const Image& got, const Image& want, int tolerance) {
     if (got.width() != want.width() || got.height() != want.height())
@@ -129,13 +85,13 @@ TEST(HeifDecoder, AppliesTheContainersRotationAndMirroringButNotExifOnTop) {
             const auto image =
                 decodeHeif(writeHeif({.codec = codec.codec, .orientation = heif_orientation(orientation)}));
             ASSERT_TRUE(image.has_value()) << describe(image.cause());
-            EXPECT_TRUE(near(*image, oriented(fixture, orientation), kTolerance));
+            EXPECT_TRUE(near(*image, uprightPicture(fixture, orientation), kTolerance));
         }
         // The writer says the same in both places; the boxes alone are followed.
         const auto both = decodeHeif(writeHeif(
             {.codec = codec.codec, .orientation = heif_orientation_rotate_90_cw, .exif = exifTurned}));
         ASSERT_TRUE(both.has_value()) << describe(both.cause());
-        EXPECT_TRUE(near(*both, oriented(fixture, 6), kTolerance));
+        EXPECT_TRUE(near(*both, uprightPicture(fixture, 6), kTolerance));
         const auto exifOnly = decodeHeif(writeHeif({.codec = codec.codec, .exif = exifTurned}));
         ASSERT_TRUE(exifOnly.has_value()) << describe(exifOnly.cause());
         EXPECT_TRUE(matchesPicture(*exifOnly, kTolerance));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ExifWriter.h"
 #include "WebpWriter.h"
 #include "picture/Decode.h"
 #include "picture/WebpDecoder.h"
@@ -52,6 +53,36 @@ TEST(WebpDecoder, DecodesTheRightWayUpWithTheRightColours) {
         }
         EXPECT_FALSE(image->hasCoverage()) << "an opaque WebP carries no coverage";
     }
+}
+
+TEST(WebpDecoder, TurnsThePictureUprightAsItsExifSays) {
+    const Image fixture = fixturePicture();
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const Bytes block = orientationBlock(static_cast<std::uint32_t>(orientation));
+        // WebP's chunk is the TIFF structure alone; some writers keep JPEG's "Exif\0\0" before it.
+        const Bytes tiffOnly(block.begin() + 6, block.end());
+        for (const Bytes& exif : {tiffOnly, block}) {
+            const auto image = decodePictureWithReason(writeWebp({.exif = exif}));
+            ASSERT_TRUE(image.has_value()) << describe(image.cause());
+            EXPECT_EQ(*image, uprightPicture(fixture, orientation));
+        }
+        const auto animated = decodeWebp(writeWebp({.animated = true, .exif = tiffOnly}));
+        ASSERT_TRUE(animated.has_value()) << describe(animated.cause());
+        EXPECT_EQ(*animated, uprightPicture(fixture, orientation));
+    }
+    // The coverage plane turns with the picture: opaque on the stored left, now at the top.
+    const auto turned = decodeWebp(writeWebp({.alpha = true, .exif = orientationBlock(6)}));
+    ASSERT_TRUE(turned.has_value());
+    ASSERT_TRUE(turned->hasCoverage());
+    EXPECT_EQ(turned->coverageRow(0)[0], webpAlpha(0));
+    EXPECT_EQ(turned->coverageRow(kPictureWidth - 1)[0], webpAlpha(kPictureWidth - 1));
+    // A damaged EXIF chunk leaves the picture as stored.
+    Bytes damaged = orientationBlock(6);
+    damaged[6] = 'X';  // neither "II" nor "MM"
+    const auto asStored = decodeWebp(writeWebp({.exif = damaged}));
+    ASSERT_TRUE(asStored.has_value());
+    EXPECT_TRUE(matchesPicture(*asStored));
 }
 
 TEST(WebpDecoder, AlphaBecomesCoverage) {
