@@ -156,9 +156,6 @@ constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 //   "BM"                                    BMP
 //   FF D8                                   JPEG
 //   89 "PNG" 0D 0A 1A 0A                    PNG (beyond the classic table)
-//   "RIFF", 4 bytes, "WEBP"                  WebP
-//   size, "ftyp", heic heix hevc            HEIF; mif1 or msf1 too, unless an AV1 brand is listed
-//   size, "ftyp", avif avis                 AVIF; mif1 or msf1 too, with avif or avis listed
 //   "RIFF", 4 bytes, "WEBP"                 WebP
 //   size, "ftyp", heic heix hevc            HEIF; mif1 or msf1 too, unless an AV1 brand is listed
 //   size, "ftyp", avif avis                 AVIF; mif1 or msf1 too, with avif or avis listed

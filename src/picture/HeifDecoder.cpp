@@ -13,6 +13,7 @@ namespace {
 constexpr int kRgbBytes = 3;
 constexpr int kRgbaBytes = 4;
 constexpr int kFull = 255;
+constexpr const char* kAv1Decoder = "aom";
 
 // libheif registers its codecs once per process; they stay until the process ends.
 void initialiseOnce() {
@@ -116,6 +117,10 @@ Decoded decodePrimary(const heif_image_handle* handle) {
     std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     if (!options) return DecodeCause::OutOfMemory;
     options->convert_hdr_to_8bit = 1;
+    // AV1 through aom: dav1d, libheif's first choice, prints to the standard error on
+    // damaged data, and libheif 1.15's dav1d plugin then loses the block it wrapped the
+    // data in. libheif takes its usual decoder for a codec that aom does not decode (HEVC).
+    options->decoder_id = kAv1Decoder;
     heif_image* decodedImage = nullptr;
     const heif_error error =
         heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,

@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -309,6 +310,17 @@ std::vector<HostileFile> heifFiles() {
     files.push_back(
         {"heif_past_the_pixel_limit", withHeifSize(good, 16384, 16384), DecodeCause::TooManyPixels});
     files.push_back({"heif_cut_in_its_coded_data", truncated(good, good.size() - 10), DecodeCause::HeifCut});
+    // An AV1 item of no bytes: iloc (size, type, version and flags, then the sizes of the
+    // offset and length fields in four bits each) says lengths have 0 bytes. dav1d, through
+    // libheif, refused it and lost a block.
+    if (heifEncoderMissing(HeifCodec::Av1).empty()) {
+        Bytes empty = writeHeif({.codec = HeifCodec::Av1});
+        const std::size_t iloc = findBox(empty, "iloc");
+        if (iloc != std::string::npos) {
+            empty.at(iloc + 12) &= 0xF0;
+            files.push_back({"avif_item_of_no_bytes", empty, DecodeCause::HeifDataDamaged});
+        }
+    }
     return files;
 }
 

@@ -244,6 +244,7 @@ TEST(HostileFiles, EveryFileReachesTheDecoderOfItsFormat) {
         {"gif_", picture::PictureFormat::Gif},       {"jpeg_", picture::PictureFormat::Jpeg},
         {"png_", picture::PictureFormat::Png},       {"tiff_", picture::PictureFormat::Tiff},
         {"webp_", picture::PictureFormat::Webp},     {"heif_", picture::PictureFormat::Heif},
+        {"avif_", picture::PictureFormat::Avif},
     };
     std::set<std::string> names;
     for (const HostileFile& file : hostileFiles()) {

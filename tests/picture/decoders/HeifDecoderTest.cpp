@@ -129,11 +129,17 @@ TEST(HeifDecoder, RefusesDamagedCutAndOversizedFiles) {
         ASSERT_NE(pitm, std::string::npos);
         noPrimary[pitm + 7] = 'x';  // "pitx": no box names the primary item
 
+        Bytes codedDataZeroed = good;
+        const std::size_t mdat = findBox(good, "mdat");
+        ASSERT_NE(mdat, std::string::npos);
+        std::fill(codedDataZeroed.begin() + mdat + 8, codedDataZeroed.end(), 0);
+
         const struct {
             const char* name;
             Bytes bytes;
             DecodeCause cause;
         } cases[] = {
+            {"coded data zeroed", codedDataZeroed, DecodeCause::HeifDataDamaged},
             {"cut inside the file type box", truncated(good, 14), DecodeCause::HeifCut},
             {"cut inside the meta box", truncated(good, 60), DecodeCause::HeifCut},
             {"cut inside the coded data", truncated(good, good.size() - 10), DecodeCause::HeifCut},
