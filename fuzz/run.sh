@@ -50,6 +50,8 @@ fi
 # within the limits reaches 1 GiB (a larger request is a finding on its own).
 options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1)
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# What libraries below us are known to lose (scripts/lsan.supp), as in ./test.sh's runs.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 
 status=0
 for name in "${targets[@]}"; do

@@ -118,8 +118,9 @@ Decoded decodePrimary(const heif_image_handle* handle) {
     if (!options) return DecodeCause::OutOfMemory;
     options->convert_hdr_to_8bit = 1;
     // AV1 through aom: dav1d, libheif's first choice, prints to the standard error on
-    // damaged data, and libheif 1.15's dav1d plugin then loses the block it wrapped the
-    // data in. libheif takes its usual decoder for a codec that aom does not decode (HEVC).
+    // damaged data, and libheif 1.15's dav1d plugin loses the block it wrapped an item's
+    // data in when dav1d refuses it. libheif takes its usual decoder for a codec that aom
+    // does not decode (HEVC), and for an AVIF's alpha image, whatever the options say.
     options->decoder_id = kAv1Decoder;
     heif_image* decodedImage = nullptr;
     const heif_error error =
