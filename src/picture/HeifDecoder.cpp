@@ -42,8 +42,8 @@ DecodeCause causeOf(const heif_error& error, bool decoding) {
 }
 
 // libheif reads a box that runs past the end of the file as if the file ended before it,
-// and then misses the box ("no meta box"); so the top-level boxes are walked first, and
-// one that does not fit is a file cut short. A box is a big-endian size (1: a 64-bit size
+// and then misses the box ("no meta box"); so when it gives up, the top-level boxes are
+// walked, and one that does not fit says the file is cut short. A box is a big-endian size (1: a 64-bit size
 // follows the type; 0: up to the end of the file) and a four-letter type.
 bool topLevelBoxesFit(ByteView bytes) {
     constexpr std::uint64_t kHeaderBytes = 8;
@@ -148,21 +148,24 @@ Decoded decodePrimary(const heif_image_handle* handle) {
 }  // namespace
 
 Decoded decodeHeif(ByteView bytes) {
-    if (!topLevelBoxesFit(bytes)) return DecodeCause::HeifCut;
     initialiseOnce();
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context) return DecodeCause::OutOfMemory;
     heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
     heif_error error =
         heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr);
-    if (error.code != heif_error_Ok) return causeOf(error, false);
+    if (error.code != heif_error_Ok)
+        return topLevelBoxesFit(bytes) ? causeOf(error, false) : DecodeCause::HeifCut;
 
     heif_image_handle* primary = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &primary);
     std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
     if (error.code != heif_error_Ok) return causeOf(error, false);
     if (!handle) return DecodeCause::HeifNoPrimaryImage;
-    return decodePrimary(handle.get());
+    Decoded image = decodePrimary(handle.get());
+    if (!image && image.cause() != DecodeCause::HeifCut && !topLevelBoxesFit(bytes))
+        return DecodeCause::HeifCut;
+    return image;
 }
 
 }  // namespace vantrel::picture

@@ -298,12 +298,14 @@ std::vector<HostileFile> heifFiles() {
     std::vector<HostileFile> files;
     if (!heifEncoderMissing(HeifCodec::Hevc).empty()) return files;
     const Bytes good = writeHeif({});
-    // A coded data box that claims 4 GiB, in a file of a few hundred bytes.
+    // A coded data box that claims 4 GiB, in a file of a few hundred bytes: nothing is
+    // allocated for it, and as every item lies inside the file, the picture is whole.
     Bytes longBox = good;
     const std::size_t mdat = findBox(good, "mdat");
     if (mdat != std::string::npos) {
         for (int i = 0; i < 4; ++i) longBox.at(mdat + i) = 0xFF;
-        files.push_back({"heif_box_longer_than_the_file", longBox, DecodeCause::HeifCut});
+        files.push_back(
+            {"heif_box_longer_than_the_file", longBox, kPictureWidth, kPictureHeight, std::nullopt});
     }
     files.push_back(
         {"heif_huge_dimensions", withHeifSize(good, 0x7FFFFFFF, 0x7FFFFFFF), DecodeCause::HeifSecurityLimit});

@@ -69,6 +69,10 @@ TEST(HeifDecoder, DecodesTheRightWayUpWithTheRightColours) {
             EXPECT_TRUE(matchesPicture(*image, kTolerance));
             EXPECT_FALSE(image->hasCoverage());
         }
+        // A few bytes after the last box, as some writers pad files, are no box cut short.
+        Bytes padded = writeHeif({.codec = codec.codec});
+        padded.insert(padded.end(), {1, 2, 3});
+        EXPECT_TRUE(decodeHeif(padded).has_value());
     }
 }
 
