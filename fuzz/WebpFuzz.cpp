@@ -1,5 +1,6 @@
 // libFuzzer target: the WebP decoder through libwebp and libwebpdemux (still pictures and
-// the first frame of an animation).
+// the first frame of an animation), and its refusal from a head: a head that refuses the
+// file must name the cause the whole file is refused for.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +8,13 @@
 #include "picture/WebpDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vantrel::fuzz::checkPicture(vantrel::picture::decodeWebp(vantrel::ByteView(data, size)));
+    using namespace vantrel;
+    const ByteView bytes(data, size);
+    const picture::Decoded image = picture::decodeWebp(bytes);
+    fuzz::checkPicture(image);
+    for (const std::size_t head : {size / 2, size}) {
+        const auto refused = picture::webpHeadRefusal(bytes.first(head));
+        if (refused) VANTREL_FUZZ_CHECK(!image && image.cause() == *refused);
+    }
     return 0;
 }

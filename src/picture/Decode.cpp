@@ -53,9 +53,14 @@ std::optional<DecodeCause> refusalFromHead(ByteView head) {
             return pngHeadRefusal(head);
         case PictureFormat::Jpeg:
             return jpegHeadRefusal(head);
+        case PictureFormat::Webp:
+            return webpHeadRefusal(head);
         case PictureFormat::Icon:
         case PictureFormat::Cursor:
         case PictureFormat::Tiff:
+        // libheif reads the whole file: the boxes that size the picture may lie anywhere.
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
             return std::nullopt;
         case PictureFormat::Unknown:
             break;

@@ -45,6 +45,7 @@ constexpr std::uint8_t kPcxRunLength = 0x01;
 constexpr std::uint8_t kPcxVersionWithoutPalette = 3;
 
 static_assert(kPngSignature.size() <= kSignatureBytes);
+static_assert(kRiffFormAt + kWebpForm.size() <= kSignatureBytes && kMajorBrandAt + 4 <= kSignatureBytes);
 
 template <std::size_t N>
 bool startsWith(ByteView bytes, const std::array<std::uint8_t, N>& signature) {

@@ -189,14 +189,27 @@ Orientation exifOrientation(ByteView bytes) {
     return orientation;
 }
 
-}  // namespace
-
-Decoded decodeWebp(ByteView bytes) {
+// The checks of the headers, in decodeWebp's order; `features` is set when they pass.
+std::optional<DecodeCause> checkHeaders(ByteView bytes, WebPBitstreamFeatures& features) {
     if (const auto cause = checkCanvasSize(bytes)) return *cause;
-    WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return headerCause(status);
-    if (const auto cause = limitsCause(features.width, features.height)) return *cause;
+    return limitsCause(features.width, features.height);
+}
+
+}  // namespace
+
+std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
+    WebPBitstreamFeatures features;
+    const std::optional<DecodeCause> cause = checkHeaders(head, features);
+    // Headers that run past the head may yet be whole in the file.
+    if (cause == DecodeCause::WebpHeaderCut) return std::nullopt;
+    return cause;
+}
+
+Decoded decodeWebp(ByteView bytes) {
+    WebPBitstreamFeatures features;
+    if (const auto cause = checkHeaders(bytes, features)) return *cause;
     Decoded image = features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
     // Only an extended file has chunks besides the picture's.
     if (!image || !isExtended(bytes)) return image;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -12,5 +14,10 @@ namespace vantrel::picture {
 // before anything is allocated. No picture, with the cause, when the headers or the data
 // are damaged or cut short. Never throws.
 Decoded decodeWebp(ByteView bytes);
+
+// What decodeWebp refuses a file that begins with `head` for, when its headers decide it:
+// a canvas or picture size beyond the limits, headers that are damaged or name a feature
+// libwebp does not read. Nothing when they lie whole in the head and pass, or run past it.
+std::optional<DecodeCause> webpHeadRefusal(ByteView head);
 
 }  // namespace vantrel::picture
