@@ -123,6 +123,20 @@ TEST(HeifDecoder, AlphaBecomesCoverage) {
     }
 }
 
+// A reader stops after a head that refuses the file (a stream of no known format, too):
+// no head of a good file may.
+TEST(HeifDecoder, NoHeadOfAGoodFileRefusesIt) {
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        VANTREL_SKIP_WITHOUT_ENCODER(codec.codec);
+        const Bytes file = writeHeif({.codec = codec.codec, .alpha = true});
+        for (std::size_t length = 0; length <= file.size(); ++length) {
+            const auto refused = refusalFromHead(ByteView(file).first(length));
+            ASSERT_FALSE(refused.has_value()) << "head of " << length << ": " << describe(*refused);
+        }
+    }
+}
+
 TEST(HeifDecoder, RefusesDamagedCutAndOversizedFiles) {
     for (const Codec& codec : kCodecs) {
         SCOPED_TRACE(codec.name);

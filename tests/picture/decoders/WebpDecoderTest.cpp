@@ -109,6 +109,18 @@ TEST(WebpDecoder, AlphaBecomesCoverage) {
     }
 }
 
+// A reader stops after a head that refuses the file (a stream of no known format, too):
+// no head of a good file may.
+TEST(WebpDecoder, NoHeadOfAGoodFileRefusesIt) {
+    for (const Bytes& file : {writeWebp({}), writeWebp({.coding = WebpCoding::Lossy, .alpha = true}),
+                              writeWebp({.animated = true}), writeWebp({.exif = orientationBlock(6)})}) {
+        for (std::size_t length = 0; length <= file.size(); ++length) {
+            const auto refused = refusalFromHead(ByteView(file).first(length));
+            ASSERT_FALSE(refused.has_value()) << "head of " << length << ": " << describe(*refused);
+        }
+    }
+}
+
 TEST(WebpDecoder, RefusesDamagedCutAndOversizedFiles) {
     const Bytes lossless = writeWebp({});
     const Bytes lossy = writeWebp({.coding = WebpCoding::Lossy});
