@@ -200,6 +200,8 @@ std::optional<DecodeCause> checkHeaders(ByteView bytes, WebPBitstreamFeatures& f
 }  // namespace
 
 std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
+    // Before the end of an extended file's canvas size, its first check is still unknown.
+    if (head.size() < kCanvasEnd) return std::nullopt;
     WebPBitstreamFeatures features;
     const std::optional<DecodeCause> cause = checkHeaders(head, features);
     // Headers that run past the head may yet be whole in the file.
