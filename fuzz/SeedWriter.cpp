@@ -16,12 +16,14 @@
 #include "picture/decoders/BmpWriter.h"
 #include "picture/decoders/ExifWriter.h"
 #include "picture/decoders/GifWriter.h"
+#include "picture/decoders/HeifWriter.h"
 #include "picture/decoders/IconWriter.h"
 #include "picture/decoders/JpegWriter.h"
 #include "picture/decoders/PcxWriter.h"
 #include "picture/decoders/PngWriter.h"
 #include "picture/decoders/TestPicture.h"
 #include "picture/decoders/TiffWriter.h"
+#include "picture/decoders/WebpWriter.h"
 #include "skin/SkinData.h"
 
 namespace {
@@ -241,6 +243,50 @@ std::vector<Seed> exifSeeds() {
     return seeds;
 }
 
+// An EXIF block (little-endian TIFF) with one entry: the orientation, 6 (turned a quarter).
+const Bytes kExifTurned{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
+                        0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
+
+std::vector<Seed> webpSeeds() {
+    return {
+        {"lossless.webp", writeWebp({})},
+        {"lossy.webp", writeWebp({.coding = WebpCoding::Lossy})},
+        {"lossless-alpha.webp", writeWebp({.alpha = true})},
+        {"lossy-alpha.webp", writeWebp({.coding = WebpCoding::Lossy, .alpha = true})},
+        {"animated.webp", writeWebp({.animated = true})},
+        {"animated-lossy-alpha.webp",
+         writeWebp({.coding = WebpCoding::Lossy, .alpha = true, .animated = true})},
+        {"exif.webp", writeWebp({.exif = kExifTurned})},
+    };
+}
+
+// libheif's encoders (x265 for HEVC, aom or rav1e for AV1), when there are any; without
+// them, the sniffable starts of a file type box alone.
+std::vector<Seed> heifSeeds() {
+    std::vector<Seed> seeds;
+    if (heifEncoderMissing(HeifCodec::Hevc).empty()) {
+        seeds.push_back({"plain.heic", writeHeif({})});
+        seeds.push_back({"alpha.heic", writeHeif({.alpha = true})});
+        seeds.push_back({"turned-mirrored.heic",
+                         writeHeif({.orientation = heif_orientation_rotate_90_cw_then_flip_horizontally})});
+        seeds.push_back({"exif.heic", writeHeif({.exif = kExifTurned})});
+        seeds.push_back({"deep.heic", writeHeif({.bitDepth = 10})});
+    }
+    if (heifEncoderMissing(HeifCodec::Av1).empty()) {
+        seeds.push_back({"plain.avif", writeHeif({.codec = HeifCodec::Av1})});
+        seeds.push_back({"alpha-turned.avif", writeHeif({.codec = HeifCodec::Av1,
+                                                         .alpha = true,
+                                                         .orientation = heif_orientation_rotate_180})});
+    }
+    for (const char* brand : {"heic", "mif1", "avif"}) {
+        Bytes start{0, 0, 0, 16, 'f', 't', 'y', 'p'};
+        start.insert(start.end(), brand, brand + 4);
+        start.insert(start.end(), {0, 0, 0, 0});
+        seeds.push_back({std::string("ftyp-") + brand, start});
+    }
+    return seeds;
+}
+
 // The composer's input: a settings byte (see ComposerFuzz.cpp), then a picture file.
 std::vector<Seed> composerSeeds() {
     const Seed pictures[] = {
@@ -386,13 +432,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel-fuzz-seeds: cannot read %s\n", argv[2]);
         return 1;
     }
-    const bool ok = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
-                    writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) &&
-                    writeSeeds(root / "exif", exifSeeds()) && writeSeeds(root / "gif", gifSeeds()) &&
-                    writeSeeds(root / "icon", iconSeeds()) && writeSeeds(root / "pcx", pcxSeeds()) &&
-                    writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "tiff", tiffSeeds()) &&
-                    writeSeeds(root / "composer", composerSeeds()) &&
-                    writeSeeds(root / "roundtrip", roundTripSeeds()) &&
-                    writeSeeds(root / "skin", skinSeeds(programSkin));
+    const bool ok =
+        writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "jpeg", jpegSeeds()) &&
+        writeSeeds(root / "jpeg-reduced", jpegReducedSeeds()) && writeSeeds(root / "exif", exifSeeds()) &&
+        writeSeeds(root / "gif", gifSeeds()) && writeSeeds(root / "icon", iconSeeds()) &&
+        writeSeeds(root / "pcx", pcxSeeds()) && writeSeeds(root / "png", pngSeeds()) &&
+        writeSeeds(root / "tiff", tiffSeeds()) && writeSeeds(root / "webp", webpSeeds()) &&
+        writeSeeds(root / "heif", heifSeeds()) && writeSeeds(root / "composer", composerSeeds()) &&
+        writeSeeds(root / "roundtrip", roundTripSeeds()) && writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

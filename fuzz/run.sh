@@ -5,7 +5,7 @@
 #   fuzz/run.sh all 60                  # every target in turn, as ./test.sh does
 #   fuzz/run.sh gif 3600 -jobs=4 -workers=4
 #
-# TARGET is one of bmp jpeg jpeg-reduced exif gif icon pcx png tiff composer roundtrip skin, or all. The build goes to
+# TARGET is one of bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip skin, or all. The build goes to
 # build-fuzz/ (BUILD_DIR overrides; configured with clang on first use). Each target's
 # corpus grows in BUILD_DIR/fuzz/corpus/TARGET (kept between runs; the generated seeds
 # are read as well), and what it finds goes to BUILD_DIR/fuzz/findings/TARGET/. Reproduce
@@ -15,7 +15,7 @@ set -euo pipefail
 
 usage() {
   echo "usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]" >&2
-  echo "       TARGET: bmp jpeg jpeg-reduced exif gif icon pcx png tiff composer roundtrip skin, or all" >&2
+  echo "       TARGET: bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip skin, or all" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage
@@ -50,6 +50,8 @@ fi
 # within the limits reaches 1 GiB (a larger request is a finding on its own).
 options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1)
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# What libraries below us are known to lose (scripts/lsan.supp), as in ./test.sh's runs.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 
 status=0
 for name in "${targets[@]}"; do

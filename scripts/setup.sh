@@ -13,6 +13,7 @@ set -euo pipefail
 VANTREL_PACKAGES=(
   g++ make cmake ninja-build pkg-config
   libjpeg62-turbo-dev libgif-dev libpng-dev libtiff-dev
+  libwebp-dev libheif-dev
   qt6-base-dev
   qt6-l10n-tools qt6-translations-l10n qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev

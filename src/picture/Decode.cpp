@@ -2,12 +2,14 @@
 
 #include "picture/BmpDecoder.h"
 #include "picture/GifDecoder.h"
+#include "picture/HeifDecoder.h"
 #include "picture/IconDecoder.h"
 #include "picture/JpegDecoder.h"
 #include "picture/PcxDecoder.h"
 #include "picture/PngDecoder.h"
 #include "picture/Sniff.h"
 #include "picture/TiffDecoder.h"
+#include "picture/WebpDecoder.h"
 
 namespace vantrel::picture {
 
@@ -28,6 +30,11 @@ Decoded decodePictureWithReason(ByteView bytes) {
             return decodePng(bytes);
         case PictureFormat::Tiff:
             return decodeTiff(bytes);
+        case PictureFormat::Webp:
+            return decodeWebp(bytes);
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+            return decodeHeif(bytes);
         case PictureFormat::Unknown:
             break;
     }
@@ -46,9 +53,14 @@ std::optional<DecodeCause> refusalFromHead(ByteView head) {
             return pngHeadRefusal(head);
         case PictureFormat::Jpeg:
             return jpegHeadRefusal(head);
+        case PictureFormat::Webp:
+            return webpHeadRefusal(head);
         case PictureFormat::Icon:
         case PictureFormat::Cursor:
         case PictureFormat::Tiff:
+        // libheif reads the whole file: the boxes that size the picture may lie anywhere.
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
             return std::nullopt;
         case PictureFormat::Unknown:
             break;

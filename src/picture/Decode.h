@@ -22,8 +22,8 @@ inline constexpr std::size_t kPictureHeadBytes = 64 * 1024;
 // Why a picture file that begins with `head` and goes on past it gives no picture, when
 // the head alone decides it: no known signature, or headers its decoder refuses (a size
 // beyond the limits of Image.h, a depth it does not read). Nothing when the rest of the
-// file must be read to know (and always for icons, cursors and TIFF, whose sizes lie
-// deeper). The cause is the one decodePictureWithReason gives for the whole file, so a
+// file must be read to know (and always for icons, cursors, TIFF, HEIF and AVIF, whose
+// sizes lie deeper). The cause is the one decodePictureWithReason gives for the whole file, so a
 // reader may stop after the head: a BMP stating 16384 x 16384 pixels is refused after
 // its first bytes, not after its 805 MB.
 std::optional<DecodeCause> refusalFromHead(ByteView head);

@@ -150,6 +150,32 @@ std::string_view describe(DecodeCause cause) {
             return "TIFF layout is not one that can be read";
         case DecodeCause::TiffDataDamaged:
             return "TIFF image data is damaged or cut short";
+
+        case DecodeCause::WebpHeaderCut:
+            return "WebP file ends inside its headers";
+        case DecodeCause::WebpHeaderDamaged:
+            return "WebP headers are damaged";
+        case DecodeCause::WebpUnsupported:
+            return "WebP file uses a feature that cannot be read";
+        case DecodeCause::WebpDataCut:
+            return "WebP data ends before the last pixel";
+        case DecodeCause::WebpDataDamaged:
+            return "WebP image data is damaged";
+        case DecodeCause::WebpAnimationDamaged:
+            return "WebP animation's first frame is damaged";
+
+        case DecodeCause::HeifCut:
+            return "HEIF file ends inside a box";
+        case DecodeCause::HeifDamaged:
+            return "HEIF boxes are damaged";
+        case DecodeCause::HeifNoPrimaryImage:
+            return "HEIF file has no primary image";
+        case DecodeCause::HeifSecurityLimit:
+            return "HEIF file exceeds libheif's limits (16384 pixels on a side, or too many boxes or items)";
+        case DecodeCause::HeifUnsupported:
+            return "HEIF file uses a feature that cannot be read";
+        case DecodeCause::HeifDataDamaged:
+            return "HEIF image data is damaged";
     }
     return "unknown cause";  // no cause has this text: the fuzz targets check for it
 }

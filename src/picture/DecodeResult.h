@@ -96,6 +96,22 @@ enum class DecodeCause : std::uint8_t {
     TiffHeaderDamaged,
     TiffLayout,
     TiffDataDamaged,
+
+    // WebP.
+    WebpHeaderCut,
+    WebpHeaderDamaged,
+    WebpUnsupported,
+    WebpDataCut,
+    WebpDataDamaged,
+    WebpAnimationDamaged,
+
+    // HEIF and AVIF (AV1 in a HEIF container).
+    HeifCut,
+    HeifDamaged,
+    HeifNoPrimaryImage,
+    HeifSecurityLimit,
+    HeifUnsupported,
+    HeifDataDamaged,
 };
 
 // The cause's text: lower case, no full stop, e.g. "JPEG data ends inside a scan".

@@ -21,6 +21,23 @@ constexpr std::array<std::uint8_t, 4> kTiffBigSignature{'M', 'M', 0, 42};
 constexpr std::array<std::uint8_t, 4> kBigTiffLittleSignature{'I', 'I', 43, 0};
 constexpr std::array<std::uint8_t, 4> kBigTiffBigSignature{'M', 'M', 0, 43};
 
+// RIFF container: "RIFF", a little-endian length, the form type "WEBP".
+constexpr std::array<std::uint8_t, 4> kRiffSignature{'R', 'I', 'F', 'F'};
+constexpr std::array<std::uint8_t, 4> kWebpForm{'W', 'E', 'B', 'P'};
+constexpr std::size_t kRiffFormAt = 8;
+
+// ISO base media files start with the file type box: a big-endian size, "ftyp", the major
+// brand, a minor version, then compatible brands up to the box's end.
+using Brand = std::array<std::uint8_t, 4>;
+constexpr Brand kFileTypeBox{'f', 't', 'y', 'p'};
+constexpr std::size_t kBoxTypeAt = 4;
+constexpr std::size_t kMajorBrandAt = 8;
+constexpr std::size_t kCompatibleBrandsAt = 16;
+// HEVC-coded still pictures and sequences, and the generic image brands (HEIF's own).
+constexpr Brand kHeifBrands[] = {{'h', 'e', 'i', 'c'}, {'h', 'e', 'i', 'x'}, {'h', 'e', 'v', 'c'}};
+constexpr Brand kGenericBrands[] = {{'m', 'i', 'f', '1'}, {'m', 's', 'f', '1'}};
+constexpr Brand kAvifBrands[] = {{'a', 'v', 'i', 'f'}, {'a', 'v', 'i', 's'}};
+
 // PCX header: manufacturer 0x0A, version, encoding 1 (run-length), bits per pixel.
 constexpr std::uint8_t kPcxManufacturer = 0x0A;
 constexpr std::uint8_t kPcxLastVersion = 5;
@@ -28,6 +45,7 @@ constexpr std::uint8_t kPcxRunLength = 0x01;
 constexpr std::uint8_t kPcxVersionWithoutPalette = 3;
 
 static_assert(kPngSignature.size() <= kSignatureBytes);
+static_assert(kRiffFormAt + kWebpForm.size() <= kSignatureBytes && kMajorBrandAt + 4 <= kSignatureBytes);
 
 template <std::size_t N>
 bool startsWith(ByteView bytes, const std::array<std::uint8_t, N>& signature) {
@@ -62,6 +80,48 @@ bool isTiff(ByteView bytes) {
            startsWith(bytes, kBigTiffLittleSignature) || startsWith(bytes, kBigTiffBigSignature);
 }
 
+bool isWebp(ByteView bytes) {
+    return startsWith(bytes, kRiffSignature) && bytes.size() >= kRiffFormAt + kWebpForm.size() &&
+           std::equal(kWebpForm.begin(), kWebpForm.end(), bytes.begin() + kRiffFormAt);
+}
+
+bool brandAt(ByteView bytes, std::size_t at, std::span<const Brand> brands) {
+    if (bytes.size() < at + 4) return false;
+    return std::any_of(brands.begin(), brands.end(), [&](const Brand& brand) {
+        return std::equal(brand.begin(), brand.end(), bytes.begin() + at);
+    });
+}
+
+// The file starts with a file type box, far enough to hold its major brand.
+bool hasFileTypeBox(ByteView bytes) {
+    return bytes.size() >= kMajorBrandAt + 4 &&
+           std::equal(kFileTypeBox.begin(), kFileTypeBox.end(), bytes.begin() + kBoxTypeAt);
+}
+
+// An AV1 brand among the compatible brands of the file type box (within the bytes there are).
+bool listsAvif(ByteView bytes) {
+    const std::uint64_t boxSize =
+        (std::uint64_t{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+    const std::uint64_t end = std::min<std::uint64_t>(boxSize, bytes.size());
+    for (std::uint64_t at = kCompatibleBrandsAt; at + 4 <= end; at += 4)
+        if (brandAt(bytes, at, kAvifBrands)) return true;
+    return false;
+}
+
+// AVIF: major brand avif or avis, or a generic image brand with an AV1 brand listed.
+bool isAvif(ByteView bytes) {
+    if (!hasFileTypeBox(bytes)) return false;
+    return brandAt(bytes, kMajorBrandAt, kAvifBrands) ||
+           (brandAt(bytes, kMajorBrandAt, kGenericBrands) && listsAvif(bytes));
+}
+
+// HEIF: an HEVC brand, or a generic image brand without an AV1 brand listed.
+bool isHeif(ByteView bytes) {
+    if (!hasFileTypeBox(bytes)) return false;
+    return brandAt(bytes, kMajorBrandAt, kHeifBrands) ||
+           (brandAt(bytes, kMajorBrandAt, kGenericBrands) && !listsAvif(bytes));
+}
+
 // 256 colours (version 0 to 5, 8 bits per pixel) or monochrome (version 3, 1 bit).
 bool isPcx(ByteView bytes) {
     if (bytes[0] != kPcxManufacturer || bytes[2] != kPcxRunLength) return false;
@@ -75,6 +135,13 @@ constexpr std::string_view kJpegMime[] = {"image/jpeg"};
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe", "jfif"};
 constexpr std::string_view kPngMime[] = {"image/png"};
 constexpr std::string_view kPngExtensions[] = {"png"};
+constexpr std::string_view kWebpMime[] = {"image/webp"};
+constexpr std::string_view kWebpExtensions[] = {"webp"};
+constexpr std::string_view kHeifMime[] = {"image/heic", "image/heif", "image/heic-sequence",
+                                          "image/heif-sequence"};
+constexpr std::string_view kHeifExtensions[] = {"heic", "heif", "hif"};
+constexpr std::string_view kAvifMime[] = {"image/avif"};
+constexpr std::string_view kAvifExtensions[] = {"avif"};
 constexpr std::string_view kGifMime[] = {"image/gif"};
 constexpr std::string_view kGifExtensions[] = {"gif"};
 constexpr std::string_view kIconMime[] = {"image/vnd.microsoft.icon", "image/x-icon"};
@@ -90,6 +157,9 @@ constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 //   "BM"                                    BMP
 //   FF D8                                   JPEG
 //   89 "PNG" 0D 0A 1A 0A                    PNG (beyond the classic table)
+//   "RIFF", 4 bytes, "WEBP"                 WebP
+//   size, "ftyp", heic heix hevc            HEIF; mif1 or msf1 too, unless an AV1 brand is listed
+//   size, "ftyp", avif avis                 AVIF; mif1 or msf1 too, with avif or avis listed
 //   "GIF87a" or "GIF89a"                    GIF (first image)
 //   00 00 01 00, image count above 0        icon
 //   00 00 02 00, image count above 0        cursor
@@ -107,6 +177,19 @@ constexpr FormatInfo kFormats[] = {
     {PictureFormat::Png, "PNG", kPngMime, kPngExtensions,
      "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below",
      isPng},
+    {PictureFormat::Webp, "WebP", kWebpMime, kWebpExtensions,
+     "lossy, lossless and extended; the first frame of an animation; turned upright by its EXIF orientation; "
+     "its transparent parts are blended over what is below",
+     isWebp},
+    {PictureFormat::Heif, "HEIF", kHeifMime, kHeifExtensions,
+     "HEIC photos: the primary image, turned and mirrored as the file says, deeper colours reduced to 8 "
+     "bits; "
+     "its transparent parts are blended over what is below",
+     isHeif},
+    {PictureFormat::Avif, "AVIF", kAvifMime, kAvifExtensions,
+     "the primary image, turned and mirrored as the file says, deeper colours reduced to 8 bits; its "
+     "transparent parts are blended over what is below",
+     isAvif},
     {PictureFormat::Gif, "GIF", kGifMime, kGifExtensions, "the first image, opaque", isGif},
     {PictureFormat::Icon, "icon", kIconMime, kIconExtensions,
      "the largest, deepest image, with its transparent parts (mask or alpha; PNG entries too)", isIcon},

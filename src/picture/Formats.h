@@ -9,12 +9,14 @@
 
 namespace vantrel::picture {
 
-// No signature looks past this many first bytes (PNG's is the longest), so bytes that
-// begin with at least these and sniff as Unknown stay Unknown however they go on.
-inline constexpr std::size_t kSignatureBytes = 8;
+// No signature looks past this many first bytes to tell a known format from none (WebP's
+// form type and the ISO files' major brand end at 12), so bytes that begin with at least
+// these and sniff as Unknown stay Unknown however they go on. (An ISO file's compatible
+// brands, further on, only tell HEIF from AVIF.)
+inline constexpr std::size_t kSignatureBytes = 12;
 
 // The picture formats told apart by their first bytes (see pictureFormats for the table).
-enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff };
+enum class PictureFormat { Unknown, Jpeg, Bmp, Icon, Cursor, Gif, Pcx, Png, Tiff, Webp, Heif, Avif };
 
 // One row of the format table: everything that is said about a format anywhere (sniffing,
 // the batch command's help and error texts) comes from its row.

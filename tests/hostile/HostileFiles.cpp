@@ -1,17 +1,20 @@
 #include "HostileFiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 
 #include "picture/decoders/BmpWriter.h"
 #include "picture/decoders/GifWriter.h"
+#include "picture/decoders/HeifWriter.h"
 #include "picture/decoders/IconWriter.h"
 #include "picture/decoders/JpegWriter.h"
 #include "picture/decoders/PcxWriter.h"
 #include "picture/decoders/PngWriter.h"
 #include "picture/decoders/TestPicture.h"
 #include "picture/decoders/TiffWriter.h"
+#include "picture/decoders/WebpWriter.h"
 
 namespace vantrel::hostile {
 
@@ -274,13 +277,63 @@ std::vector<HostileFile> pngFiles() {
     };
 }
 
+std::vector<HostileFile> webpFiles() {
+    const Bytes lossless = writeWebp({});
+    const Bytes animated = writeWebp({.animated = true});
+    return {
+        // The largest canvas an extended file can state: 2^24 on each side.
+        {"webp_huge_canvas", withCanvasSize(animated, 1u << 24, 1u << 24), DecodeCause::SideTooLong},
+        {"webp_canvas_past_the_pixel_limit", withCanvasSize(animated, 16384, 8192),
+         DecodeCause::TooManyPixels},
+        {"webp_largest_lossless_picture", withLosslessSize(lossless, 16384, 16384),
+         DecodeCause::TooManyPixels},
+        {"webp_cut_in_its_data", truncated(lossless, lossless.size() - 10), DecodeCause::WebpDataCut},
+        {"webp_animation_cut_in_a_frame", truncated(animated, animated.size() - 10),
+         DecodeCause::WebpDataCut},
+    };
+}
+
+// libheif's encoders are part of libheif on Debian 12; a build without them has no cases.
+std::vector<HostileFile> heifFiles() {
+    std::vector<HostileFile> files;
+    if (!heifEncoderMissing(HeifCodec::Hevc).empty()) return files;
+    const Bytes good = writeHeif({});
+    // A coded data box that claims 4 GiB, in a file of a few hundred bytes: nothing is
+    // allocated for it, and as every item lies inside the file, the picture is whole.
+    Bytes longBox = good;
+    const std::size_t mdat = findBox(good, "mdat");
+    if (mdat != std::string::npos) {
+        for (int i = 0; i < 4; ++i) longBox.at(mdat + i) = 0xFF;
+        files.push_back(
+            {"heif_box_longer_than_the_file", longBox, kPictureWidth, kPictureHeight, std::nullopt});
+    }
+    files.push_back(
+        {"heif_huge_dimensions", withHeifSize(good, 0x7FFFFFFF, 0x7FFFFFFF), DecodeCause::HeifSecurityLimit});
+    files.push_back(
+        {"heif_past_the_pixel_limit", withHeifSize(good, 16384, 16384), DecodeCause::TooManyPixels});
+    files.push_back({"heif_cut_in_its_coded_data", truncated(good, good.size() - 10), DecodeCause::HeifCut});
+    // An AV1 item of no bytes: iloc (size, type, version and flags, then the sizes of the
+    // offset and length fields in four bits each) says lengths have 0 bytes. dav1d, through
+    // libheif, refused it and lost a block.
+    if (heifEncoderMissing(HeifCodec::Av1).empty()) {
+        Bytes empty = writeHeif({.codec = HeifCodec::Av1});
+        const std::size_t iloc = findBox(empty, "iloc");
+        if (iloc != std::string::npos) {
+            empty.at(iloc + 12) &= 0xF0;
+            files.push_back({"avif_item_of_no_bytes", empty, DecodeCause::HeifDataDamaged});
+        }
+    }
+    return files;
+}
+
 }  // namespace
 
 const std::vector<HostileFile>& hostileFiles() {
     static const std::vector<HostileFile> files = [] {
         std::vector<HostileFile> all{
             {"fewer_than_six_bytes", Bytes{'B', 'M', 0, 0, 0}, DecodeCause::TooShort}};
-        for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles, tiffFiles}) {
+        for (auto part : {bmpFiles, iconFiles, pcxFiles, gifFiles, jpegFiles, pngFiles, tiffFiles, webpFiles,
+                          heifFiles}) {
             for (HostileFile& file : part()) all.push_back(std::move(file));
         }
         return all;

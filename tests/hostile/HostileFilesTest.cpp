@@ -206,11 +206,10 @@ TEST_P(HostileFileTest, GivesItsOutcomeThroughEveryReader) {
             EXPECT_NE(run.err.find("vantrel-cli: " + m_path + ": "), std::string::npos) << run.err;
             // The avatar's reading is the window's: a large JPEG at a reduced scale, which
             // refuses a damaged file for the same cause.
-            EXPECT_NE(
-                run.err.find(
-                    ": not a picture that can be read (BMP, JPEG, PNG, GIF, icon, cursor, PCX, TIFF): " +
-                    std::string(picture::describe(hostile.cause)) + "\n"),
-                std::string::npos)
+            EXPECT_NE(run.err.find(": not a picture that can be read (BMP, JPEG, PNG, WebP, HEIF, AVIF, GIF, "
+                                   "icon, cursor, PCX, TIFF): " +
+                                   std::string(picture::describe(hostile.cause)) + "\n"),
+                      std::string::npos)
                 << run.err;
             EXPECT_FALSE(fs::exists(gif));
         }
@@ -244,6 +243,8 @@ TEST(HostileFiles, EveryFileReachesTheDecoderOfItsFormat) {
         {"cursor_", picture::PictureFormat::Cursor}, {"pcx_", picture::PictureFormat::Pcx},
         {"gif_", picture::PictureFormat::Gif},       {"jpeg_", picture::PictureFormat::Jpeg},
         {"png_", picture::PictureFormat::Png},       {"tiff_", picture::PictureFormat::Tiff},
+        {"webp_", picture::PictureFormat::Webp},     {"heif_", picture::PictureFormat::Heif},
+        {"avif_", picture::PictureFormat::Avif},
     };
     std::set<std::string> names;
     for (const HostileFile& file : hostileFiles()) {

@@ -10,5 +10,7 @@ vantrel_add_test(vantrel_decoders_test
     decoders/GifDecoderTest.cpp
     decoders/PcxDecoderTest.cpp
     decoders/IconDecoderTest.cpp
-  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF
+    decoders/WebpDecoderTest.cpp
+    decoders/HeifDecoderTest.cpp
+  LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF PkgConfig::WEBP_ENCODE PkgConfig::HEIF
   LABELS picture)

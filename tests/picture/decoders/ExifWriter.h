@@ -3,6 +3,7 @@
 // EXIF fixtures: APP1 blocks built byte by byte, and JPEG files of the fixture picture stored
 // turned so that each orientation, applied, shows it upright.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -115,6 +116,21 @@ inline Bytes orientedJpeg(int orientation, Bytes block, int width = kPictureWidt
     };
     options.app1.push_back(std::move(block));
     return writeJpeg(options);
+}
+
+// The picture `stored` as it is seen with orientation `orientation` (1 to 8).
+inline Image uprightPicture(const Image& stored, int orientation) {
+    const bool turned = orientation >= 5 && orientation <= 8;
+    Image upright =
+        *Image::create(turned ? stored.height() : stored.width(), turned ? stored.width() : stored.height());
+    for (int sy = 0; sy < stored.height(); ++sy) {
+        for (int sx = 0; sx < stored.width(); ++sx) {
+            int x = 0, y = 0;
+            uprightPlace(orientation, sx, sy, stored.width(), stored.height(), x, y);
+            std::copy_n(stored.pixel(sx, sy), 3, upright.pixel(x, y));
+        }
+    }
+    return upright;
 }
 
 }  // namespace vantrel::picture::testing

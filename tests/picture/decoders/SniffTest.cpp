@@ -45,6 +45,30 @@ TEST(Sniff, TellsFormatsByTheirFirstBytes) {
         {"tiff, big-endian", withPadding({'M', 'M', 0, 42}), PictureFormat::Tiff},
         {"bigtiff", withPadding({'I', 'I', 43, 0}), PictureFormat::Tiff},
         {"tiff with the wrong byte order's number", withPadding({'I', 'I', 0, 42}), PictureFormat::Unknown},
+        {"webp", withPadding({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), PictureFormat::Webp},
+        {"riff wave", withPadding({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}),
+         PictureFormat::Unknown},
+        {"riff cut before its form type",
+         {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'},
+         PictureFormat::Unknown},
+        {"heic", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}), PictureFormat::Heif},
+        {"heix", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'x'}), PictureFormat::Heif},
+        {"hevc", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'v', 'c'}), PictureFormat::Heif},
+        {"mif1", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1'}), PictureFormat::Heif},
+        {"msf1", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 's', 'f', '1'}), PictureFormat::Heif},
+        {"avif", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'}), PictureFormat::Avif},
+        {"avis", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'a', 'v', 'i', 's'}), PictureFormat::Avif},
+        {"mif1 listing avif", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1',
+                                           0, 0, 0, 0,  'm', 'i', 'a', 'f', 'a', 'v', 'i', 'f'}),
+         PictureFormat::Avif},
+        {"mif1 listing avif past its box", withPadding({0, 0, 0, 20, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1',
+                                                        0, 0, 0, 0,  'm', 'i', 'a', 'f', 'a', 'v', 'i', 'f'}),
+         PictureFormat::Heif},
+        {"mp4 video", withPadding({0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'}),
+         PictureFormat::Unknown},
+        {"ftyp cut before its brand",
+         {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i'},
+         PictureFormat::Unknown},
         {"text", withPadding({'h', 'e', 'l', 'l', 'o', ' ', 'w'}), PictureFormat::Unknown},
         {"empty", {}, PictureFormat::Unknown},
         {"five bytes of bmp", {'B', 'M', 0, 0, 0}, PictureFormat::Unknown},
@@ -64,8 +88,8 @@ TEST(Sniff, TellsFormatsByTheirFirstBytes) {
 }
 
 TEST(Formats, ListTheFormatsAsTheTextsDo) {
-    EXPECT_EQ(formatNames(" or "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX or TIFF");
-    EXPECT_EQ(formatNames(", "), "BMP, JPEG, PNG, GIF, icon, cursor, PCX, TIFF");
+    EXPECT_EQ(formatNames(" or "), "BMP, JPEG, PNG, WebP, HEIF, AVIF, GIF, icon, cursor, PCX or TIFF");
+    EXPECT_EQ(formatNames(", "), "BMP, JPEG, PNG, WebP, HEIF, AVIF, GIF, icon, cursor, PCX, TIFF");
     for (const FormatInfo& info : pictureFormats()) {
         EXPECT_EQ(formatInfo(info.format), &info);
         EXPECT_FALSE(info.mimeTypes.empty()) << info.name;

@@ -1,0 +1,221 @@
+#include "picture/WebpDecoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "picture/ExifOrientation.h"
+#include "picture/Orientation.h"
+
+namespace vantrel::picture {
+
+namespace {
+
+constexpr int kBgraBytes = 4;
+
+// An extended file: "RIFF", size, "WEBP", then the VP8X chunk ("VP8X", size, flags and
+// reserved bytes), whose canvas width and height less one are 24-bit little-endian numbers.
+constexpr std::size_t kFirstChunkAt = 12;
+constexpr std::uint8_t kExtendedChunk[] = {'V', 'P', '8', 'X'};
+constexpr std::size_t kCanvasAt = 24;
+constexpr std::size_t kCanvasEnd = kCanvasAt + 6;
+
+bool isExtended(ByteView bytes) {
+    return bytes.size() >= kCanvasEnd &&
+           std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) == 0;
+}
+
+// The canvas size an extended file states, checked against the limits as it stands:
+// libwebp refuses a canvas of more than 2^32 pixels as damage.
+std::optional<DecodeCause> checkCanvasSize(ByteView bytes) {
+    if (!isExtended(bytes)) return std::nullopt;
+    const auto side = [&](std::size_t at) {
+        return 1 + (std::int64_t{bytes[at]} | (std::int64_t{bytes[at + 1]} << 8) |
+                    (std::int64_t{bytes[at + 2]} << 16));
+    };
+    return limitsCause(side(kCanvasAt), side(kCanvasAt + 3));
+}
+
+DecodeCause headerCause(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return DecodeCause::WebpHeaderCut;
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return DecodeCause::WebpUnsupported;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return DecodeCause::OutOfMemory;
+        default:
+            return DecodeCause::WebpHeaderDamaged;
+    }
+}
+
+DecodeCause dataCause(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+        case VP8_STATUS_SUSPENDED:
+            return DecodeCause::WebpDataCut;
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return DecodeCause::WebpUnsupported;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return DecodeCause::OutOfMemory;
+        default:
+            return DecodeCause::WebpDataDamaged;
+    }
+}
+
+// Blue, green, red and alpha rows (`stride` bytes apart) into the picture and its
+// coverage plane; the plane goes when every pixel is opaque.
+void takeBgra(const std::uint8_t* bgra, std::size_t stride, Image& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* source = bgra + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* target = image.row(y);
+        std::uint8_t* coverage = image.coverageRow(y);
+        for (int x = 0; x < image.width(); ++x) {
+            target[x * 3 + 0] = source[x * kBgraBytes + 0];
+            target[x * 3 + 1] = source[x * kBgraBytes + 1];
+            target[x * 3 + 2] = source[x * kBgraBytes + 2];
+            coverage[x] = source[x * kBgraBytes + 3];
+        }
+    }
+    if (!image.hasTransparency()) image.dropCoverage();
+}
+
+// A still picture: opaque ones straight into the picture's rows, the others through a
+// blue, green, red, alpha buffer.
+Decoded decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
+    auto image =
+        createImage(features.width, features.height, features.has_alpha ? Coverage::Present : Coverage::None);
+    if (!image) return image;
+    std::vector<std::uint8_t> buffer;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return DecodeCause::WebpUnsupported;
+    config.output.is_external_memory = 1;
+    if (features.has_alpha) {
+        try {
+            buffer.resize(static_cast<std::size_t>(image->width()) * image->height() * kBgraBytes);
+        } catch (const std::bad_alloc&) {
+            return DecodeCause::OutOfMemory;
+        }
+        config.output.colorspace = MODE_BGRA;
+        config.output.u.RGBA.rgba = buffer.data();
+        config.output.u.RGBA.stride = image->width() * kBgraBytes;
+        config.output.u.RGBA.size = buffer.size();
+    } else {
+        config.output.colorspace = MODE_BGR;
+        config.output.u.RGBA.rgba = image->data();
+        config.output.u.RGBA.stride = static_cast<int>(image->rowBytes());
+        config.output.u.RGBA.size = image->rowBytes() * image->height();
+    }
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) return dataCause(status);
+    if (features.has_alpha)
+        takeBgra(buffer.data(), static_cast<std::size_t>(image->width()) * kBgraBytes, *image);
+    return image;
+}
+
+// Why the demuxer refuses an animation: the file ends before the frames it announces,
+// or something in it is damaged.
+DecodeCause animationCause(const WebPData& data) {
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxer* demuxer = WebPDemuxPartial(&data, &state);
+    WebPDemuxDelete(demuxer);
+    if (state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER)
+        return DecodeCause::WebpDataCut;
+    return DecodeCause::WebpAnimationDamaged;
+}
+
+// The first frame of an animation, composed on the canvas as a viewer shows it.
+Decoded decodeFirstFrame(ByteView bytes) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return DecodeCause::WebpUnsupported;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) return animationCause(data);
+
+    Decoded result = DecodeCause::WebpAnimationDamaged;
+    WebPAnimInfo info;
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (WebPAnimDecoderGetInfo(decoder, &info)) {
+        if (const auto cause = limitsCause(info.canvas_width, info.canvas_height)) {
+            result = *cause;
+        } else if (WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+            result = createImage(static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height),
+                                 Coverage::Present);
+            if (result) takeBgra(canvas, std::size_t{info.canvas_width} * kBgraBytes, *result);
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    return result;
+}
+
+// What the EXIF reader takes: the block as a JPEG carries it, "Exif\0\0" and a TIFF
+// structure. A WebP EXIF chunk holds the TIFF structure alone, though some writers keep the
+// JPEG prefix in it.
+constexpr std::uint8_t kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+
+// The orientation the file's EXIF chunk asks for; Normal without one, or when the chunks
+// cannot be listed (the picture itself decoded, so it is shown as stored).
+Orientation exifOrientation(ByteView bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer) return Orientation::Normal;
+    Orientation orientation = Orientation::Normal;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, "EXIF", 1, &chunk)) {
+        const ByteView payload(chunk.chunk.bytes, chunk.chunk.size);
+        if (payload.size() >= sizeof kExifPrefix &&
+            std::memcmp(payload.data(), kExifPrefix, sizeof kExifPrefix) == 0) {
+            orientation = readExifOrientation(payload).orientation;
+        } else {
+            try {
+                Bytes block(std::begin(kExifPrefix), std::end(kExifPrefix));
+                block.insert(block.end(), payload.begin(), payload.end());
+                orientation = readExifOrientation(block).orientation;
+            } catch (const std::bad_alloc&) {
+                // Without memory for the copy the picture is shown as stored.
+            }
+        }
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return orientation;
+}
+
+// The checks of the headers, in decodeWebp's order; `features` is set when they pass.
+std::optional<DecodeCause> checkHeaders(ByteView bytes, WebPBitstreamFeatures& features) {
+    if (const auto cause = checkCanvasSize(bytes)) return *cause;
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) return headerCause(status);
+    return limitsCause(features.width, features.height);
+}
+
+}  // namespace
+
+std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
+    // Before the end of an extended file's canvas size, its first check is still unknown.
+    if (head.size() < kCanvasEnd) return std::nullopt;
+    WebPBitstreamFeatures features;
+    const std::optional<DecodeCause> cause = checkHeaders(head, features);
+    // Headers that run past the head may yet be whole in the file.
+    if (cause == DecodeCause::WebpHeaderCut) return std::nullopt;
+    return cause;
+}
+
+Decoded decodeWebp(ByteView bytes) {
+    WebPBitstreamFeatures features;
+    if (const auto cause = checkHeaders(bytes, features)) return *cause;
+    Decoded image = features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
+    // Only an extended file has chunks besides the picture's.
+    if (!image || !isExtended(bytes)) return image;
+    return orientImage(std::move(*image), exifOrientation(bytes));
+}
+
+}  // namespace vantrel::picture

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include "picture/Bytes.h"
+#include "picture/DecodeResult.h"
+
+namespace vantrel::picture {
+
+// WebP through libwebp: lossy, lossless and extended files; of an animated file, the first
+// frame on its canvas (libwebpdemux); turned upright as its EXIF chunk's orientation asks
+// (a damaged EXIF chunk leaves the picture as stored). Alpha becomes the coverage plane, dropped when every
+// pixel is opaque. The canvas size the headers state is checked against Image.h's limits
+// before anything is allocated. No picture, with the cause, when the headers or the data
+// are damaged or cut short. Never throws.
+Decoded decodeWebp(ByteView bytes);
+
+// What decodeWebp refuses a file that begins with `head` for, when its headers decide it:
+// a canvas or picture size beyond the limits, headers that are damaged or name a feature
+// libwebp does not read. Nothing when they lie whole in the head and pass, or run past it.
+std::optional<DecodeCause> webpHeadRefusal(ByteView head);
+
+}  // namespace vantrel::picture
