@@ -78,10 +78,10 @@ inline bool hasLoopingExtension(const ExtensionBlock* blocks, int count) {
 
 }  // namespace detail
 
-// `expected` holds each frame's palette image converted apart from the composer, which keeps
+// `images` holds each frame's palette image converted apart from the composer, which keeps
 // only a frame's encoded image data once it is encoded.
 inline void checkRoundTrip(const gif::ComposerState& state, ByteView stream,
-                           const std::vector<gif::PaletteImage>& expected) {
+                           const std::vector<gif::PaletteImage>& images) {
     detail::Reader reader{stream};
     int error = 0;
     std::unique_ptr<GifFileType, detail::CloseGif> gif(DGifOpen(&reader, detail::readGifBytes, &error));
@@ -91,7 +91,7 @@ inline void checkRoundTrip(const gif::ComposerState& state, ByteView stream,
     VANTREL_FUZZ_CHECK(stream.back() == 0x3B);
 
     const std::size_t count = state.frames.size();
-    VANTREL_FUZZ_CHECK(expected.size() == count);
+    VANTREL_FUZZ_CHECK(images.size() == count);
     VANTREL_FUZZ_CHECK(static_cast<std::size_t>(gif->ImageCount) == count);
     VANTREL_FUZZ_CHECK(gif->SWidth == state.logicalWidth && gif->SHeight == state.logicalHeight);
     VANTREL_FUZZ_CHECK(detail::sameColours(gif->SColorMap, state.frames.front().image));
@@ -103,7 +103,7 @@ inline void checkRoundTrip(const gif::ComposerState& state, ByteView stream,
         const GifImageDesc& descriptor = saved.ImageDesc;
         VANTREL_FUZZ_CHECK(descriptor.Width == frame.image.width && descriptor.Height == frame.image.height);
         VANTREL_FUZZ_CHECK(descriptor.Interlace == state.interlace);
-        const gif::PaletteImage& image = expected[i];
+        const gif::PaletteImage& image = images[i];
         VANTREL_FUZZ_CHECK(image.width == frame.image.width && image.height == frame.image.height);
         VANTREL_FUZZ_CHECK(detail::sameColours(
             gif->SavedImages[i].ImageDesc.ColorMap ? gif->SavedImages[i].ImageDesc.ColorMap : gif->SColorMap,
