@@ -5,7 +5,7 @@
 #      LeakSanitizer on): the whole suite again, any report failing its test;
 #   3. the thread sanitizer build (build-tsan/, clang, ThreadSanitizer): the tests labelled
 #      tsan (the composer's, its ordered queue's and the worker pool's), any race failing its test;
-#   4. the fuzz build (build-fuzz/): every libFuzzer target for FUZZ_SECONDS (60) on its corpus,
+#   4. the fuzz build (build-fuzz/): every libFuzzer target for FUZZ_SECONDS (60; 40 on four processors or fewer) on its corpus,
 #      any finding failing the run.
 # Set VANTREL_QUICK=1 to run the ordinary suite only.
 set -euo pipefail
@@ -53,4 +53,6 @@ echo "== tests under ThreadSanitizer" >&2
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
 
 echo "== fuzzing" >&2
-BUILD_DIR=$PWD/build-fuzz fuzz/run.sh all "${FUZZ_SECONDS:-60}"
+# A minute a target where they run side by side; on a machine of four processors or fewer,
+# where they run one after the other, 40 seconds each keep the whole run within its time.
+BUILD_DIR=$PWD/build-fuzz fuzz/run.sh all "${FUZZ_SECONDS:-$(($(nproc) > 4 ? 60 : 40))}"

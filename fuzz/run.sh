@@ -2,7 +2,7 @@
 # Runs fuzz targets for a bounded time each, on their corpus, with their dictionary.
 #
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-#   fuzz/run.sh all 60                  # every target in turn, as ./test.sh does
+#   fuzz/run.sh all 60                  # every target, as ./test.sh does
 #   fuzz/run.sh gif 3600 -jobs=4 -workers=4
 #
 # TARGET is one of bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip skin, or all. The build goes to
@@ -53,27 +53,52 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # What libraries below us are known to lose (scripts/lsan.supp), as in ./test.sh's runs.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 
-status=0
-for name in "${targets[@]}"; do
-  corpus=$build/fuzz/corpus/$name
-  findings=$build/fuzz/findings/$name
+# fuzz_one NAME: runs one target into its log; its status is the target's.
+fuzz_one() {
+  local name=$1 corpus=$build/fuzz/corpus/$1 findings=$build/fuzz/findings/$1
   mkdir -p "$corpus" "$findings"
-  dict=()
+  local dict=()
   if [ -f "$VANTREL_FUZZ_DICTS/$name.dict" ]; then
     dict=(-dict="$VANTREL_FUZZ_DICTS/$name.dict")
   elif [ "$name" = composer ]; then
     dict=(-dict="$VANTREL_FUZZ_ALL_DICT")
   fi
-  log=$build/fuzz/$name.log
-  echo "== fuzz $name: $seconds s" >&2
-  if "$build/fuzz/vantrel-fuzz-$name" "${options[@]}" "${dict[@]}" -artifact_prefix="$findings/" "$@" \
-    "$corpus" "$VANTREL_FUZZ_SEEDS/$name" >"$log" 2>&1; then
+  "$build/fuzz/vantrel-fuzz-$name" "${options[@]}" "${dict[@]}" -artifact_prefix="$findings/" "${extra[@]}" \
+    "$corpus" "$VANTREL_FUZZ_SEEDS/$name" >"$build/fuzz/$name.log" 2>&1
+}
+
+# report NAME STATUS: one line for a target, with what it found.
+report() {
+  local name=$1 log=$build/fuzz/$1.log corpus=$build/fuzz/corpus/$1
+  if [ "$2" -eq 0 ]; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "   $name: ${runs:-?} inputs, no finding (corpus $(find "$corpus" -type f | wc -l) files)" >&2
   else
-    status=1
-    echo "   $name: FINDING (log $log, inputs in $findings/):" >&2
+    echo "   $name: FINDING (log $log, inputs in $build/fuzz/findings/$name/):" >&2
     grep -E -A 30 '^==[0-9]+==ERROR|fuzz check failed|runtime error|ALARM|out-of-memory|deadly signal' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
   fi
+}
+
+# Each target is one process on one processor, so several run side by side where the
+# machine has the processors (FUZZ_PARALLEL overrides; one at a time on four or fewer),
+# each for its full time; their lines come in the targets' order.
+extra=("$@")
+parallel=${FUZZ_PARALLEL:-$(($(nproc) > 4 ? $(nproc) / 2 : 1))}
+status=0
+for ((first = 0; first < ${#targets[@]}; first += parallel)); do
+  batch=("${targets[@]:first:parallel}")
+  pids=()
+  for name in "${batch[@]}"; do
+    echo "== fuzz $name: $seconds s" >&2
+    fuzz_one "$name" &
+    pids+=($!)
+  done
+  for i in "${!batch[@]}"; do
+    result=0
+    wait "${pids[$i]}" || result=$?
+    report "${batch[$i]}" "$result"
+    [ "$result" -eq 0 ] || status=1
+  done
 done
 exit $status
