@@ -12,7 +12,7 @@ set -euo pipefail
 
 VANTREL_PACKAGES=(
   g++ make cmake ninja-build pkg-config
-  libjpeg62-turbo-dev libgif-dev libpng-dev libtiff-dev
+  libjpeg62-turbo-dev libgif-dev libpng-dev libtiff-dev libimagequant-dev
   libwebp-dev libheif-dev
   qt6-base-dev
   qt6-l10n-tools qt6-translations-l10n qt6-wayland

@@ -7,6 +7,7 @@
 #include "gif/AnimationInfo.h"
 #include "gif/FrameInfo.h"
 #include "gif/GifMaker.h"
+#include "gif/OutputOptions.h"
 
 // How an avatar's frames become one animation: the composer's settings and the order of
 // its calls. Plain C++, shared by the window's AssembleAnimation and `vantrel-cli make`,
@@ -32,6 +33,12 @@ struct AnimationSettings {
     std::int16_t delay = kFrameDelay;
     std::int16_t lastDelay = kLastFrameDelay;
 };
+
+// The output options of an avatar animation (the window's settings menu and `vantrel-cli
+// make` choose quality and differencing): in high quality the artwork, the one-pixel ring
+// round the picture and the badge's place, keeps its exact colours. Set it as
+// AnimationSettings::animation.Output.
+gif::OutputOptions avatarOutput(gif::Quality quality, bool optimize);
 
 // Adds entry i, 1..count, to `maker` with `frame`; what it does with a failure is its own
 // affair (the assembly leaves the frame out).

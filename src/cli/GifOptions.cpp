@@ -35,6 +35,9 @@ std::vector<OptionSpec> gifOptionSpecs() {
          {},
          "fixed palette with ordered dithering instead of popular colours"},
         {"interlace", 0, OptionValue::None, {}, "store every image interlaced"},
+        {"quality", 0, OptionValue::Required, "Q",
+         "classic (default) or high: one libimagequant palette for the whole animation"},
+        {"optimize", 0, OptionValue::None, {}, "store only what changes from frame to frame (same pictures)"},
         {"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
         {"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
         {"disposal", 0, OptionValue::Required, "N",
@@ -76,6 +79,18 @@ std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
     number("height", kMaxUnsigned16, [&](std::uint32_t v) { animation.Depth = asField16(v); });
     if (!error.empty()) return error;
 
+    if (const auto text = args.value("quality")) {
+        if (*text == "high") {
+            animation.Output.quality = gif::Quality::High;
+        } else if (*text != "classic") {
+            return "--quality takes classic or high, not '" + std::string(*text) + "'";
+        }
+    }
+    // High quality keeps palette index 0 free, so there is no colour to mark transparent.
+    if (animation.Output.quality == gif::Quality::High && args.has("transparent")) {
+        return "--transparent needs --quality classic";
+    }
+    animation.Output.optimize = args.has("optimize");
     animation.LOOP = !args.has("no-loop");
     animation.Interlace = args.has("interlace");
     if (const auto text = args.value("comment")) animation.exposition = std::string(*text);

@@ -15,8 +15,8 @@ namespace vantrel::cli {
 // no comment, not interlaced.
 using GifSettings = avatar::AnimationSettings;
 
-// --delay, --last-delay, --no-loop, --loop-count, --dither, --interlace, --comment,
-// --frame-comment, --disposal, --transparent, --width, --height.
+// --delay, --last-delay, --no-loop, --loop-count, --dither, --interlace, --quality,
+// --optimize, --comment, --frame-comment, --disposal, --transparent, --width, --height.
 std::vector<OptionSpec> gifOptionSpecs();
 
 // Fills `settings` from the options given; an empty text on success, otherwise the

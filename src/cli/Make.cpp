@@ -46,7 +46,9 @@ const ArgParser& parser() {
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
-            if (option.longName == "dither" || option.longName == "interlace") options.push_back(option);
+            if (option.longName == "dither" || option.longName == "interlace" ||
+                option.longName == "quality" || option.longName == "optimize")
+                options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
     return instance;
@@ -133,6 +135,9 @@ int runMake(std::span<const std::string_view> argv) {
     MakeSettings settings;
     if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
         return usageError(kName, error);
+    // In high quality the artwork's ring and badge keep their exact colours.
+    settings.gif.animation.Output =
+        avatar::avatarOutput(settings.gif.animation.Output.quality, settings.gif.animation.Output.optimize);
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
             settings.fit = avatar::Fit::Crop;

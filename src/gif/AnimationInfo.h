@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gif/OutputOptions.h"
+
 namespace vantrel::gif {
 
 // 动画信息: the settings of a whole animation, handed to GifMaker::Create.
@@ -18,6 +20,7 @@ struct AnimationInfo {
     std::int32_t FrameCount = 0;    // 帧总数: describes an animation read back; ignored
     std::int16_t ColorNum = 0;      // 调色板颜色数: describes an animation read back; ignored
     bool Interlace = false;         // Interlace交错方式: every image written interlaced
+    OutputOptions Output;           // beyond the classic record: quality and differencing
 };
 
 using 动画信息 = AnimationInfo;

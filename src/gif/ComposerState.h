@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/OutputOptions.h"
 #include "gif/PaletteImage.h"
 #include "io/Bytes.h"
 #include "picture/DecodeResult.h"
@@ -33,6 +34,12 @@ struct Frame {
     FrameRecord record;
     PaletteImage image;
     EncodedImage encoded{};
+    // High quality: the frame's pixels (red, green, blue, alpha 255; rows top-down) until
+    // the animation's one palette is made when it is written; `image` has only the size.
+    Bytes truecolour{};
+    bool dithered = false;  // high quality: the palette's error diffusion
+    // The image uses the global colour table (the first frame's) instead of its own.
+    bool globalColours = false;
 };
 
 // The composer state that GifMaker holds between Create and Clear, and that the
@@ -44,6 +51,7 @@ struct ComposerState {
     std::uint16_t loopCount = 0;
     std::string comment;  // the animation comment as given; cut at write time
     bool interlace = false;
+    OutputOptions output;
     std::vector<Frame> frames;
     std::string lastError;
     // Why the last AddFrame's picture did not decode, when that was its failure.

@@ -22,12 +22,6 @@ namespace {
 constexpr int kKeyCount = 4096;  // 4 bits each of blue, green and red
 constexpr int kPaletteSize = 256;
 
-// A picture as a freshly made (black) bitmap shows it: coverage below 255 blends the
-// colour over black, rounded to the nearest value.
-inline std::uint8_t overBlack(std::uint8_t value, std::uint8_t coverage) {
-    return static_cast<std::uint8_t>((value * coverage + 127) / 255);
-}
-
 // Calls visit(x, y, blue, green, red) for every pixel of rows [fromY, toY) as rendered.
 template <typename Visit>
 void forEachPixel(const PixelView& picture, int fromY, int toY, Visit&& visit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,12 @@ namespace vantrel::gif {
 // Parts of a picture with coverage below 255 are rendered over black before either
 // reduction, as on a freshly made bitmap.
 enum class Reduction { PopularColours, OrderedDithering };
+
+// A picture as a freshly made (black) bitmap shows it: coverage below 255 blends the
+// colour over black, rounded to the nearest value.
+inline std::uint8_t overBlack(std::uint8_t value, std::uint8_t coverage) {
+    return static_cast<std::uint8_t>((value * coverage + 127) / 255);
+}
 
 enum class Threads { One, AsWorthwhile };
 

@@ -14,8 +14,10 @@
 #include "gif/InFlight.h"
 #include "gif/LzwEncoder.h"
 #include "gif/OrderedQueue.h"
+#include "gif/OutputShaping.h"
 #include "gif/Parallel.h"
 #include "gif/PictureFile.h"
+#include "gif/QuantizedConversion.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
 #include "gif/WriteBehind.h"
@@ -134,15 +136,18 @@ constexpr std::size_t kMaxKeptFrameBytes = std::size_t{1} << 30;
 std::size_t keptBytes(const ComposerState& state) {
     std::size_t bytes = 0;
     for (const Frame& frame : state.frames)
-        bytes += frame.image.indices.capacity() + frame.encoded.data.capacity();
+        bytes += frame.image.indices.capacity() + frame.encoded.data.capacity() + frame.truecolour.capacity();
     return bytes;
 }
 
 // A frame keeps only what the save needs: once its image data is encoded (ahead, or here
 // for a frame `encodeNow`), its palette indices go; the size and colours stay for the
 // headers. A frame whose data cannot be encoded now keeps its indices, to be encoded when
-// the file is written.
-void keepOnlyImageData(Frame& frame, bool interlace, bool encodeNow) {
+// the file is written. The output modes work on the pixels as the file is written: a
+// high-quality frame keeps its full colours, and differencing every frame's indices.
+void keepOnlyImageData(Frame& frame, const ComposerState& state, bool encodeNow) {
+    if (!frame.truecolour.empty() || state.output.optimize) return;
+    const bool interlace = state.interlace;
     if (frame.encoded.data.empty()) {
         if (!encodeNow) return;
         try {
@@ -171,6 +176,21 @@ struct GifMaker::PendingFrame {
     std::unique_ptr<MemorySink> encoded;
     bool encodedWhole = false;   // the data is all there (its room is never too small)
     bool convertAtOnce = false;  // on the caller's thread (its rows split among the workers)
+    // High quality: the frame as it is stored, with its full-colour pixels and no conversion;
+    // its colours come when the animation's one palette is made, as it is written.
+    std::optional<Frame> kept;
+
+    // The most the frame keeps once stored: its palette indices, or its full colours.
+    std::size_t keptBytes() const { return kept ? kept->truecolour.size() : source.pixels.pixelCount(); }
+
+    // The frame as it is stored, with the image data encoded ahead, if any.
+    Frame take(EncodedImage encoded) {
+        if (kept) {
+            kept->record = std::move(record);
+            return std::move(*kept);
+        }
+        return Frame{std::move(record), conversion->take(), std::move(encoded)};
+    }
 };
 
 // The frames handed to the worker threads, in the order they were added.
@@ -274,10 +294,9 @@ std::size_t GifMaker::framesInFlight() const {
 
 void GifMaker::store(PendingFrame& frame) {
     // Room for every frame in flight was made when it was added.
-    Frame stored{std::move(frame.record), frame.conversion->take(),
-                 m_workers->keep(frame, m_state->interlace)};
+    Frame stored = frame.take(m_workers->keep(frame, m_state->interlace));
     // A large frame is converted at once and was not encoded ahead: it is encoded here.
-    keepOnlyImageData(stored, m_state->interlace, frame.convertAtOnce);
+    keepOnlyImageData(stored, *m_state, frame.convertAtOnce);
     m_state->frames.push_back(std::move(stored));
     m_workers->recycle(std::move(frame.source.file));
 }
@@ -309,6 +328,7 @@ bool GifMaker::Create(const AnimationInfo& info) {
         m_state->loop = info.LOOP;
         m_state->loopCount = static_cast<std::uint16_t>(info.LoopCount);
         m_state->interlace = info.Interlace;
+        m_state->output = info.Output;
         m_state->comment = std::move(comment);
     } catch (const std::bad_alloc&) {
         // No memory for the state itself: the GifMaker stays (or becomes) empty.
@@ -360,17 +380,31 @@ std::unique_ptr<GifMaker::PendingFrame> GifMaker::loadFrame(const FrameInfo& inf
     }
     const int width = source.pixels.width;
     const int height = source.pixels.height;
-    // A large frame, or one without workers, is converted at once; its rows are still
-    // split among the workers.
-    frame->convertAtOnce = workers == nullptr || PreparedConversion::wantsThreads(width, height) ||
-                           (!path && !keepOwnCopy(source, *data));
     stage = kBitmapMemoryError;
-    const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
-    frame->conversion = PreparedConversion::prepare(
-        width, height, reduction, frame->convertAtOnce ? Workspace::Heap : Workspace::RunningThreadsStack);
-    if (!frame->conversion) {
-        state.lastError = kBitmapMemoryError;
-        return nullptr;
+    if (state.output.quality == Quality::High) {
+        // The colour work waits for the whole animation, which shares one palette.
+        frame->kept = Frame{.record = {},
+                            .image = {},
+                            .encoded = {},
+                            .truecolour = truecolourPixels(source.pixels),
+                            .dithered = info.Dithering,
+                            .globalColours = true};
+        frame->kept->image.width = width;
+        frame->kept->image.height = height;
+        frame->convertAtOnce = true;
+    } else {
+        // A large frame, or one without workers, is converted at once; its rows are still
+        // split among the workers.
+        frame->convertAtOnce = workers == nullptr || PreparedConversion::wantsThreads(width, height) ||
+                               (!path && !keepOwnCopy(source, *data));
+        const Reduction reduction = info.Dithering ? Reduction::OrderedDithering : Reduction::PopularColours;
+        frame->conversion = PreparedConversion::prepare(
+            width, height, reduction,
+            frame->convertAtOnce ? Workspace::Heap : Workspace::RunningThreadsStack);
+        if (!frame->conversion) {
+            state.lastError = kBitmapMemoryError;
+            return nullptr;
+        }
     }
     stage = kRecordMemoryError;
     frame->record = makeRecord(info);
@@ -385,11 +419,11 @@ std::unique_ptr<GifMaker::PendingFrame> GifMaker::loadFrame(const FrameInfo& inf
 void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
     WorkerPool& pool = sharedWorkers();
     if (frame->convertAtOnce) {
-        frame->conversion->run(frame->source.pixels, Threads::AsWorthwhile, &pool);
+        if (frame->conversion) frame->conversion->run(frame->source.pixels, Threads::AsWorthwhile, &pool);
         releaseAside(std::move(frame->source), &pool);
         if (framesInFlight() == 0) {
-            Frame stored{std::move(frame->record), frame->conversion->take()};
-            keepOnlyImageData(stored, m_state->interlace, true);
+            Frame stored = frame->take({});
+            keepOnlyImageData(stored, *m_state, true);
             m_state->frames.push_back(std::move(stored));
             return;
         }
@@ -441,8 +475,8 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         if (!frame) return false;
         width = frame->source.pixels.width;
         height = frame->source.pixels.height;
-        // At most its palette indices stay until its image data is encoded.
-        if (keptBytes(state) + frame->source.pixels.pixelCount() > kMaxKeptFrameBytes) {
+        // At most its palette indices (or its full colours) stay until its image data is encoded.
+        if (keptBytes(state) + frame->keptBytes() > kMaxKeptFrameBytes) {
             state.lastError = kAnimationTooLarge;
             return false;
         }
@@ -509,7 +543,8 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     settle();
     ComposerState& state = *m_state;
     return writeAnimation(state, [&]() -> std::optional<std::string> {
-        if (writeGifStream(state, sink, &sharedWorkers())) return std::nullopt;
+        const std::optional<ComposerState> shaped = shapeForOutput(state);
+        if (writeGifStream(shaped ? *shaped : state, sink, &sharedWorkers())) return std::nullopt;
         return sink.errorText();
     });
 }

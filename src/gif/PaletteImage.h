@@ -22,6 +22,9 @@ struct PaletteImage {
     int height = 0;
     std::array<PaletteColour, 256> colours{};
     std::vector<std::uint8_t> indices;  // width * height entries, index (y * width + x)
+    // Entries of the colour table written for the image: a power of two, 2 to 256. Fewer
+    // than 256 only for the small tables of the differences that --optimize stores.
+    int tableSize = 256;
 
     std::size_t pixelCount() const {
         return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +44,8 @@ public:
     void text(std::string_view value) {
         for (const char c : value) byte(static_cast<std::uint8_t>(c));
     }
-    void colourTable(const std::array<PaletteColour, 256>& colours) {
-        for (const PaletteColour& colour : colours) {
+    void colourTable(const std::array<PaletteColour, 256>& colours, int entries = 256) {
+        for (const PaletteColour& colour : std::span(colours).first(static_cast<std::size_t>(entries))) {
             byte(colour.red);
             byte(colour.green);
             byte(colour.blue);
@@ -119,10 +121,16 @@ bool writeImageDescriptor(const PaletteImage& image, std::uint16_t left, std::ui
     block.word(top);
     block.word(static_cast<std::uint16_t>(image.width));
     block.word(static_cast<std::uint16_t>(image.height));
-    std::uint8_t packed = (interlace ? kInterlaced : 0) | kTableSizeBits;
-    if (table == ColourTable::Local) packed |= kColourTablePresent;
+    std::uint8_t packed = interlace ? kInterlaced : 0;
+    if (table == ColourTable::Local) {
+        // A table of 2^(n + 1) entries; the LZW codes keep their 8-bit start either way.
+        packed |=
+            kColourTablePresent | static_cast<std::uint8_t>(std::countr_zero(unsigned(image.tableSize)) - 1);
+    } else {
+        packed |= kTableSizeBits;
+    }
     block.byte(packed);
-    if (table == ColourTable::Local) block.colourTable(image.colours);
+    if (table == ColourTable::Local) block.colourTable(image.colours, image.tableSize);
     return block.writeTo(sink);
 }
 
@@ -145,7 +153,8 @@ bool writeFrameHeaders(const Frame& frame, bool interlace, OutputSink& sink) {
     const FrameRecord& record = frame.record;
     return writeGraphicControl(record, sink) && writeComment(record.comment, sink) &&
            writeImageDescriptor(frame.image, static_cast<std::uint16_t>(record.left),
-                                static_cast<std::uint16_t>(record.top), interlace, ColourTable::Local, sink);
+                                static_cast<std::uint16_t>(record.top), interlace,
+                                frame.globalColours ? ColourTable::Global : ColourTable::Local, sink);
 }
 
 // The encoder of the images encoded here, made when the first one needs it: a stream of
