@@ -2,6 +2,14 @@
 
 #include <libimagequant.h>
 
+// Of the OpenMP run-time that libimagequant is built on, the two calls of its API that
+// set the number of threads (declared here, as only the run-time, not its compiler
+// support, is needed).
+extern "C" {
+int omp_get_max_threads();
+void omp_set_num_threads(int threads);
+}
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,6 +25,9 @@ namespace {
 
 constexpr int kPaletteColours = 255;  // index 0 stays free
 constexpr std::uint8_t kOpaque = 255;
+// libimagequant's speed, 1 (slowest, best) to 10: an avatar's palette comes out as good
+// at this speed as at the default (4) in a fraction of the time.
+constexpr int kSpeed = 8;
 
 struct AttrDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
@@ -112,21 +123,84 @@ Bytes truecolourPixels(const picture::PixelView& pixels) {
     return rgba;
 }
 
+namespace {
+
+// The pixels of a frame whose colour is not the one in the same place of the frame
+// before, laid out as rows of a picture so that the quantizer can read them.
+struct ChangedPixels {
+    std::vector<std::size_t> places;  // pixel offsets in the frame
+    Bytes rgba;                       // their colours, the last row padded with the last one
+    int width = 0;
+    int height = 0;
+};
+
+constexpr int kChangedRowPixels = 4096;
+
+ChangedPixels changedPixels(const Frame& before, const Frame& now) {
+    ChangedPixels changed;
+    const std::uint8_t* was = before.truecolour.data();
+    const std::uint8_t* is = now.truecolour.data();
+    for (std::size_t at = 0; at < now.image.pixelCount(); ++at) {
+        if (std::memcmp(was + at * 4, is + at * 4, 3) != 0) changed.places.push_back(at);
+    }
+    const std::size_t count = changed.places.size();
+    if (count == 0) return changed;
+    changed.width = static_cast<int>(std::min<std::size_t>(count, kChangedRowPixels));
+    changed.height = static_cast<int>((count + kChangedRowPixels - 1) / kChangedRowPixels);
+    changed.rgba.resize(static_cast<std::size_t>(changed.width) * static_cast<std::size_t>(changed.height) * 4);
+    for (std::size_t i = 0; i * 4 < changed.rgba.size(); ++i) {
+        std::memcpy(changed.rgba.data() + i * 4, is + changed.places[std::min(i, count - 1)] * 4, 4);
+    }
+    return changed;
+}
+
+bool sameSize(const Frame& a, const Frame& b) {
+    return a.image.width == b.image.width && a.image.height == b.image.height;
+}
+
+// libimagequant spreads its work over OpenMP threads, which on frames this small costs
+// far more (spinning threads, beside the composer's own workers) than it gains: its work
+// runs on the calling thread, and the setting is put back after.
+class OneOpenMpThread {
+public:
+    OneOpenMpThread() : m_threads(omp_get_max_threads()) { omp_set_num_threads(1); }
+    ~OneOpenMpThread() { omp_set_num_threads(m_threads); }
+    OneOpenMpThread(const OneOpenMpThread&) = delete;
+    OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
+
+private:
+    int m_threads;
+};
+
+}  // namespace
+
 void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas) {
     if (frames.empty()) return;
+    const OneOpenMpThread oneThread;
     const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq_attr_create()));
     check(liq_set_max_colors(attr.get(), kPaletteColours));
+    check(liq_set_speed(attr.get(), kSpeed));
     const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(created(liq_histogram_create(attr.get())));
 
     const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
     for (const std::uint32_t colour : kept) check(liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
 
-    std::vector<std::unique_ptr<liq_image, ImageDeleter>> images;
-    images.reserve(frames.size());
-    for (Frame& frame : frames) {
-        images.emplace_back(created(liq_image_create_rgba(attr.get(), frame.truecolour.data(), frame.image.width,
+    // The histogram has a frame whole when the frame before it differs in size, else only
+    // what changed since: what stands still counts once, and its remapping is done once.
+    std::vector<ChangedPixels> changes(frames.size());
+    std::vector<std::unique_ptr<liq_image, ImageDeleter>> images(frames.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        Frame& frame = frames[f];
+        if (f > 0 && sameSize(frames[f - 1], frame)) {
+            changes[f] = changedPixels(frames[f - 1], frame);
+            if (changes[f].places.empty()) continue;
+            images[f].reset(created(liq_image_create_rgba(attr.get(), changes[f].rgba.data(), changes[f].width,
+                                                          changes[f].height, 0)));
+        } else {
+            images[f].reset(created(liq_image_create_rgba(attr.get(), frame.truecolour.data(), frame.image.width,
                                                           frame.image.height, 0)));
-        check(liq_histogram_add_image(histogram.get(), attr.get(), images.back().get()));
+        }
+        check(liq_histogram_add_image(histogram.get(), attr.get(), images[f].get()));
     }
     liq_result* quantized = nullptr;
     check(liq_histogram_quantize(histogram.get(), attr.get(), &quantized));
@@ -149,35 +223,58 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
             }
         }
     }
-
-    const Frame* previous = nullptr;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        Frame& frame = frames[f];
-        PaletteImage& image = frame.image;
-        image.colours = colours;
-        image.tableSize = 256;
-        image.indices.assign(image.pixelCount(), 0);
-        check(liq_set_dithering_level(result.get(), frame.dithered ? kDitheringLevel : 0.0f));
-        check(liq_write_remapped_image(result.get(), images[f].get(), image.indices.data(), image.indices.size()));
+    const auto remap = [&](liq_image* image, bool dithered, std::uint8_t* out, std::size_t size) {
+        check(liq_set_dithering_level(result.get(), dithered ? kDitheringLevel : 0.0f));
+        check(liq_write_remapped_image(result.get(), image, out, size));
         const liq_palette* after = liq_get_palette(result.get());
         if (after->count != palette.count ||
             std::memcmp(after->entries, palette.entries, sizeof(liq_color) * palette.count) != 0) {
             throw std::runtime_error("libimagequant moved the shared palette while remapping");
         }
-        for (std::uint8_t& index : image.indices) ++index;
+        for (std::size_t i = 0; i < size; ++i) ++out[i];
+    };
 
+    std::vector<std::uint8_t> remapped;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        Frame& frame = frames[f];
+        PaletteImage& image = frame.image;
+        image.colours = colours;
+        image.tableSize = 256;
+        const bool whole = f == 0 || !sameSize(frames[f - 1], frame);
+        if (whole) {
+            image.indices.assign(image.pixelCount(), 0);
+            remap(images[f].get(), frame.dithered, image.indices.data(), image.indices.size());
+        } else {
+            // What stands still keeps the indices of the frame before.
+            image.indices = frames[f - 1].image.indices;
+            const ChangedPixels& changed = changes[f];
+            if (changed.places.empty()) continue;
+            if (frame.dithered) {
+                // Error diffusion needs its neighbours: the rows of the frame round the
+                // changes, of which only the changed pixels are taken.
+                const auto [first, last] = std::minmax_element(changed.places.begin(), changed.places.end());
+                const std::size_t width = static_cast<std::size_t>(image.width);
+                const std::size_t top = *first / width;
+                const std::size_t rows = *last / width - top + 1;
+                std::vector<const unsigned char*> rowStarts(rows);
+                for (std::size_t y = 0; y < rows; ++y) rowStarts[y] = frame.truecolour.data() + (top + y) * width * 4;
+                const std::unique_ptr<liq_image, ImageDeleter> band(created(liq_image_create_rgba_rows(
+                    attr.get(), const_cast<void**>(reinterpret_cast<const void* const*>(rowStarts.data())),
+                    image.width, static_cast<int>(rows), 0)));
+                remapped.assign(rows * width, 0);
+                remap(band.get(), true, remapped.data(), remapped.size());
+                for (const std::size_t at : changed.places) image.indices[at] = remapped[at - top * width];
+            } else {
+                // Without diffusion each pixel takes its nearest colour on its own.
+                remapped.assign(changed.rgba.size() / 4, 0);
+                remap(images[f].get(), false, remapped.data(), remapped.size());
+                for (std::size_t i = 0; i < changed.places.size(); ++i) image.indices[changed.places[i]] = remapped[i];
+            }
+        }
         forEachKeptPixel(frame, keptAreas, [&](std::size_t at) {
             const auto found = indexOfKept.find(packed(frame.truecolour.data() + at * 4));
             if (found != indexOfKept.end()) image.indices[at] = found->second;
         });
-        if (previous != nullptr && previous->image.width == image.width && previous->image.height == image.height) {
-            const std::uint8_t* now = frame.truecolour.data();
-            const std::uint8_t* before = previous->truecolour.data();
-            for (std::size_t at = 0; at < image.indices.size(); ++at) {
-                if (std::memcmp(now + at * 4, before + at * 4, 3) == 0) image.indices[at] = previous->image.indices[at];
-            }
-        }
-        previous = &frame;
     }
 }
 
