@@ -47,8 +47,7 @@ Frame difference(const Frame& before, const Frame& now) {
     const PaletteImage& old = before.image;
     const PaletteImage& image = now.image;
     Frame out;
-    out.record = now.record;
-    out.record.disposal = kDisposalLeave;
+    out.record = now.record;  // its disposal too: restoring what was before it is the same
     out.globalColours = now.globalColours;
 
     Box box = changedBox(old, image);
@@ -124,8 +123,9 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
     const std::size_t count = frames.size();
     std::vector<bool> whole(count);
     for (std::size_t i = 0; i < count; ++i) whole[i] = coversScreen(state, frames[i]);
-    // What shows after frame i when it has restored the background: the next frame, which
-    // must cover it (after the last, the first frame again when the animation loops).
+    // A frame disposed of otherwise than by leaving it (restoring the background or what
+    // was before it) shows a different canvas once it is a difference, unless the next
+    // frame covers it all (after the last, the first frame again when the animation loops).
     const auto nextCovers = [&](std::size_t i) {
         if (i + 1 < count) return static_cast<bool>(whole[i + 1]);
         return !state.loop || static_cast<bool>(whole[0]);
@@ -136,7 +136,7 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
     for (std::size_t i = 0; i < count; ++i) {
         const Frame& frame = frames[i];
         const bool differenced = i > 0 && whole[i] && whole[i - 1] && count >= 2 &&
-                                 ((frame.record.disposal & 7) != kDisposalRestoreBackground || nextCovers(i));
+                                 ((frame.record.disposal & 7) <= kDisposalLeave || nextCovers(i));
         if (differenced) {
             out.back().record.disposal = kDisposalLeave;  // what the difference is drawn over
             out.push_back(difference(frames[i - 1], frame));

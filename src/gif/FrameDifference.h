@@ -17,7 +17,8 @@ namespace vantrel::gif {
 // (globalColours) keep it; index 0 is free there. A frame with its own palette gets a
 // table of just the colours that changed, unless those are all 256: then the rectangle
 // is stored opaque with the frame's palette. Every other frame is kept as it is, as is a
-// frame restoring the background (disposal 2) before a frame that would show it.
+// frame disposed of otherwise than by leaving it (disposal 2 or 3) before a frame that
+// would show the canvas it leaves.
 // Throws std::bad_alloc.
 std::vector<Frame> differenceFrames(const ComposerState& state);
 

@@ -172,10 +172,58 @@ private:
     int m_threads;
 };
 
+// The animation's own colours as its palette (at indices 1..), when there are at most
+// 255 of them: then every pixel keeps its colour. False when there are more.
+bool useOwnColours(std::span<Frame> frames, const std::vector<ChangedPixels>& changes) {
+    std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
+    std::array<PaletteColour, 256> colours{};
+    const auto indexFor = [&](const std::uint8_t* rgba) -> int {
+        const std::uint32_t colour = packed(rgba);
+        const auto found = indexOf.find(colour);
+        if (found != indexOf.end()) return found->second;
+        if (indexOf.size() == kPaletteColours) return -1;
+        const auto index = static_cast<std::uint8_t>(indexOf.size() + 1);
+        indexOf.emplace(colour, index);
+        colours[index] = PaletteColour{rgba[0], rgba[1], rgba[2]};
+        return index;
+    };
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        Frame& frame = frames[f];
+        PaletteImage& image = frame.image;
+        const bool whole = f == 0 || !sameSize(frames[f - 1], frame);
+        if (whole) {
+            image.indices.assign(image.pixelCount(), 0);
+            for (std::size_t at = 0; at < image.indices.size(); ++at) {
+                const int index = indexFor(frame.truecolour.data() + at * 4);
+                if (index < 0) return false;
+                image.indices[at] = static_cast<std::uint8_t>(index);
+            }
+        } else {
+            image.indices = frames[f - 1].image.indices;
+            for (const std::size_t at : changes[f].places) {
+                const int index = indexFor(frame.truecolour.data() + at * 4);
+                if (index < 0) return false;
+                image.indices[at] = static_cast<std::uint8_t>(index);
+            }
+        }
+    }
+    for (Frame& frame : frames) {
+        frame.image.colours = colours;
+        frame.image.tableSize = 256;
+    }
+    return true;
+}
+
 }  // namespace
 
 void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas) {
     if (frames.empty()) return;
+    std::vector<ChangedPixels> changes(frames.size());
+    for (std::size_t f = 1; f < frames.size(); ++f) {
+        if (sameSize(frames[f - 1], frames[f])) changes[f] = changedPixels(frames[f - 1], frames[f]);
+    }
+    if (useOwnColours(frames, changes)) return;
+
     const OneOpenMpThread oneThread;
     const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq_attr_create()));
     check(liq_set_max_colors(attr.get(), kPaletteColours));
@@ -187,12 +235,10 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
 
     // The histogram has a frame whole when the frame before it differs in size, else only
     // what changed since: what stands still counts once, and its remapping is done once.
-    std::vector<ChangedPixels> changes(frames.size());
     std::vector<std::unique_ptr<liq_image, ImageDeleter>> images(frames.size());
     for (std::size_t f = 0; f < frames.size(); ++f) {
         Frame& frame = frames[f];
         if (f > 0 && sameSize(frames[f - 1], frame)) {
-            changes[f] = changedPixels(frames[f - 1], frame);
             if (changes[f].places.empty()) continue;
             images[f].reset(created(liq_image_create_rgba(attr.get(), changes[f].rgba.data(), changes[f].width,
                                                           changes[f].height, 0)));

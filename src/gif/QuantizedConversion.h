@@ -22,7 +22,8 @@ inline constexpr float kDitheringLevel = 0.6f;
 
 // Gives each of `frames` (each with its truecolour pixels and the size in its image) a
 // palette image with one shared palette: at most 255 colours at indices 1..255, index 0
-// unused (black). Pixels inside `keptAreas` come out in their exact colours when those
+// unused (black). An animation of at most 255 colours keeps them all, without the
+// quantizer. Otherwise pixels inside `keptAreas` come out in their exact colours when those
 // areas hold at most OutputOptions::kMaxKeptColours colours in all; a pixel whose colour
 // is the same as in the same place of the frame before takes that frame's index, so what
 // stands still stays still under dithering. Throws std::bad_alloc, or std::runtime_error
