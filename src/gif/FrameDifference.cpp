@@ -123,9 +123,10 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
     const std::size_t count = frames.size();
     std::vector<bool> whole(count);
     for (std::size_t i = 0; i < count; ++i) whole[i] = coversScreen(state, frames[i]);
-    // A frame disposed of otherwise than by leaving it (restoring the background or what
-    // was before it) shows a different canvas once it is a difference, unless the next
-    // frame covers it all (after the last, the first frame again when the animation loops).
+    const bool allWhole = std::find(whole.begin(), whole.end(), false) == whole.end();
+    const auto leaves = [&](std::size_t i) { return (frames[i].record.disposal & 7) <= kDisposalLeave; };
+    // Whether the next frame covers all that frame i leaves (after the last, the first
+    // frame again when the animation loops).
     const auto nextCovers = [&](std::size_t i) {
         if (i + 1 < count) return static_cast<bool>(whole[i + 1]);
         return !state.loop || static_cast<bool>(whole[0]);
@@ -135,10 +136,15 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const Frame& frame = frames[i];
-        const bool differenced = i > 0 && whole[i] && whole[i - 1] && count >= 2 &&
-                                 ((frame.record.disposal & 7) <= kDisposalLeave || nextCovers(i));
+        // When every frame covers the screen, each shows only itself and disposal changes
+        // nothing that shows: the frames before differences are left in place. Otherwise
+        // a difference needs the frame before it left in place already (so that what every
+        // later frame sees stays as it was), and, when it is disposed of otherwise, a next
+        // frame that covers what it leaves.
+        const bool differenced =
+            i > 0 && whole[i] && whole[i - 1] && (allWhole || (leaves(i - 1) && (leaves(i) || nextCovers(i))));
         if (differenced) {
-            out.back().record.disposal = kDisposalLeave;  // what the difference is drawn over
+            if (allWhole) out.back().record.disposal = kDisposalLeave;
             out.push_back(difference(frames[i - 1], frame));
         } else {
             Frame copy;

@@ -12,14 +12,14 @@ namespace vantrel::gif {
 // difference when it and the frame before it both cover the logical screen from (0, 0),
 // opaque: then what shows before it is exactly the frame before. The difference is the
 // smallest rectangle round the pixels whose colour changed (one transparent pixel when
-// none did), with palette index 0 transparent where the colour stays, and the frame
-// before it is left in place (disposal 1). Frames that share the global palette
-// (globalColours) keep it; index 0 is free there. A frame with its own palette gets a
-// table of just the colours that changed, unless those are all 256: then the rectangle
-// is stored opaque with the frame's palette. Every other frame is kept as it is, as is a
-// frame disposed of otherwise than by leaving it (disposal 2 or 3) before a frame that
-// would show the canvas it leaves.
-// Throws std::bad_alloc.
+// none did), with palette index 0 transparent where the colour stays. When every frame
+// covers the screen, the frame before a difference is left in place (disposal 1);
+// otherwise only frames after one already left in place (disposal 0 or 1) become
+// differences, and one disposed of otherwise only before a frame that covers the screen,
+// so that whatever a later frame shows through stays as it was. Frames that share the
+// global palette (globalColours) keep it; index 0 is free there. A frame with its own
+// palette gets a table of just the colours that changed, unless those are all 256: then
+// the rectangle is stored opaque with the frame's palette. Throws std::bad_alloc.
 std::vector<Frame> differenceFrames(const ComposerState& state);
 
 }  // namespace vantrel::gif

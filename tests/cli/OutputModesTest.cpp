@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -83,9 +84,11 @@ std::vector<std::pair<QImage, int>> qtFrames(const fs::path& file) {
     return frames;
 }
 
-// The optimised file must show exactly what the plain one shows, in giflib and in Qt;
-// `expectSmaller` too, where there is something to leave out.
-void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int frames) {
+enum class Size { Smaller, Any };
+
+// The optimised file must show exactly what the plain one shows, in giflib and in Qt, and
+// be smaller where it may leave something out.
+void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int frames, Size size = Size::Smaller) {
     const DecodedGif a(readFile(plain));
     const DecodedGif b(readFile(optimized));
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << " " << b.error();
@@ -103,7 +106,7 @@ void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int f
         EXPECT_TRUE(qtA[f].first == qtB[f].first) << "Qt, frame " << f + 1;
         EXPECT_EQ(qtA[f].second, qtB[f].second) << "Qt, frame " << f + 1;
     }
-    EXPECT_LT(fs::file_size(optimized), fs::file_size(plain));
+    if (size == Size::Smaller) EXPECT_LT(fs::file_size(optimized), fs::file_size(plain));
 }
 
 class OutputModesTest : public ::testing::Test {
@@ -210,7 +213,10 @@ TEST_F(OutputModesTest, OptimizedAssembleShowsTheSameFramesInBothQualities) {
         SCOPED_TRACE(trace);
         const fs::path plain = run("plain.gif", args);
         args.push_back("--optimize");
-        expectSameAnimation(plain, run("optimized.gif", args), 7);
+        // Frames disposed of otherwise than by leaving them, next to the smaller frame, stay
+        // whole, and so do the rest here.
+        const bool disposed = std::find(options.begin(), options.end(), "--disposal") != options.end();
+        expectSameAnimation(plain, run("optimized.gif", args), 7, disposed ? Size::Any : Size::Smaller);
     }
 }
 
