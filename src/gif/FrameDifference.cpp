@@ -15,7 +15,9 @@ bool coversScreen(const ComposerState& state, const Frame& frame) {
            frame.image.width == state.logicalWidth && frame.image.height == state.logicalHeight;
 }
 
-PaletteColour colourAt(const PaletteImage& image, std::size_t at) { return image.colours[image.indices[at]]; }
+PaletteColour colourAt(const PaletteImage& image, std::size_t at) {
+    return image.colours[image.indices[at]];
+}
 
 struct Box {
     int left = 0;
@@ -41,7 +43,9 @@ Box changedBox(const PaletteImage& before, const PaletteImage& now) {
 }
 
 // The smallest power of two from 2 that holds `entries`.
-int tableSizeFor(int entries) { return std::max(2, static_cast<int>(std::bit_ceil(static_cast<unsigned>(entries)))); }
+int tableSizeFor(int entries) {
+    return std::max(2, static_cast<int>(std::bit_ceil(static_cast<unsigned>(entries))));
+}
 
 Frame difference(const Frame& before, const Frame& now) {
     const PaletteImage& old = before.image;
@@ -69,8 +73,9 @@ Frame difference(const Frame& before, const Frame& now) {
     newIndex.fill(-1);
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
-                                   static_cast<std::size_t>(box.left + x);
+            const std::size_t at =
+                static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
+                static_cast<std::size_t>(box.left + x);
             const std::size_t inPart = static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) + x;
             if (colourAt(old, at) == colourAt(image, at)) continue;
             changed[inPart] = true;
@@ -102,8 +107,9 @@ Frame difference(const Frame& before, const Frame& now) {
     }
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
-                                   static_cast<std::size_t>(box.left + x);
+            const std::size_t at =
+                static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
+                static_cast<std::size_t>(box.left + x);
             const std::size_t inPart = static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) + x;
             const std::uint8_t index = image.indices[at];
             if (!transparent) {
@@ -141,8 +147,8 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
         // a difference needs the frame before it left in place already (so that what every
         // later frame sees stays as it was), and, when it is disposed of otherwise, a next
         // frame that covers what it leaves.
-        const bool differenced =
-            i > 0 && whole[i] && whole[i - 1] && (allWhole || (leaves(i - 1) && (leaves(i) || nextCovers(i))));
+        const bool differenced = i > 0 && whole[i] && whole[i - 1] &&
+                                 (allWhole || (leaves(i - 1) && (leaves(i) || nextCovers(i))));
         if (differenced) {
             if (allWhole) out.back().record.disposal = kDisposalLeave;
             out.push_back(difference(frames[i - 1], frame));

@@ -87,7 +87,8 @@ void forEachKeptPixel(const Frame& frame, const std::vector<picture::Rect>& area
 
 // The distinct colours of the kept areas over all frames; empty when there are more
 // than can be promised.
-std::vector<std::uint32_t> keptColours(std::span<const Frame> frames, const std::vector<picture::Rect>& areas) {
+std::vector<std::uint32_t> keptColours(std::span<const Frame> frames,
+                                       const std::vector<picture::Rect>& areas) {
     std::vector<std::uint32_t> colours;
     for (const Frame& frame : frames) {
         forEachKeptPixel(frame, areas, [&](std::size_t at) {
@@ -147,7 +148,8 @@ ChangedPixels changedPixels(const Frame& before, const Frame& now) {
     if (count == 0) return changed;
     changed.width = static_cast<int>(std::min<std::size_t>(count, kChangedRowPixels));
     changed.height = static_cast<int>((count + kChangedRowPixels - 1) / kChangedRowPixels);
-    changed.rgba.resize(static_cast<std::size_t>(changed.width) * static_cast<std::size_t>(changed.height) * 4);
+    changed.rgba.resize(static_cast<std::size_t>(changed.width) * static_cast<std::size_t>(changed.height) *
+                        4);
     for (std::size_t i = 0; i * 4 < changed.rgba.size(); ++i) {
         std::memcpy(changed.rgba.data() + i * 4, is + changed.places[std::min(i, count - 1)] * 4, 4);
     }
@@ -228,10 +230,12 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
     const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq_attr_create()));
     check(liq_set_max_colors(attr.get(), kPaletteColours));
     check(liq_set_speed(attr.get(), kSpeed));
-    const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(created(liq_histogram_create(attr.get())));
+    const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(
+        created(liq_histogram_create(attr.get())));
 
     const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
-    for (const std::uint32_t colour : kept) check(liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
+    for (const std::uint32_t colour : kept)
+        check(liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
 
     // The histogram has a frame whole when the frame before it differs in size, else only
     // what changed since: what stands still counts once, and its remapping is done once.
@@ -240,11 +244,11 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
         Frame& frame = frames[f];
         if (f > 0 && sameSize(frames[f - 1], frame)) {
             if (changes[f].places.empty()) continue;
-            images[f].reset(created(liq_image_create_rgba(attr.get(), changes[f].rgba.data(), changes[f].width,
-                                                          changes[f].height, 0)));
+            images[f].reset(created(liq_image_create_rgba(attr.get(), changes[f].rgba.data(),
+                                                          changes[f].width, changes[f].height, 0)));
         } else {
-            images[f].reset(created(liq_image_create_rgba(attr.get(), frame.truecolour.data(), frame.image.width,
-                                                          frame.image.height, 0)));
+            images[f].reset(created(liq_image_create_rgba(attr.get(), frame.truecolour.data(),
+                                                          frame.image.width, frame.image.height, 0)));
         }
         check(liq_histogram_add_image(histogram.get(), attr.get(), images[f].get()));
     }
@@ -303,7 +307,8 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
                 const std::size_t top = *first / width;
                 const std::size_t rows = *last / width - top + 1;
                 std::vector<const unsigned char*> rowStarts(rows);
-                for (std::size_t y = 0; y < rows; ++y) rowStarts[y] = frame.truecolour.data() + (top + y) * width * 4;
+                for (std::size_t y = 0; y < rows; ++y)
+                    rowStarts[y] = frame.truecolour.data() + (top + y) * width * 4;
                 const std::unique_ptr<liq_image, ImageDeleter> band(created(liq_image_create_rgba_rows(
                     attr.get(), const_cast<void**>(reinterpret_cast<const void* const*>(rowStarts.data())),
                     image.width, static_cast<int>(rows), 0)));
@@ -314,7 +319,8 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
                 // Without diffusion each pixel takes its nearest colour on its own.
                 remapped.assign(changed.rgba.size() / 4, 0);
                 remap(images[f].get(), false, remapped.data(), remapped.size());
-                for (std::size_t i = 0; i < changed.places.size(); ++i) image.indices[changed.places[i]] = remapped[i];
+                for (std::size_t i = 0; i < changed.places.size(); ++i)
+                    image.indices[changed.places[i]] = remapped[i];
             }
         }
         forEachKeptPixel(frame, keptAreas, [&](std::size_t at) {

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -88,7 +87,8 @@ enum class Size { Smaller, Any };
 
 // The optimised file must show exactly what the plain one shows, in giflib and in Qt, and
 // be smaller where it may leave something out.
-void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int frames, Size size = Size::Smaller) {
+void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int frames,
+                         Size size = Size::Smaller) {
     const DecodedGif a(readFile(plain));
     const DecodedGif b(readFile(optimized));
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << " " << b.error();
@@ -179,8 +179,9 @@ TEST_F(OutputModesTest, OptimizedAssembleShowsTheSameFramesInBothQualities) {
     std::mt19937 random(14);
     const auto noise = [&](int width, int height) {
         std::vector<Rgb> pixels(static_cast<std::size_t>(width) * height);
-        for (Rgb& p : pixels) p = Rgb{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                      static_cast<std::uint8_t>(random())};
+        for (Rgb& p : pixels)
+            p = Rgb{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                    static_cast<std::uint8_t>(random())};
         return pixels;
     };
     const int w = 48;
@@ -192,19 +193,24 @@ TEST_F(OutputModesTest, OptimizedAssembleShowsTheSameFramesInBothQualities) {
     const std::vector<Rgb> everywhere = noise(w, h);
     const auto file = [&](const std::string& name, const std::vector<Rgb>& pixels, int width, int height) {
         const fs::path path = m_dir / name;
-        writeFile(path, makeBmp24(width, height, [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }));
+        writeFile(path, makeBmp24(width, height, [&](int x, int y) {
+                      return pixels[static_cast<std::size_t>(y) * width + x];
+                  }));
         return path.string();
     };
     const std::vector<std::string> frames{
-        file("1.bmp", first, w, h),           file("2.bmp", first, w, h),
-        file("3.bmp", corner, w, h),          file("4.bmp", everywhere, w, h),
-        file("5.bmp", everywhere, w, h),      file("6.bmp", noise(20, 16), 20, 16),
+        file("1.bmp", first, w, h),      file("2.bmp", first, w, h),
+        file("3.bmp", corner, w, h),     file("4.bmp", everywhere, w, h),
+        file("5.bmp", everywhere, w, h), file("6.bmp", noise(20, 16), 20, 16),
         file("7.bmp", first, w, h),
     };
     for (const std::vector<std::string>& options :
-         std::vector<std::vector<std::string>>{{}, {"--dither"}, {"--quality", "high"},
+         std::vector<std::vector<std::string>>{{},
+                                               {"--dither"},
+                                               {"--quality", "high"},
                                                {"--quality", "high", "--dither", "--disposal", "2"},
-                                               {"--disposal", "2"}, {"--disposal", "3", "--no-loop"}}) {
+                                               {"--disposal", "2"},
+                                               {"--disposal", "3", "--no-loop"}}) {
         std::vector<std::string> args{"assemble", "-q"};
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), frames.begin(), frames.end());
@@ -225,7 +231,9 @@ TEST_F(OutputModesTest, HighQualityAssembleKeepsEveryColourOfAFewColouredAnimati
     std::vector<std::string> frames;
     for (int f = 0; f < 3; ++f) {
         const fs::path path = m_dir / (std::to_string(f) + ".bmp");
-        writeFile(path, makeBmp24(30, 20, [&](int x, int y) { return colours[(x / 3 + y / 4 + f) % colours.size()]; }));
+        writeFile(path, makeBmp24(30, 20, [&](int x, int y) {
+                      return colours[(x / 3 + y / 4 + f) % colours.size()];
+                  }));
         frames.push_back(path.string());
     }
     std::vector<std::string> args{"assemble", "-q", "--quality", "high"};
@@ -237,7 +245,8 @@ TEST_F(OutputModesTest, HighQualityAssembleKeepsEveryColourOfAFewColouredAnimati
             for (int x = 0; x < 30; ++x) {
                 const Rgb expected = colours[(x / 3 + y / 4 + f) % colours.size()];
                 const Rgb got = gif.colour(f, x, y);
-                ASSERT_TRUE(got.red == expected.red && got.green == expected.green && got.blue == expected.blue)
+                ASSERT_TRUE(got.red == expected.red && got.green == expected.green &&
+                            got.blue == expected.blue)
                     << "frame " << f << " (" << x << ", " << y << ")";
             }
         }
@@ -251,9 +260,11 @@ TEST_F(OutputModesTest, ModeOptionsAreCheckedAsUsage) {
     const RunResult badValue = runCli({"assemble", "--quality", "best", frame, "-o", out});
     EXPECT_EQ(badValue.status, 2);
     EXPECT_NE(badValue.err.find("--quality takes classic or high"), std::string::npos) << badValue.err;
-    const RunResult transparent = runCli({"assemble", "--quality", "high", "--transparent", frame, "-o", out});
+    const RunResult transparent =
+        runCli({"assemble", "--quality", "high", "--transparent", frame, "-o", out});
     EXPECT_EQ(transparent.status, 2);
-    EXPECT_NE(transparent.err.find("--transparent needs --quality classic"), std::string::npos) << transparent.err;
+    EXPECT_NE(transparent.err.find("--transparent needs --quality classic"), std::string::npos)
+        << transparent.err;
     EXPECT_FALSE(fs::exists(out));
 }
 
