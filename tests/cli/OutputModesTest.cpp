@@ -106,7 +106,9 @@ void expectSameAnimation(const fs::path& plain, const fs::path& optimized, int f
         EXPECT_TRUE(qtA[f].first == qtB[f].first) << "Qt, frame " << f + 1;
         EXPECT_EQ(qtA[f].second, qtB[f].second) << "Qt, frame " << f + 1;
     }
-    if (size == Size::Smaller) EXPECT_LT(fs::file_size(optimized), fs::file_size(plain));
+    if (size == Size::Smaller) {
+        EXPECT_LT(fs::file_size(optimized), fs::file_size(plain));
+    }
 }
 
 class OutputModesTest : public ::testing::Test {
