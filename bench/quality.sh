@@ -5,18 +5,21 @@
 #
 #   bench/quality.sh          # BUILD_DIR (build-bench), REPS (5), PHOTOS (all four)
 #
-# Installs its peers (libvips-tools, ffmpeg) with apt-get when they are missing.
+# Installs its peers (libvips-dev, ffmpeg, ImageMagick) with apt-get when they are missing.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" quality
 
 build=${BUILD_DIR:-$root/build-bench}
 reps=${REPS:-5}
 work=$build/quality-data
-for tool in vips ffmpeg convert; do
-  command -v "$tool" >/dev/null || { apt-get install -y libvips-tools ffmpeg imagemagick >/dev/null; break; }
-done
-bench_is_release "$build" || bench_configure "$build"
-bench_build "$build" vantrel-cli vantrel_artwork
+if ! pkg-config --exists vips || ! command -v ffmpeg >/dev/null || ! command -v convert >/dev/null; then
+  apt-get install -y --no-install-recommends libvips-dev ffmpeg imagemagick >/dev/null
+fi
+# A build configured before libvips-dev was installed looks for it again.
+if ! bench_is_release "$build" || ! grep -q '^VIPS_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then
+  bench_configure "$build"
+fi
+bench_build "$build" vantrel-cli vantrel_artwork vantrel-quality-vips-peer
 cli=$build/out/vantrel-cli
 img=$build/out/img
 mkdir -p "$work"
@@ -36,33 +39,19 @@ make_photos() {
 make_photos
 
 # The peers draw the same thirty frames: the photo scaled to 142 x 142 into pixels
-# (1, 1) of background frame i, badge ((i - 1) mod 14) + 1 into (111, 9). libvips runs as
-# its command-line tool, one process per step (thumbnail, insert, join, gifsave).
-vips_job() { # PHOTO OUT
-  local dir; dir=$(mktemp -d)
-  vips thumbnail "$1" "$dir/a.v" 142 --height 142 --size force
-  local frames=()
-  for i in $(seq 1 30); do
-    vips insert "$img/v$i.bmp" "$dir/a.v" "$dir/f$i.v" 1 1
-    vips insert "$dir/f$i.v" "$img/u$(( (i - 1) % 14 + 1 )).bmp" "$dir/g$i.v" 111 9
-    frames+=("$dir/g$i.v")
-  done
-  # Stacked with join: arrayjoin of this libvips (8.14, Debian 12) crashes on these frames.
-  cp "${frames[0]}" "$dir/all.v"
-  for frame in "${frames[@]:1}"; do
-    vips join "$dir/all.v" "$frame" "$dir/next.v" vertical
-    mv "$dir/next.v" "$dir/all.v"
-  done
-  vips copy "$dir/all.v" "$dir/anim.v[page-height=144]"
-  vips gifsave "$dir/anim.v" "$2"
-  rm -rf "$dir"
-}
+# (1, 1) of background frame i, badge ((i - 1) mod 14) + 1 into (111, 9). libvips runs in
+# one process (bench/peer/vips_peer.c: thumbnail, insert, arrayjoin, gifsave).
+vips_job() { "$build/bench/vantrel-quality-vips-peer" "$1" "$img" "$2"; } # PHOTO OUT
 ffmpeg_job() { # PHOTO OUT
   local dir; dir=$(mktemp -d)
   convert "$1" -filter box -resize '142x142!' "$dir/a.png"
-  ffmpeg -v error -framerate 10 -i "$img/v%d.bmp" -loop 1 -i "$dir/a.png" -framerate 10 -loop 1 -i "$img/u%d.bmp" \
-    -filter_complex "[0][1]overlay=1:1:shortest=1[a];[a][2]overlay=111:9,split[s0][s1];[s0]palettegen=stats_mode=full[p];[s1][p]paletteuse" \
-    -frames:v 30 -loop 0 -y "$2"
+  # The photo and the badges loop without end: the thirty frames are cut off before the
+  # palette is made, as palettegen waits for the end of its input. The overlays work in
+  # RGB (by default in YUV 4:2:0, which halves the colour resolution).
+  ffmpeg -v error -framerate 10 -i "$img/v%d.bmp" -loop 1 -framerate 10 -i "$dir/a.png" \
+    -loop 1 -framerate 10 -i "$img/u%d.bmp" \
+    -filter_complex "[0][1]overlay=1:1:shortest=1:format=rgb[a];[a][2]overlay=111:9:shortest=1:format=rgb,trim=end_frame=30,split[s0][s1];[s0]palettegen=stats_mode=full[p];[s1][p]paletteuse" \
+    -loop 0 -y "$2"
   rm -rf "$dir"
 }
 

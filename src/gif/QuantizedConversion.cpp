@@ -25,9 +25,10 @@ namespace {
 
 constexpr int kPaletteColours = 255;  // index 0 stays free
 constexpr std::uint8_t kOpaque = 255;
-// libimagequant's speed, 1 (slowest, best) to 10: an avatar's palette comes out as good
-// at this speed as at the default (4) in a fraction of the time.
-constexpr int kSpeed = 8;
+// libimagequant's speed, 1 (slowest, best) to 10. From 7 down it refines the palette
+// (k-means passes, weighting by local contrast): on smooth photos about 1 dB more than at
+// 8 (bench/quality.sh); below 6 it gains under 0.2 dB more for up to twice the time.
+constexpr int kSpeed = 6;
 
 struct AttrDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }

@@ -1,0 +1,11 @@
+# The libvips peer of bench/quality.sh, in one process so that its time is the library's
+# and not the start of sixty commands: built when libvips's headers are installed
+# (Debian libvips-dev).
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(VIPS QUIET IMPORTED_TARGET vips)
+endif()
+if(VIPS_FOUND)
+  add_executable(vantrel-quality-vips-peer peer/vips_peer.c)
+  target_link_libraries(vantrel-quality-vips-peer PRIVATE PkgConfig::VIPS)
+endif()
