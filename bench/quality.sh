@@ -3,7 +3,7 @@
 # area against the photo averaged down to 142 x 142 (every frame, without the badge's
 # box), file size and time (median of REPS runs), on photos generated here.
 #
-#   bench/quality.sh          # BUILD_DIR (build-bench), REPS (5), PHOTOS (all four)
+#   bench/quality.sh          # BUILD_DIR (build-bench), REPS (5)
 #
 # Installs its peers (libvips-dev, ffmpeg, ImageMagick) with apt-get when they are missing.
 set -euo pipefail
