@@ -9,7 +9,9 @@
 // AddFrame must agree with the picture decoder: data it refuses fails with the texts of
 // the interface and leaves no frame; data it takes becomes a frame of the picture's
 // size. The stream written to a MemorySink must read back with giflib to exactly the
-// frames stored.
+// frames stored. The same frames written in the other output modes (high quality, and
+// either quality with differencing) must read back too, and differencing must show the
+// same frames, delay for delay, as the plain stream of its quality.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,27 @@ const std::string kNoFrames = "还没有加入任何图片";
 // Larger pictures are left to the decoders' own targets: converting and compressing tens
 // of millions of pixels under the sanitizers takes seconds per input.
 constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
+// The other output modes quantize and compare every frame a few times over: smaller
+// pictures only, for the same reason.
+constexpr std::int64_t kMaxOutputModePixels = std::int64_t{1} << 16;
+
+// The frames of the input in `output`'s mode, as a stream.
+vantrel::Bytes composeIn(const vantrel::gif::OutputOptions& output, vantrel::gif::AnimationInfo animation,
+                         vantrel::gif::FrameInfo frame, bool twoFrames, vantrel::ByteView picture) {
+    using namespace vantrel;
+    animation.Output = output;
+    gif::GifMaker maker;
+    maker.Create(animation);
+    VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, picture));
+    if (twoFrames) {
+        frame.Dithering = !frame.Dithering;
+        frame.DelayTime = 0;
+        VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, picture));
+    }
+    gif::MemorySink sink;
+    VANTREL_FUZZ_CHECK(maker.WriteGif(sink) && maker.GetError().empty());
+    return Bytes(sink.bytes().begin(), sink.bytes().end());
+}
 
 }  // namespace
 
@@ -88,5 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gif::MemorySink sink;
     VANTREL_FUZZ_CHECK(maker.WriteGif(sink) && maker.GetError().empty());
     fuzz::checkRoundTrip(*maker.state(), sink.bytes(), expected);
+
+    if (std::int64_t{decoded->width()} * decoded->height() > kMaxOutputModePixels) return 0;
+    const bool twoFrames = (settings & 0x04) != 0;
+    frame.Dithering = (settings & 0x01) != 0;
+    frame.DelayTime = 10;
+    const auto classicShown = fuzz::shownFrames(sink.bytes());
+    const Bytes classicOptimized = composeIn({.optimize = true}, animation, frame, twoFrames, picture);
+    VANTREL_FUZZ_CHECK(fuzz::shownFrames(classicOptimized) == classicShown);
+    const Bytes high = composeIn({.quality = gif::Quality::High}, animation, frame, twoFrames, picture);
+    const Bytes highOptimized =
+        composeIn({.quality = gif::Quality::High, .optimize = true}, animation, frame, twoFrames, picture);
+    VANTREL_FUZZ_CHECK(fuzz::shownFrames(highOptimized) == fuzz::shownFrames(high));
     return 0;
 }

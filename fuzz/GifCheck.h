@@ -9,9 +9,11 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "gif/ComposerState.h"
@@ -143,6 +145,52 @@ inline void checkRoundTrip(const gif::ComposerState& state, ByteView stream,
     const std::vector<std::string> trailing =
         detail::commentsOf(gif->ExtensionBlocks, gif->ExtensionBlockCount);
     VANTREL_FUZZ_CHECK(expected.empty() ? trailing.empty() : trailing == std::vector{expected});
+}
+
+// Every frame of a stream as a viewer shows it, composed over what the frame before left
+// (transparent pixels leave it; -1 where nothing was drawn), then disposed of as its
+// control block says. The stream must read back with giflib.
+inline std::vector<std::vector<std::int64_t>> shownFrames(ByteView stream) {
+    detail::Reader reader{stream};
+    int error = 0;
+    std::unique_ptr<GifFileType, detail::CloseGif> gif(DGifOpen(&reader, detail::readGifBytes, &error));
+    VANTREL_FUZZ_CHECK(gif != nullptr);
+    VANTREL_FUZZ_CHECK(DGifSlurp(gif.get()) == GIF_OK);
+    const int width = gif->SWidth;
+    const int height = gif->SHeight;
+    std::vector<std::int64_t> canvas(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1);
+    std::vector<std::vector<std::int64_t>> shown;
+    for (int f = 0; f < gif->ImageCount; ++f) {
+        const SavedImage& saved = gif->SavedImages[f];
+        const GifImageDesc& desc = saved.ImageDesc;
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        VANTREL_FUZZ_CHECK(map != nullptr);
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif.get(), f, &control);
+        const std::vector<std::int64_t> before = canvas;
+        const int right = std::min(width, desc.Left + desc.Width);
+        const int bottom = std::min(height, desc.Top + desc.Height);
+        for (int y = desc.Top; y < bottom; ++y) {
+            for (int x = desc.Left; x < right; ++x) {
+                const int index =
+                    saved.RasterBits[static_cast<std::size_t>(y - desc.Top) * desc.Width + (x - desc.Left)];
+                if (index == control.TransparentColor) continue;
+                VANTREL_FUZZ_CHECK(index < map->ColorCount);
+                const GifColorType& c = map->Colors[index];
+                canvas[static_cast<std::size_t>(y) * width + x] = (c.Red << 16) | (c.Green << 8) | c.Blue;
+            }
+        }
+        shown.push_back(canvas);
+        shown.back().push_back(control.DelayTime);  // the delay as the last entry
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            for (int y = desc.Top; y < bottom; ++y)
+                for (int x = desc.Left; x < right; ++x) canvas[static_cast<std::size_t>(y) * width + x] = -1;
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = before;
+        }
+    }
+    return shown;
 }
 
 }  // namespace vantrel::fuzz
