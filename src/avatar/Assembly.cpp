@@ -13,10 +13,13 @@ const std::string& FrameList::entry(std::int64_t index) const {
     return m_entries[static_cast<std::size_t>(index - 1)];
 }
 
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error) {
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error,
+                       const gif::OutputOptions& output) {
     gif::GifMaker maker;
+    AnimationSettings settings;
+    settings.animation.Output = output;
     composeAnimation(
-        maker, AnimationSettings{}, static_cast<std::size_t>(frames.count()),
+        maker, settings, static_cast<std::size_t>(frames.count()),
         [&frames](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
             // A frame that fails is left out; its error text is not needed.
             gif.AddFrame(frame, frames.entry(static_cast<std::int64_t>(i)));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gif/OutputOptions.h"
+
 // The assembly of one save: the frame files in order become the animation file.
 namespace vantrel::avatar {
 
@@ -26,6 +28,8 @@ private:
 // not read as a picture is left out. Window messages are processed before the first frame
 // and after each. True when the file was written; an existing file is replaced only by a
 // complete one. On failure `error`, when given, receives the composer's error text.
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error = nullptr);
+// `output` chooses quality and differencing beyond the classic animation (avatarOutput).
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error = nullptr,
+                       const gif::OutputOptions& output = {});
 
 }  // namespace vantrel::avatar

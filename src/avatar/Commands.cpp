@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "avatar/Animation.h"
 #include "avatar/Assembly.h"
 #include "avatar/AvatarView.h"
 #include "avatar/FrameScript.h"
@@ -206,7 +207,10 @@ void OnSaveClicked(const CommandWindow& window) {
             platform::showMessageWithReason(kNotSaved, steps.unwritten());
             return;
         }
-        saved = AssembleAnimation(frames, savePath, &error);
+        // The quality and compact file chosen in the caption's menu, as make's --quality and
+        // --optimize write them.
+        const OutputSettings& chosen = currentOutputSettings();
+        saved = AssembleAnimation(frames, savePath, &error, avatarOutput(chosen.quality, chosen.compact));
     }
     if (running.closing()) return;
     if (saved) {

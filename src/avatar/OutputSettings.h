@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "avatar/Fit.h"
+#include "gif/OutputOptions.h"
 
 // The window's output settings: chosen in the caption's menu, remembered between runs, read
 // by the save. The classic output is the default of each.
 namespace vantrel::avatar {
 
-enum class Quality { Classic, High };
+// The composer's: classic popular colours, or one palette for the whole animation.
+using Quality = gif::Quality;
 
 struct OutputSettings {
     Quality quality = Quality::Classic;  // the composer's popular colours, or one palette for all

@@ -125,6 +125,32 @@ TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNe
     EXPECT_EQ(avatar::loadOutputSettings().fit, avatar::Fit::Stretch);
 }
 
+// High quality and compact file in the menu make the save what make --quality high and
+// --optimize write, alone and together; back to classic, the classic bytes.
+TEST_F(OutputSettingsTest, TheSaveWritesTheQualityAndCompactFileChosen) {
+    const struct {
+        const char* quality;
+        bool compact;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"高画质", false, {"--quality", "high"}},
+        {"高画质", true, {"--quality", "high", "--optimize"}},
+        {"经典", true, {"--optimize"}},
+        {"经典", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.quality) + (c.compact ? " compact" : ""));
+        choose("画质", QString::fromUtf8(c.quality));
+        QAction* compact = entry(captionMenu(), "紧凑文件");
+        ASSERT_NE(compact, nullptr);
+        if (compact->isChecked() != c.compact) compact->trigger();
+        open(m_avatarPath);
+        const std::string saved = m_folder / "saved.gif";
+        save(saved);
+        EXPECT_TRUE(readBytes(saved) == make(c.options, m_avatarPath));
+    }
+}
+
 // With fit crop the panel shows the centred square and the save is what make --fit crop
 // writes; a drag and the wheel move and zoom the square, and the save follows them.
 TEST_F(OutputSettingsTest, TheSaveUsesTheSquareThePanelShows) {
