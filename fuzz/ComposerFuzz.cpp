@@ -18,7 +18,6 @@
 
 #include "FuzzCheck.h"
 #include "GifCheck.h"
-#include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
 #include "picture/Decode.h"
@@ -94,19 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VANTREL_FUZZ_CHECK(image.width == decoded->width() && image.height == decoded->height());
 
     // What each frame must show, converted apart from the composer.
-    const auto convert = [&](bool dithering) {
-        std::optional<gif::PaletteImage> converted =
-            dithering ? gif::convertDithered(*decoded) : gif::convertPopular(*decoded);
-        VANTREL_FUZZ_CHECK(converted.has_value());
-        return std::move(*converted);
-    };
     std::vector<gif::PaletteImage> expected;
-    expected.push_back(convert(frame.Dithering));
+    expected.push_back(fuzz::convertedFrame(*decoded, frame.Dithering));
     if (settings & 0x04) {
         frame.Dithering = !frame.Dithering;
         frame.DelayTime = 0;
         VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, picture) && maker.frameCount() == 2);
-        expected.push_back(convert(frame.Dithering));
+        expected.push_back(fuzz::convertedFrame(*decoded, frame.Dithering));
     }
     gif::MemorySink sink;
     VANTREL_FUZZ_CHECK(maker.WriteGif(sink) && maker.GetError().empty());

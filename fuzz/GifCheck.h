@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "gif/ComposerState.h"
+#include "gif/FrameConversion.h"
 #include "io/Bytes.h"
 
 namespace vantrel::fuzz {
@@ -79,6 +81,15 @@ inline bool hasLoopingExtension(const ExtensionBlock* blocks, int count) {
 }
 
 }  // namespace detail
+
+// `picture` as the composer converts a frame of it, with or without dithering: what the frame
+// must show.
+inline gif::PaletteImage convertedFrame(const picture::Image& picture, bool dithering) {
+    std::optional<gif::PaletteImage> converted =
+        dithering ? gif::convertDithered(picture) : gif::convertPopular(picture);
+    VANTREL_FUZZ_CHECK(converted.has_value());
+    return std::move(*converted);
+}
 
 // `images` holds each frame's palette image converted apart from the composer, which keeps
 // only a frame's encoded image data once it is encoded.

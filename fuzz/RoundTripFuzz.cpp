@@ -24,7 +24,6 @@
 
 #include "FuzzCheck.h"
 #include "GifCheck.h"
-#include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
 #include "picture/Decode.h"
@@ -133,14 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // frame's encoded image data once it is encoded.
     const std::optional<picture::Image> decoded = picture::decodePicture(bmp);
     VANTREL_FUZZ_CHECK(decoded.has_value());
-    const auto convert = [&](bool dithering) {
-        std::optional<gif::PaletteImage> converted =
-            dithering ? gif::convertDithered(*decoded) : gif::convertPopular(*decoded);
-        VANTREL_FUZZ_CHECK(converted.has_value());
-        return std::move(*converted);
-    };
     std::vector<gif::PaletteImage> expected;
-    expected.push_back(convert(frame.Dithering));
+    expected.push_back(fuzz::convertedFrame(*decoded, frame.Dithering));
 
     gif::GifMaker maker;
     maker.Create(animation);
@@ -159,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 0x04) {
         frame.Dithering = !frame.Dithering;
         VANTREL_FUZZ_CHECK(maker.AddFrame(frame, std::nullopt, bmp));
-        expected.push_back(convert(frame.Dithering));
+        expected.push_back(fuzz::convertedFrame(*decoded, frame.Dithering));
     }
 
     gif::MemorySink sink;
