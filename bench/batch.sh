@@ -43,9 +43,9 @@ if [ ! -f "$data/stamp" ] || [ "$(cat "$data/stamp")" != "$count" ]; then
   mkdir -p "$data/base" "$data/pictures"
   # Plasma: photo-like, so neither decoding nor colour counting gets an easy picture.
   i=0
-  for spec in 320x240:jpg 640x480:jpg 800x600:jpg 1024x768:jpg 1155x866:jpg 1600x1200:jpg \
+  for picture in 320x240:jpg 640x480:jpg 800x600:jpg 1024x768:jpg 1155x866:jpg 1600x1200:jpg \
     1920x1080:jpg 4000x3000:jpg 500x500:png 1200x900:png 200x300:bmp 800x600:bmp; do
-    size=${spec%%:*} ext=${spec##*:}
+    size=${picture%%:*} ext=${picture##*:}
     convert -size "$size" -seed $((20 + i)) plasma:fractal -quality 90 "$data/base/$i.$ext"
     i=$((i + 1))
   done
