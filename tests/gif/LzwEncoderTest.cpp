@@ -1,6 +1,6 @@
 // The LZW image data: golden bytes for the smallest case, a map-based reference encoder
-// for streams long enough to fill the dictionary, a table of images against the earlier
-// hash-table encoder and giflib's decoder, feeding in pieces, and sink failures.
+// for streams long enough to fill the dictionary and for a table of images (with giflib's
+// decoder), feeding in pieces, and sink failures.
 
 #include <gtest/gtest.h>
 
@@ -50,71 +50,6 @@ TEST(LzwEncoder, MatchesTheReferenceThroughWidthChangesAndClears) {
     }
 }
 
-// The encoder as it was before its look-up chain was shortened (a 32768-slot table keyed
-// by a multiplicative hash of prefix << 8 | pixel, the bits packed four bytes at a time):
-// its output is the code stream that must not change.
-Bytes previousImageData(const std::vector<std::uint8_t>& pixels) {
-    constexpr std::uint32_t kClear = 256, kEnd = 257, kFirst = 258, kLimit = 4096;
-    std::vector<std::uint32_t> table(1u << 15, 0);
-    std::vector<std::uint16_t> slotOf(kLimit);
-    std::vector<std::uint8_t> stream;
-    std::uint64_t bits = kClear;
-    int bitCount = 9, width = 9;
-    std::uint32_t next = kFirst;
-    const auto put = [&](std::uint32_t code) {
-        bits |= std::uint64_t{code} << bitCount;
-        bitCount += width;
-        while (bitCount >= 8) {
-            stream.push_back(static_cast<std::uint8_t>(bits));
-            bits >>= 8;
-            bitCount -= 8;
-        }
-    };
-    if (!pixels.empty()) {
-        std::uint32_t string = pixels[0];
-        for (std::size_t i = 1; i < pixels.size(); ++i) {
-            const std::uint32_t key = (string << 8) | pixels[i];
-            std::uint32_t slot = (key * 0x9E3779B1u) >> 17;
-            std::uint32_t entry;
-            while ((entry = table[slot]) != 0 && (entry >> 12) != key) slot = (slot + 1) & 0x7FFF;
-            if (entry != 0) {
-                string = entry & 0xFFF;
-                continue;
-            }
-            put(string);
-            std::uint32_t entered = kLimit;
-            if (next < kLimit) {
-                table[slot] = (key << 12) | next;
-                slotOf[next] = static_cast<std::uint16_t>(slot);
-                entered = next++;
-            }
-            if (entered == (1u << width)) {
-                if (width < 12) {
-                    ++width;
-                } else {
-                    put(kClear);
-                    for (std::uint32_t code = kFirst; code < next; ++code) table[slotOf[code]] = 0;
-                    next = kFirst;
-                    width = 9;
-                }
-            }
-            string = pixels[i];
-        }
-        put(string);
-    }
-    put(kEnd);
-    if (bitCount > 0) stream.push_back(static_cast<std::uint8_t>(bits));
-    Bytes data{8};
-    for (std::size_t at = 0; at < stream.size(); at += 255) {
-        const std::size_t length = std::min<std::size_t>(255, stream.size() - at);
-        data.push_back(static_cast<std::uint8_t>(length));
-        data.insert(data.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-                    stream.begin() + static_cast<std::ptrdiff_t>(at + length));
-    }
-    data.push_back(0);
-    return data;
-}
-
 // The image data in a whole GIF (a grey 256-colour global table), as giflib reads it.
 std::vector<std::uint8_t> decodedIndices(const Bytes& imageData, int width, int height) {
     Bytes gif = bytesOf("GIF89a");
@@ -142,8 +77,8 @@ std::vector<std::uint8_t> decodedIndices(const Bytes& imageData, int width, int 
 
 // Noise over every alphabet from 2 to 256 values, flat areas, gradients, runs broken by
 // noise, a single pixel, and lengths on both sides of the first dictionary reset: each is
-// byte-equal to the earlier encoder's stream and decodes back to its indices.
-TEST(LzwEncoder, TheCodeStreamOfTheEarlierEncoderForATableOfImages) {
+// byte-equal to the reference encoder's stream and decodes back to its indices.
+TEST(LzwEncoder, TheReferenceCodeStreamForATableOfImages) {
     struct Case {
         std::string name;
         int width;
@@ -177,7 +112,7 @@ TEST(LzwEncoder, TheCodeStreamOfTheEarlierEncoderForATableOfImages) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = c.pixel(i, random);
         const Bytes ours = encoded(pixels);
-        EXPECT_EQ(ours, previousImageData(pixels)) << c.name;
+        EXPECT_EQ(ours, referenceImageData(pixels)) << c.name;
         EXPECT_EQ(decodedIndices(ours, c.width, c.height), pixels) << c.name;
     }
 }
@@ -197,7 +132,7 @@ TEST(LzwEncoder, RandomImagesWholeAndInPiecesMatchTheEarlierEncoder) {
             for (std::uint32_t run = 1 + random() % maxRun; run > 0 && i < pixels.size(); --run)
                 pixels[i++] = value;
         }
-        const Bytes expected = previousImageData(pixels);
+        const Bytes expected = referenceImageData(pixels);
         const Bytes whole = encoded(pixels);
         EXPECT_EQ(whole, expected) << "round " << round;
         EXPECT_EQ(decodedIndices(whole, width, height), pixels) << "round " << round;
