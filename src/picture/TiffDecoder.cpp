@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "picture/Orientation.h"
+
 namespace vantrel::picture {
 
 namespace {
@@ -92,52 +94,19 @@ struct OptionsFreer {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-// Where output pixel (x, y) comes from in the stored raster (width x height, rows as
-// stored) for each Orientation value: 1 as stored, 2 mirrored, 3 turned half round, 4
-// flipped, 5 transposed, 6 turned a quarter clockwise, 7 transversed, 8 a quarter anticlockwise.
-struct Source {
-    std::uint32_t x, y;
-};
-Source storedPixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                   std::uint32_t height) {
-    switch (orientation) {
-        case ORIENTATION_TOPRIGHT:
-            return {width - 1 - x, y};
-        case ORIENTATION_BOTRIGHT:
-            return {width - 1 - x, height - 1 - y};
-        case ORIENTATION_BOTLEFT:
-            return {x, height - 1 - y};
-        case ORIENTATION_LEFTTOP:
-            return {y, x};
-        case ORIENTATION_RIGHTTOP:
-            return {y, height - 1 - x};
-        case ORIENTATION_RIGHTBOT:
-            return {width - 1 - y, height - 1 - x};
-        case ORIENTATION_LEFTBOT:
-            return {width - 1 - y, x};
-        default:
-            return {x, y};
-    }
-}
-
-// The raster (ABGR words, libtiff's colours premultiplied by alpha) into the picture, turned
-// upright; colours with alpha are taken back to their own values, as PNG's are given.
-Decoded toImage(const std::vector<std::uint32_t>& raster, std::uint32_t width, std::uint32_t height,
-                int orientation) {
-    const bool transposed = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
-    const std::uint32_t outWidth = transposed ? height : width;
-    const std::uint32_t outHeight = transposed ? width : height;
+// The raster (ABGR words, rows as stored, libtiff's colours premultiplied by alpha) into
+// the picture; colours with alpha are taken back to their own values, as PNG's are given.
+Decoded toImage(const std::vector<std::uint32_t>& raster, std::uint32_t width, std::uint32_t height) {
     const bool anyAlpha =
         std::any_of(raster.begin(), raster.end(), [](std::uint32_t p) { return TIFFGetA(p) != 255; });
-    auto image = createImage(static_cast<int>(outWidth), static_cast<int>(outHeight),
+    auto image = createImage(static_cast<int>(width), static_cast<int>(height),
                              anyAlpha ? Coverage::Present : Coverage::None);
     if (!image) return image;
-    for (std::uint32_t y = 0; y < outHeight; ++y) {
+    for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* target = image->row(static_cast<int>(y));
         std::uint8_t* coverage = anyAlpha ? image->coverageRow(static_cast<int>(y)) : nullptr;
-        for (std::uint32_t x = 0; x < outWidth; ++x) {
-            const Source s = storedPixel(orientation, x, y, width, height);
-            const std::uint32_t p = raster[static_cast<std::size_t>(s.y) * width + s.x];
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t p = raster[static_cast<std::size_t>(y) * width + x];
             const unsigned alpha = TIFFGetA(p);
             const auto unpremultiply = [alpha](unsigned c) -> std::uint8_t {
                 if (alpha == 255) return static_cast<std::uint8_t>(c);
@@ -191,10 +160,13 @@ Decoded decodeTiff(ByteView bytes) {
         return DecodeCause::OutOfMemory;
     }
     // Asking for the file's own orientation leaves the rows as stored (libtiff would flip
-    // but never transpose); toImage() turns them upright for all eight values.
+    // but never transpose); the orientation step every decoder shares turns them upright
+    // (TIFF's Orientation values are EXIF's).
     if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 1))
         return DecodeCause::TiffDataDamaged;
-    return toImage(raster, width, height, orientation);
+    Decoded image = toImage(raster, width, height);
+    if (!image) return image;
+    return orientImage(std::move(*image), orientationFromNumber(orientation));
 }
 
 }  // namespace vantrel::picture
