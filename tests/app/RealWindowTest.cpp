@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "SpawnedProgram.h"
 #include "TestFiles.h"
 
 extern char** environ;
@@ -60,47 +61,23 @@ std::map<std::string, int> windowInfo(const std::string& arguments) {
     return info;
 }
 
-class Program {
+// The program on the real window system (xcb), whatever platform the test itself was given.
+class Program : public vantrel::testfiles::SpawnedProgram {
 public:
-    explicit Program(const std::string& path, std::vector<std::string> arguments = {}) {
-        std::vector<std::string> environment{"QT_QPA_PLATFORM=xcb"};
-        for (char** entry = environ; *entry; ++entry)
-            if (std::string_view(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) environment.emplace_back(*entry);
-        std::vector<char*> envp;
-        for (auto& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        arguments.insert(arguments.begin(), path);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
-    }
-    ~Program() {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool started() const { return m_pid > 0; }
-    pid_t pid() const { return m_pid; }
-
-    // The exit status, or nothing when the program has not ended within the time.
-    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
-    }
+    explicit Program(const std::string& path, std::vector<std::string> arguments = {})
+        : SpawnedProgram(command(path, std::move(arguments)), environment()) {}
 
 private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
+    static std::vector<std::string> command(const std::string& path, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), path);
+        return arguments;
+    }
+    static std::vector<std::string> environment() {
+        std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb"};
+        for (char** entry = environ; *entry; ++entry)
+            if (std::string_view(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*entry);
+        return variables;
+    }
 };
 
 TEST(RealWindow, OpensCentredAtItsSizeAndEscEndsItWithStatusZero) {

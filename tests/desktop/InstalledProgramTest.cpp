@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "SpawnedProgram.h"
 #include "TestFiles.h"
 
 namespace {
@@ -90,49 +91,19 @@ std::map<std::string, fs::perms> listing(const fs::path& root) {
 }
 
 // A program run as nobody with a clean environment of its own.
-class UserProgram {
+class UserProgram : public vantrel::testfiles::SpawnedProgram {
 public:
     UserProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                const fs::path& folder) {
+                const fs::path& folder)
+        : SpawnedProgram(asNobody(arguments), environment, folder) {}
+
+private:
+    static std::vector<std::string> asNobody(const std::vector<std::string>& arguments) {
         std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                          "--clear-groups"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : command) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = environment;
-        std::vector<char*> envp;
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        return command;
     }
-    ~UserProgram() {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return m_pid; }
-    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
 };
 
 // The visible windows of a process, by X id.
