@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder makes vantrel_VERSION_ARCH.deb with
 # the system layout under /usr. Its dependencies are those dpkg-shlibdeps computes from the
-# binaries, plus a CJK font, without which the Chinese texts are empty boxes. No maintainer
+# binaries, the packages of the libraries the programs open at their first use, and a CJK
+# font, without which the Chinese texts are empty boxes. No maintainer
 # scripts: the desktop database and the icon cache are refreshed by Debian's triggers.
 
 set(CPACK_GENERATOR DEB)
@@ -13,8 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a picture into a looping animated GI
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vantrel scales a picture over one of thirty animated background frames, with
 a small animated badge over its corner, and saves the result as a 144 x 144
-GIF that loops forever. It opens JPEG, BMP, icon and cursor, GIF, PCX and PNG
-pictures; its window speaks Chinese under a Chinese locale and English under
+GIF that loops forever. It opens JPEG, BMP, icon and cursor, GIF, PCX, PNG,
+TIFF, WebP, HEIF (HEIC) and AVIF pictures; its window speaks Chinese under a Chinese locale and English under
 any other.
 
 The batch command vantrel-cli makes the same avatars without a window and
@@ -24,7 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VANTREL_WEB_ADDRESS}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+get_property(_opened_packages GLOBAL PROPERTY VANTREL_OPENED_AT_FIRST_USE_PACKAGES)
+list(REMOVE_DUPLICATES _opened_packages)
+list(JOIN _opened_packages ", " _opened_packages)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_opened_packages}, fonts-wqy-microhei | fonts-noto-cjk")
 # Chinese texts in Qt's own dialogs, and the window on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

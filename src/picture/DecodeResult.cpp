@@ -176,6 +176,9 @@ std::string_view describe(DecodeCause cause) {
             return "HEIF file uses a feature that cannot be read";
         case DecodeCause::HeifDataDamaged:
             return "HEIF image data is damaged";
+
+        case DecodeCause::HeifLibraryMissing:
+            return "HEIF and AVIF pictures need " VANTREL_HEIF_SONAME ", which cannot be loaded";
     }
     return "unknown cause";  // no cause has this text: the fuzz targets check for it
 }

@@ -112,6 +112,9 @@ enum class DecodeCause : std::uint8_t {
     HeifSecurityLimit,
     HeifUnsupported,
     HeifDataDamaged,
+
+    // A format whose library is loaded at its first picture.
+    HeifLibraryMissing,
 };
 
 // The cause's text: lower case, no full stop, e.g. "JPEG data ends inside a scan".

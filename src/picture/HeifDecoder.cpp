@@ -1,10 +1,9 @@
 #include "picture/HeifDecoder.h"
 
-#include <libheif/heif.h>
-
 #include <memory>
 
 #include "picture/ByteReader.h"
+#include "picture/HeifLibrary.h"
 
 namespace vantrel::picture {
 
@@ -14,12 +13,6 @@ constexpr int kRgbBytes = 3;
 constexpr int kRgbaBytes = 4;
 constexpr int kFull = 255;
 constexpr const char* kAv1Decoder = "aom";
-
-// libheif registers its codecs once per process; they stay until the process ends.
-void initialiseOnce() {
-    static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
-    (void)initialised;
-}
 
 // Why libheif gave up, while reading the boxes (`decoding` false) or the coded image.
 DecodeCause causeOf(const heif_error& error, bool decoding) {
@@ -68,18 +61,9 @@ bool topLevelBoxesFit(ByteView bytes) {
     return true;
 }
 
-struct ContextDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleDeleter {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageDeleter {
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct OptionsDeleter {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
+// What libheif hands out, given back by the function it names.
+template <class Object, class Release>
+using Held = std::unique_ptr<Object, Release>;
 
 // Straight colour from colour multiplied by alpha: the inverse of blending over black.
 std::uint8_t unpremultiplied(std::uint8_t colour, std::uint8_t alpha) {
@@ -108,13 +92,14 @@ void takeRows(const std::uint8_t* rows, int stride, bool alpha, bool premultipli
     if (alpha && !image.hasTransparency()) image.dropCoverage();
 }
 
-Decoded decodePrimary(const heif_image_handle* handle) {
-    const int width = heif_image_handle_get_width(handle);
-    const int height = heif_image_handle_get_height(handle);
+Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle) {
+    const int width = heif.heif_image_handle_get_width(handle);
+    const int height = heif.heif_image_handle_get_height(handle);
     if (const auto cause = limitsCause(width, height)) return *cause;
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const bool alpha = heif.heif_image_handle_has_alpha_channel(handle) != 0;
 
-    std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+    Held<heif_decoding_options, decltype(heif.heif_decoding_options_free)> options(
+        heif.heif_decoding_options_alloc(), heif.heif_decoding_options_free);
     if (!options) return DecodeCause::OutOfMemory;
     options->convert_hdr_to_8bit = 1;
     // AV1 through aom: dav1d, libheif's first choice, prints to the standard error on
@@ -123,46 +108,50 @@ Decoded decodePrimary(const heif_image_handle* handle) {
     // does not decode (HEVC), and for an AVIF's alpha image, whatever the options say.
     options->decoder_id = kAv1Decoder;
     heif_image* decodedImage = nullptr;
-    const heif_error error =
-        heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-    std::unique_ptr<heif_image, ImageDeleter> decoded(decodedImage);
+    const heif_error error = heif.heif_decode_image(
+        handle, &decodedImage, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    Held<heif_image, decltype(heif.heif_image_release)> decoded(decodedImage, heif.heif_image_release);
     if (error.code != heif_error_Ok) return causeOf(error, true);
     if (!decoded) return DecodeCause::HeifDataDamaged;
 
     // The transformations may turn the picture or crop it; the decoded planes say its size.
-    const int decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const int decodedWidth = heif.heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int decodedHeight = heif.heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
     const std::uint8_t* rows =
-        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!rows || heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+        heif.heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!rows || heif.heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
         stride < decodedWidth * (alpha ? kRgbaBytes : kRgbBytes))
         return DecodeCause::HeifDataDamaged;
     auto image = createImage(decodedWidth, decodedHeight, alpha ? Coverage::Present : Coverage::None);
     if (!image) return image;
-    takeRows(rows, stride, alpha, heif_image_is_premultiplied_alpha(decoded.get()) != 0, *image);
+    takeRows(rows, stride, alpha, heif.heif_image_is_premultiplied_alpha(decoded.get()) != 0, *image);
     return image;
 }
 
 }  // namespace
 
 Decoded decodeHeif(ByteView bytes) {
-    initialiseOnce();
-    std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    const HeifLibrary* const library = heifLibrary();
+    if (library == nullptr) return DecodeCause::HeifLibraryMissing;
+    const HeifLibrary& heif = *library;
+    Held<heif_context, decltype(heif.heif_context_free)> context(heif.heif_context_alloc(),
+                                                                 heif.heif_context_free);
     if (!context) return DecodeCause::OutOfMemory;
-    heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+    heif.heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
     heif_error error =
-        heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr);
+        heif.heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr);
     if (error.code != heif_error_Ok)
         return topLevelBoxesFit(bytes) ? causeOf(error, false) : DecodeCause::HeifCut;
 
     heif_image_handle* primary = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &primary);
-    std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
+    error = heif.heif_context_get_primary_image_handle(context.get(), &primary);
+    Held<heif_image_handle, decltype(heif.heif_image_handle_release)> handle(primary,
+                                                                             heif.heif_image_handle_release);
     if (error.code != heif_error_Ok) return causeOf(error, false);
     if (!handle) return DecodeCause::HeifNoPrimaryImage;
-    Decoded image = decodePrimary(handle.get());
+    Decoded image = decodePrimary(heif, handle.get());
     if (!image && image.cause() != DecodeCause::HeifCut && !topLevelBoxesFit(bytes))
         return DecodeCause::HeifCut;
     return image;
