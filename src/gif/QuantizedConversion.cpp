@@ -1,15 +1,5 @@
 #include "gif/QuantizedConversion.h"
 
-#include <libimagequant.h>
-
-// Of the OpenMP run-time that libimagequant is built on, the two calls of its API that
-// set the number of threads (declared here, as only the run-time, not its compiler
-// support, is needed).
-extern "C" {
-int omp_get_max_threads();
-void omp_set_num_threads(int threads);
-}
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -18,6 +8,7 @@ void omp_set_num_threads(int threads);
 #include <unordered_map>
 
 #include "gif/FrameConversion.h"
+#include "gif/ImageQuantLibrary.h"
 
 namespace vantrel::gif {
 
@@ -30,17 +21,22 @@ constexpr std::uint8_t kOpaque = 255;
 // 8 (bench/quality.sh); below 6 it gains under 0.2 dB more for up to twice the time.
 constexpr int kSpeed = 6;
 
+// The library, once quantizeAnimation has loaded it.
+const ImageQuantLibrary& liq() {
+    return *imageQuantLibrary();
+}
+
 struct AttrDeleter {
-    void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
+    void operator()(liq_attr* attr) const { liq().liq_attr_destroy(attr); }
 };
 struct ImageDeleter {
-    void operator()(liq_image* image) const { liq_image_destroy(image); }
+    void operator()(liq_image* image) const { liq().liq_image_destroy(image); }
 };
 struct HistogramDeleter {
-    void operator()(liq_histogram* histogram) const { liq_histogram_destroy(histogram); }
+    void operator()(liq_histogram* histogram) const { liq().liq_histogram_destroy(histogram); }
 };
 struct ResultDeleter {
-    void operator()(liq_result* result) const { liq_result_destroy(result); }
+    void operator()(liq_result* result) const { liq().liq_result_destroy(result); }
 };
 
 void check(liq_error error) {
@@ -166,8 +162,8 @@ bool sameSize(const Frame& a, const Frame& b) {
 // runs on the calling thread, and the setting is put back after.
 class OneOpenMpThread {
 public:
-    OneOpenMpThread() : m_threads(omp_get_max_threads()) { omp_set_num_threads(1); }
-    ~OneOpenMpThread() { omp_set_num_threads(m_threads); }
+    OneOpenMpThread() : m_threads(liq().omp_get_max_threads()) { liq().omp_set_num_threads(1); }
+    ~OneOpenMpThread() { liq().omp_set_num_threads(m_threads); }
     OneOpenMpThread(const OneOpenMpThread&) = delete;
     OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
 
@@ -227,16 +223,17 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
     }
     if (useOwnColours(frames, changes)) return;
 
+    if (imageQuantLibrary() == nullptr) throw std::runtime_error(kImageQuantMissing);
     const OneOpenMpThread oneThread;
-    const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq_attr_create()));
-    check(liq_set_max_colors(attr.get(), kPaletteColours));
-    check(liq_set_speed(attr.get(), kSpeed));
+    const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq().liq_attr_create()));
+    check(liq().liq_set_max_colors(attr.get(), kPaletteColours));
+    check(liq().liq_set_speed(attr.get(), kSpeed));
     const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(
-        created(liq_histogram_create(attr.get())));
+        created(liq().liq_histogram_create(attr.get())));
 
     const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
     for (const std::uint32_t colour : kept)
-        check(liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
+        check(liq().liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
 
     // The histogram has a frame whole when the frame before it differs in size, else only
     // what changed since: what stands still counts once, and its remapping is done once.
@@ -245,21 +242,21 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
         Frame& frame = frames[f];
         if (f > 0 && sameSize(frames[f - 1], frame)) {
             if (changes[f].places.empty()) continue;
-            images[f].reset(created(liq_image_create_rgba(attr.get(), changes[f].rgba.data(),
-                                                          changes[f].width, changes[f].height, 0)));
+            images[f].reset(created(liq().liq_image_create_rgba(attr.get(), changes[f].rgba.data(),
+                                                                changes[f].width, changes[f].height, 0)));
         } else {
-            images[f].reset(created(liq_image_create_rgba(attr.get(), frame.truecolour.data(),
-                                                          frame.image.width, frame.image.height, 0)));
+            images[f].reset(created(liq().liq_image_create_rgba(attr.get(), frame.truecolour.data(),
+                                                                frame.image.width, frame.image.height, 0)));
         }
-        check(liq_histogram_add_image(histogram.get(), attr.get(), images[f].get()));
+        check(liq().liq_histogram_add_image(histogram.get(), attr.get(), images[f].get()));
     }
     liq_result* quantized = nullptr;
-    check(liq_histogram_quantize(histogram.get(), attr.get(), &quantized));
+    check(liq().liq_histogram_quantize(histogram.get(), attr.get(), &quantized));
     const std::unique_ptr<liq_result, ResultDeleter> result(quantized);
 
     // The palette as the quantizer made it; remapping must not move it, as every frame
     // shares it.
-    const liq_palette palette = *liq_get_palette(result.get());
+    const liq_palette palette = *liq().liq_get_palette(result.get());
     std::array<PaletteColour, 256> colours{};
     std::unordered_map<std::uint32_t, std::uint8_t> indexOfKept;
     for (unsigned i = 0; i < palette.count; ++i) {
@@ -275,9 +272,9 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
         }
     }
     const auto remap = [&](liq_image* image, bool dithered, std::uint8_t* out, std::size_t size) {
-        check(liq_set_dithering_level(result.get(), dithered ? kDitheringLevel : 0.0f));
-        check(liq_write_remapped_image(result.get(), image, out, size));
-        const liq_palette* after = liq_get_palette(result.get());
+        check(liq().liq_set_dithering_level(result.get(), dithered ? kDitheringLevel : 0.0f));
+        check(liq().liq_write_remapped_image(result.get(), image, out, size));
+        const liq_palette* after = liq().liq_get_palette(result.get());
         if (after->count != palette.count ||
             std::memcmp(after->entries, palette.entries, sizeof(liq_color) * palette.count) != 0) {
             throw std::runtime_error("libimagequant moved the shared palette while remapping");
@@ -310,7 +307,7 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
                 std::vector<const unsigned char*> rowStarts(rows);
                 for (std::size_t y = 0; y < rows; ++y)
                     rowStarts[y] = frame.truecolour.data() + (top + y) * width * 4;
-                const std::unique_ptr<liq_image, ImageDeleter> band(created(liq_image_create_rgba_rows(
+                const std::unique_ptr<liq_image, ImageDeleter> band(created(liq().liq_image_create_rgba_rows(
                     attr.get(), const_cast<void**>(reinterpret_cast<const void* const*>(rowStarts.data())),
                     image.width, static_cast<int>(rows), 0)));
                 remapped.assign(rows * width, 0);

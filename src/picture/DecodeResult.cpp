@@ -179,6 +179,10 @@ std::string_view describe(DecodeCause cause) {
 
         case DecodeCause::HeifLibraryMissing:
             return "HEIF and AVIF pictures need " VANTREL_HEIF_SONAME ", which cannot be loaded";
+        case DecodeCause::TiffLibraryMissing:
+            return "TIFF pictures need " VANTREL_TIFF_SONAME ", which cannot be loaded";
+        case DecodeCause::WebpLibraryMissing:
+            return "WebP pictures need " VANTREL_WEBPDEMUX_SONAME ", which cannot be loaded";
     }
     return "unknown cause";  // no cause has this text: the fuzz targets check for it
 }

@@ -115,6 +115,8 @@ enum class DecodeCause : std::uint8_t {
 
     // A format whose library is loaded at its first picture.
     HeifLibraryMissing,
+    TiffLibraryMissing,
+    WebpLibraryMissing,
 };
 
 // The cause's text: lower case, no full stop, e.g. "JPEG data ends inside a scan".

@@ -1,7 +1,5 @@
 #include "picture/TiffDecoder.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "picture/Orientation.h"
+#include "picture/TiffLibrary.h"
 
 namespace vantrel::picture {
 
@@ -76,24 +75,6 @@ int quietHandler(TIFF*, void*, const char*, const char*, va_list) {
     return 1;  // handled: the global handlers are not called
 }
 
-// The messages libtiff gives before a file is open go to its global handlers; the program
-// reads TIFF only here, so those are silenced for good.
-void silenceGlobalHandlers() {
-    static const bool silenced = [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        return true;
-    }();
-    (void)silenced;
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-struct OptionsFreer {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-
 // The raster (ABGR words, rows as stored, libtiff's colours premultiplied by alpha) into
 // the picture; colours with alpha are taken back to their own values, as PNG's are given.
 Decoded toImage(const std::vector<std::uint32_t>& raster, std::uint32_t width, std::uint32_t height) {
@@ -125,31 +106,35 @@ Decoded toImage(const std::vector<std::uint32_t>& raster, std::uint32_t width, s
 }  // namespace
 
 Decoded decodeTiff(ByteView bytes) {
-    silenceGlobalHandlers();
-    std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+    const TiffLibrary* const library = tiffLibrary();
+    if (library == nullptr) return DecodeCause::TiffLibraryMissing;
+    const TiffLibrary& libtiff = *library;
+    std::unique_ptr<TIFFOpenOptions, decltype(libtiff.TIFFOpenOptionsFree)> options(
+        libtiff.TIFFOpenOptionsAlloc(), libtiff.TIFFOpenOptionsFree);
     if (!options) return DecodeCause::OutOfMemory;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryBlock);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
+    libtiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryBlock);
+    libtiff.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
+    libtiff.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
 
     MemoryFile file{bytes};
     // "r": read, the bytes taken as a mapped file; strip chopping stays on.
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("picture", "r", &file, readProc, writeProc,
-                                                             seekProc, closeProc, sizeProc, mapProc,
-                                                             unmapProc, options.get()));
+    std::unique_ptr<TIFF, decltype(libtiff.TIFFClose)> tiff(
+        libtiff.TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                  mapProc, unmapProc, options.get()),
+        libtiff.TIFFClose);
     if (!tiff) return DecodeCause::TiffHeaderDamaged;
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         return DecodeCause::TiffHeaderDamaged;
     if (const auto cause = limitsCause(width, height)) return *cause;
 
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message)) return DecodeCause::TiffLayout;
+    if (!libtiff.TIFFRGBAImageOK(tiff.get(), message)) return DecodeCause::TiffLayout;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    libtiff.TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
         orientation = ORIENTATION_TOPLEFT;
 
@@ -162,7 +147,7 @@ Decoded decodeTiff(ByteView bytes) {
     // Asking for the file's own orientation leaves the rows as stored (libtiff would flip
     // but never transpose); the orientation step every decoder shares turns them upright
     // (TIFF's Orientation values are EXIF's).
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 1))
+    if (!libtiff.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 1))
         return DecodeCause::TiffDataDamaged;
     Decoded image = toImage(raster, width, height);
     if (!image) return image;

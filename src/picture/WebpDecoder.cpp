@@ -1,8 +1,5 @@
 #include "picture/WebpDecoder.h"
 
-#include <webp/decode.h>
-#include <webp/demux.h>
-
 #include <cstring>
 #include <new>
 #include <optional>
@@ -10,6 +7,7 @@
 
 #include "picture/ExifOrientation.h"
 #include "picture/Orientation.h"
+#include "picture/WebpLibrary.h"
 
 namespace vantrel::picture {
 
@@ -86,13 +84,13 @@ void takeBgra(const std::uint8_t* bgra, std::size_t stride, Image& image) {
 
 // A still picture: opaque ones straight into the picture's rows, the others through a
 // blue, green, red, alpha buffer.
-Decoded decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
+Decoded decodeStill(const WebpLibrary& webp, ByteView bytes, const WebPBitstreamFeatures& features) {
     auto image =
         createImage(features.width, features.height, features.has_alpha ? Coverage::Present : Coverage::None);
     if (!image) return image;
     std::vector<std::uint8_t> buffer;
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return DecodeCause::WebpUnsupported;
+    if (!webp.WebPInitDecoderConfig(&config)) return DecodeCause::WebpUnsupported;
     config.output.is_external_memory = 1;
     if (features.has_alpha) {
         try {
@@ -110,8 +108,8 @@ Decoded decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
         config.output.u.RGBA.stride = static_cast<int>(image->rowBytes());
         config.output.u.RGBA.size = image->rowBytes() * image->height();
     }
-    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = webp.WebPDecode(bytes.data(), bytes.size(), &config);
+    webp.WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) return dataCause(status);
     if (features.has_alpha)
         takeBgra(buffer.data(), static_cast<std::size_t>(image->width()) * kBgraBytes, *image);
@@ -120,39 +118,39 @@ Decoded decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
 
 // Why the demuxer refuses an animation: the file ends before the frames it announces,
 // or something in it is damaged.
-DecodeCause animationCause(const WebPData& data) {
+DecodeCause animationCause(const WebpLibrary& webp, const WebPData& data) {
     WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
-    WebPDemuxer* demuxer = WebPDemuxPartial(&data, &state);
-    WebPDemuxDelete(demuxer);
+    WebPDemuxer* demuxer = webp.WebPDemuxPartial(&data, &state);
+    webp.WebPDemuxDelete(demuxer);
     if (state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER)
         return DecodeCause::WebpDataCut;
     return DecodeCause::WebpAnimationDamaged;
 }
 
 // The first frame of an animation, composed on the canvas as a viewer shows it.
-Decoded decodeFirstFrame(ByteView bytes) {
+Decoded decodeFirstFrame(const WebpLibrary& webp, ByteView bytes) {
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return DecodeCause::WebpUnsupported;
+    if (!webp.WebPAnimDecoderOptionsInit(&options)) return DecodeCause::WebpUnsupported;
     options.color_mode = MODE_BGRA;
     options.use_threads = 0;
     const WebPData data{bytes.data(), bytes.size()};
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    if (!decoder) return animationCause(data);
+    WebPAnimDecoder* decoder = webp.WebPAnimDecoderNew(&data, &options);
+    if (!decoder) return animationCause(webp, data);
 
     Decoded result = DecodeCause::WebpAnimationDamaged;
     WebPAnimInfo info;
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (WebPAnimDecoderGetInfo(decoder, &info)) {
+    if (webp.WebPAnimDecoderGetInfo(decoder, &info)) {
         if (const auto cause = limitsCause(info.canvas_width, info.canvas_height)) {
             result = *cause;
-        } else if (WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+        } else if (webp.WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
             result = createImage(static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height),
                                  Coverage::Present);
             if (result) takeBgra(canvas, std::size_t{info.canvas_width} * kBgraBytes, *result);
         }
     }
-    WebPAnimDecoderDelete(decoder);
+    webp.WebPAnimDecoderDelete(decoder);
     return result;
 }
 
@@ -163,13 +161,13 @@ constexpr std::uint8_t kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
 
 // The orientation the file's EXIF chunk asks for; Normal without one, or when the chunks
 // cannot be listed (the picture itself decoded, so it is shown as stored).
-Orientation exifOrientation(ByteView bytes) {
+Orientation exifOrientation(const WebpLibrary& webp, ByteView bytes) {
     const WebPData data{bytes.data(), bytes.size()};
-    WebPDemuxer* demuxer = WebPDemux(&data);
+    WebPDemuxer* demuxer = webp.WebPDemux(&data);
     if (!demuxer) return Orientation::Normal;
     Orientation orientation = Orientation::Normal;
     WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demuxer, "EXIF", 1, &chunk)) {
+    if (webp.WebPDemuxGetChunk(demuxer, "EXIF", 1, &chunk)) {
         const ByteView payload(chunk.chunk.bytes, chunk.chunk.size);
         if (payload.size() >= sizeof kExifPrefix &&
             std::memcmp(payload.data(), kExifPrefix, sizeof kExifPrefix) == 0) {
@@ -183,16 +181,17 @@ Orientation exifOrientation(ByteView bytes) {
                 // Without memory for the copy the picture is shown as stored.
             }
         }
-        WebPDemuxReleaseChunkIterator(&chunk);
+        webp.WebPDemuxReleaseChunkIterator(&chunk);
     }
-    WebPDemuxDelete(demuxer);
+    webp.WebPDemuxDelete(demuxer);
     return orientation;
 }
 
 // The checks of the headers, in decodeWebp's order; `features` is set when they pass.
-std::optional<DecodeCause> checkHeaders(ByteView bytes, WebPBitstreamFeatures& features) {
+std::optional<DecodeCause> checkHeaders(const WebpLibrary& webp, ByteView bytes,
+                                        WebPBitstreamFeatures& features) {
     if (const auto cause = checkCanvasSize(bytes)) return *cause;
-    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    const VP8StatusCode status = webp.WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return headerCause(status);
     return limitsCause(features.width, features.height);
 }
@@ -202,20 +201,26 @@ std::optional<DecodeCause> checkHeaders(ByteView bytes, WebPBitstreamFeatures& f
 std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
     // Before the end of an extended file's canvas size, its first check is still unknown.
     if (head.size() < kCanvasEnd) return std::nullopt;
+    const WebpLibrary* const webp = webpLibrary();
+    if (webp == nullptr) return DecodeCause::WebpLibraryMissing;
     WebPBitstreamFeatures features;
-    const std::optional<DecodeCause> cause = checkHeaders(head, features);
+    const std::optional<DecodeCause> cause = checkHeaders(*webp, head, features);
     // Headers that run past the head may yet be whole in the file.
     if (cause == DecodeCause::WebpHeaderCut) return std::nullopt;
     return cause;
 }
 
 Decoded decodeWebp(ByteView bytes) {
+    const WebpLibrary* const library = webpLibrary();
+    if (library == nullptr) return DecodeCause::WebpLibraryMissing;
+    const WebpLibrary& webp = *library;
     WebPBitstreamFeatures features;
-    if (const auto cause = checkHeaders(bytes, features)) return *cause;
-    Decoded image = features.has_animation ? decodeFirstFrame(bytes) : decodeStill(bytes, features);
+    if (const auto cause = checkHeaders(webp, bytes, features)) return *cause;
+    Decoded image =
+        features.has_animation ? decodeFirstFrame(webp, bytes) : decodeStill(webp, bytes, features);
     // Only an extended file has chunks besides the picture's.
     if (!image || !isExtended(bytes)) return image;
-    return orientImage(std::move(*image), exifOrientation(bytes));
+    return orientImage(std::move(*image), exifOrientation(webp, bytes));
 }
 
 }  // namespace vantrel::picture
