@@ -13,6 +13,7 @@
 #   bench/compare.sh            # Release build in build-bench/, 15 timed runs per command
 #   REPS=31 bench/compare.sh    # more runs
 #   BUILD_DIR=/tmp/b bench/compare.sh
+#   BEFORE=/tmp/old/out/vantrel-cli bench/compare.sh   # also an earlier build, in the same runs
 #
 # The cgif peer needs Debian's libcgif-dev when build-bench is configured; the script
 # says so and stops when it is missing. Goals: (a) at least 8x the giflib peer and 3x the
@@ -56,7 +57,16 @@ measure() {
   local cmd_cgif=("$cgif" assemble "$work/$case-cgif.gif" "$@")
   local -A wall_us cpu_us peak_kib
   local name shape info
-  measure_commands "$case" vantrel giflib cgif
+  local names=(vantrel giflib cgif)
+  if [ -n "${BEFORE:-}" ]; then
+    local cmd_before=("$BEFORE" assemble --quiet "$@" -o "$work/$case-before.gif")
+    names+=(before)
+  fi
+  measure_commands "$case" "${names[@]}"
+  if [ -n "${BEFORE:-}" ] && ! cmp -s "$work/$case-before.gif" "$work/$case-vantrel.gif"; then
+    echo "compare: $case: the earlier build's output differs from this one's" >&2
+    exit 1
+  fi
   shape=$("$peer" info "$work/$case-vantrel.gif") || exit 1
   for name in giflib cgif; do
     info=$("$peer" info "$work/$case-$name.gif") || exit 1
@@ -83,6 +93,13 @@ measure() {
         ck / 1024, cs, cw / ow, verdict(cw / ow, cg), cc / oc
       printf "  peak memory: %s\n", (ok <= gk && ok <= ck) ? "met (no more than either peer)" : "missed"
     }'
+  if [ -n "${BEFORE:-}" ]; then
+    awk -v w="${wall_us[before]}" -v c="${cpu_us[before]}" -v k="${peak_kib[before]}" -v ow="${wall_us[vantrel]}" \
+      -v oc="${cpu_us[vantrel]}" 'BEGIN {
+        printf "  %-8s %9.2f %9.2f %9.1f %10s   %6.2fx wall, %5.2fx processor (the same bytes)\n", "before", w / 1000, \
+          c / 1000, k / 1024, "", w / ow, c / oc
+      }'
+  fi
 }
 
 small=("$data"/small/f*.bmp)

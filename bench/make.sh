@@ -12,6 +12,7 @@
 #   bench/make.sh             # Release build in build-make-bench/, 7 timed runs per command
 #   REPS=15 bench/make.sh     # more runs
 #   BUILD_DIR=/tmp/b bench/make.sh
+#   BEFORE=/tmp/old/out/vantrel-cli bench/make.sh   # also an earlier build, in the same runs
 #
 # Goals: vantrel-cli at least 20x faster than ImageMagick in both cases, and than ffmpeg at
 # 1 megapixel, 8x at 12 megapixels; the window's save at
@@ -69,7 +70,16 @@ measure() {
   local cmd_ffmpeg=("$root/bench/make-peer-ffmpeg.sh" "$img" "$avatar" "$work/$case-ffmpeg.gif")
   local -A wall_us cpu_us peak_kib
   local name ours_shape theirs_shape
-  measure_commands "$case" vantrel magick ffmpeg
+  local names=(vantrel magick ffmpeg)
+  if [ -n "${BEFORE:-}" ]; then
+    local cmd_before=("$BEFORE" make --quiet "$avatar" -o "$work/$case-before.gif")
+    names+=(before)
+  fi
+  measure_commands "$case" "${names[@]}"
+  if [ -n "${BEFORE:-}" ] && ! cmp -s "$work/$case-before.gif" "$work/$case-vantrel.gif"; then
+    echo "make.sh: $case: the earlier build's output differs from this one's" >&2
+    exit 1
+  fi
   ours_shape=$(shape "$work/$case-vantrel.gif")
   for name in magick ffmpeg; do
     theirs_shape=$(shape "$work/$case-$name.gif")
@@ -78,10 +88,11 @@ measure() {
       exit 1
     fi
   done
-  for name in vantrel magick ffmpeg; do
+  for name in "${names[@]}"; do
     awk -v c="$case" -v n="$name" -v w="${wall_us[$name]}" -v u="${cpu_us[$name]}" -v k="${peak_kib[$name]}" \
       -v ow="${wall_us[vantrel]}" -v g="$([ "$name" = ffmpeg ] && echo "$ffmpeg_goal" || echo 20)" 'BEGIN {
         if (n == "vantrel") { printf "%-7s %-8s %10.1f %10.1f %9.1f\n", c, n, w / 1000, u / 1000, k / 1024; exit }
+        if (n == "before") { printf "%-7s %-8s %10.1f %10.1f %9.1f %8.2fx (the same bytes)\n", c, n, w / 1000, u / 1000, k / 1024, w / ow; exit }
         ratio = w / ow
         printf "%-7s %-8s %10.1f %10.1f %9.1f %8.1fx %5sx %s\n", c, n, w / 1000, u / 1000, k / 1024, ratio, g,
           (ratio >= g ? "met" : "missed")
