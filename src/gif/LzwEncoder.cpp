@@ -24,6 +24,15 @@ constexpr int kStartWidth = LzwEncoder::kMinCodeSize + 1;
 // multiplication on the way). The table is kept sparse (at most 3838 entries between two
 // clear codes in 65536 slots, 256 KiB), so a probe past the first slot is rare: that costs
 // less than the misses of a smaller, fuller table.
+//
+// Measured against this loop (photo-like frames, 2560 x 1600 and 144 x 144) and not kept,
+// since none was faster on both: selecting by masks instead of branching on hit or miss
+// (up to a tenth faster on the large frame, a fifth slower on the small one: the step from
+// look-up to look-up grows by the selection); a direct index of the two-pixel strings
+// beside the table (where every string after an output code starts; no faster, 128 KiB
+// more); prefetching the first and second slots of the string that would start a few
+// pixels ahead; 16384 or 32768 slots with the code shifted to the top of the slot (fewer
+// cache misses, but the extra probes cost more).
 constexpr int kHashBits = 16;  // slotOfCode holds slots in 16 bits
 constexpr std::size_t kHashSlots = std::size_t{1} << kHashBits;
 constexpr std::uint32_t kHashMask = kHashSlots - 1;
