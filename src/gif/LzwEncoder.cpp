@@ -71,7 +71,18 @@ struct LzwEncoder::Buffers {
     std::array<std::uint8_t, kRawLimit + 16> raw;
     // Size byte, whole blocks, a partial block with its length byte, terminator.
     std::array<std::uint8_t, 1 + (kBlocksPerWrite + 1) * 256 + 1> framed;
+    // Whether every slot of `table` is 0 (the arrays above start out holding anything).
+    // An encoder leaves the table empty when it goes, as each clear empties only the
+    // slots it entered, so that buffers used again by the next encoder need no clearing.
+    bool tableEmpty = false;
+    bool inUse = false;  // kept buffers (keepBuffersOnStack) held by an encoder
 };
+
+LzwEncoder::Buffers*& LzwEncoder::keptBuffers() {
+    // Plain pointer: nothing to construct or destroy for a thread that never keeps any.
+    static thread_local Buffers* kept = nullptr;
+    return kept;
+}
 
 LzwEncoder::LzwEncoder(OutputSink& sink) : LzwEncoder(sink, nullptr) {}
 
@@ -80,11 +91,23 @@ LzwEncoder::LzwEncoder(OutputSink& sink, Buffers* buffers) : m_sink(sink), m_buf
         m_ownBuffers.reset(new Buffers);
         m_buffers = m_ownBuffers.get();
     }
-    m_buffers->table.fill(0);
+    if (!m_buffers->tableEmpty) {
+        m_buffers->table.fill(0);
+        m_buffers->tableEmpty = true;
+    }
     m_nextCode = kFirstFreeCode;  // nothing entered yet
 }
 
-LzwEncoder::~LzwEncoder() = default;
+LzwEncoder::~LzwEncoder() {
+    if (m_ownBuffers) return;
+    // Borrowed buffers go back with their table empty. An encode() stopped by the sink's
+    // failure may not have noted its last entries: the next encoder clears them all.
+    if (m_failed) {
+        m_buffers->tableEmpty = false;
+    } else {
+        emptyEnteredSlots();
+    }
+}
 
 std::size_t LzwEncoder::maxImageDataBytes(std::size_t pixels) {
     // A code for each pixel at most, a clear code at the start and after every 3838
@@ -95,15 +118,46 @@ std::size_t LzwEncoder::maxImageDataBytes(std::size_t pixels) {
     return 1 + stream + blocks + 1;  // size byte, data with length bytes, terminator
 }
 
-bool LzwEncoder::withEncoderOnStack(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context) {
+// Out of line, so that a caller that finds kept buffers does not set aside (and, where
+// the compiler probes large frames, touch) the stack for a second set.
+[[gnu::noinline]] bool LzwEncoder::withFreshBuffers(OutputSink& sink, bool (*use)(LzwEncoder&, void*),
+                                                    void* context) {
     Buffers buffers;
     LzwEncoder encoder(sink, &buffers);
     return use(encoder, context);
 }
 
-void LzwEncoder::clearDictionary() {
+bool LzwEncoder::withEncoderOnStack(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context) {
+    Buffers* const kept = keptBuffers();
+    // An encoder made while another holds the kept buffers (one image encoded inside
+    // another's use) takes buffers of its own.
+    if (kept == nullptr || kept->inUse) return withFreshBuffers(sink, use, context);
+    kept->inUse = true;
+    bool result = false;
+    {
+        LzwEncoder encoder(sink, kept);
+        result = use(encoder, context);
+    }
+    kept->inUse = false;
+    return result;
+}
+
+void LzwEncoder::keepBuffersOnStack(void (*run)(void*), void* context) {
+    Buffers buffers;  // cleared by the first encoder that takes them
+    Buffers*& kept = keptBuffers();
+    Buffers* const outer = kept;
+    kept = &buffers;
+    run(context);
+    kept = outer;
+}
+
+void LzwEncoder::emptyEnteredSlots() {
     emptySlots(m_buffers->table.data(), m_buffers->slotOfCode.data(), m_nextCode);
     m_nextCode = kFirstFreeCode;
+}
+
+void LzwEncoder::clearDictionary() {
+    emptyEnteredSlots();
     m_width = kStartWidth;
 }
 

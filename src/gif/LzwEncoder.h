@@ -42,8 +42,16 @@ public:
 
     // Calls use(encoder, context) with an encoder whose buffers lie on the calling
     // thread's stack instead of the heap, and gives its result: for worker threads,
-    // which have stack to spare and are better kept off the heap. Never throws.
+    // which have stack to spare and are better kept off the heap. On a thread inside
+    // keepBuffersOnStack() the encoder takes the buffers kept there. Never throws.
     static bool withEncoderOnStack(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context);
+
+    // Calls run(context) with a set of encoder buffers on the calling thread's stack that
+    // every withEncoderOnStack() on this thread uses meanwhile: for a thread that lives
+    // long and encodes image after image (a worker of a pool). Each image then finds the
+    // dictionary empty, instead of clearing a fresh one (256 KiB, its pages faulted in
+    // anew when they are not the last image's). Never throws.
+    static void keepBuffersOnStack(void (*run)(void*), void* context);
 
     // The most bytes the image data of `pixels` pixels can take: every pixel its own
     // 12-bit code, with the clear codes, the end code and the sub-block framing.
@@ -57,8 +65,11 @@ private:
     struct Buffers;
 
     LzwEncoder(OutputSink& sink, Buffers* buffers);  // null: buffers of its own
+    static Buffers*& keptBuffers();                  // this thread's, or null
+    static bool withFreshBuffers(OutputSink& sink, bool (*use)(LzwEncoder&, void*), void* context);
     void start();
     void clearDictionary();
+    void emptyEnteredSlots();
     bool flushBlocks(bool last);
 
     OutputSink& m_sink;

@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include "gif/LzwEncoder.h"
+
 namespace vantrel::gif {
 
 namespace {
@@ -116,6 +118,12 @@ void WorkerPool::startThreads() {
 }
 
 void WorkerPool::serve() {
+    // The tasks encode image after image (the frames of an animation): the encoder's
+    // buffers stay on this thread for all of them.
+    LzwEncoder::keepBuffersOnStack([](void* pool) { static_cast<WorkerPool*>(pool)->serveTasks(); }, this);
+}
+
+void WorkerPool::serveTasks() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_tasks.empty()) {

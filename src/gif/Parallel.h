@@ -51,6 +51,7 @@ public:
 
 private:
     void serve();
+    void serveTasks();
     void startThreads();
     int threadCount() const;  // with m_mutex held
 

@@ -218,5 +218,67 @@ TEST(LzwEncoder, AFailedSinkEndsTheImage) {
     }
 }
 
+// Buffers kept on a thread serve image after image: each finds the dictionary as a fresh
+// encoder does, also after an image whose sink failed in the middle of its code stream
+// (its last entries never noted), and an image encoded inside another's takes buffers of
+// its own.
+TEST(LzwEncoder, KeptBuffersServeImageAfterImage) {
+    struct Run {
+        std::vector<std::vector<std::uint8_t>> images;
+        std::vector<Bytes> outputs;
+        bool nestedMatched = false;
+    };
+    Run run;
+    std::mt19937 random(11);
+    for (const std::uint32_t alphabet : {256u, 4u, 256u, 37u, 1u, 256u}) {
+        std::vector<std::uint8_t> pixels(20000 + random() % 30000);
+        for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % alphabet);
+        run.images.push_back(std::move(pixels));
+    }
+    LzwEncoder::keepBuffersOnStack(
+        [](void* context) {
+            Run& run = *static_cast<Run*>(context);
+            for (std::size_t i = 0; i < run.images.size(); ++i) {
+                if (i == 2) {
+                    // Fails after the first pieces of the code stream.
+                    FailingSink failing(10000);
+                    const auto encodeWhole = [](LzwEncoder& encoder, void* pixels) {
+                        const auto& image = *static_cast<std::vector<std::uint8_t>*>(pixels);
+                        return encoder.encode(image) && encoder.finish();
+                    };
+                    EXPECT_FALSE(LzwEncoder::withEncoderOnStack(failing, encodeWhole, &run.images[0]));
+                }
+                struct Job {
+                    Run* run;
+                    std::size_t index;
+                    MemorySink sink;
+                } job{&run, i, {}};
+                const auto encodeImage = [](LzwEncoder& encoder, void* context) {
+                    Job& job = *static_cast<Job*>(context);
+                    const auto& image = job.run->images[job.index];
+                    if (!encoder.encode(std::span(image).first(image.size() / 2))) return false;
+                    if (job.index == 3) {
+                        // Another image while this one holds the kept buffers.
+                        MemorySink inner;
+                        const auto whole = [](LzwEncoder& encoder, void* pixels) {
+                            const auto& image = *static_cast<std::vector<std::uint8_t>*>(pixels);
+                            return encoder.encode(image) && encoder.finish();
+                        };
+                        EXPECT_TRUE(LzwEncoder::withEncoderOnStack(inner, whole, &job.run->images[0]));
+                        job.run->nestedMatched = inner.bytes() == referenceImageData(job.run->images[0]);
+                    }
+                    return encoder.encode(std::span(image).subspan(image.size() / 2)) && encoder.finish();
+                };
+                EXPECT_TRUE(LzwEncoder::withEncoderOnStack(job.sink, encodeImage, &job));
+                run.outputs.push_back(job.sink.take());
+            }
+        },
+        &run);
+    ASSERT_EQ(run.outputs.size(), run.images.size());
+    for (std::size_t i = 0; i < run.images.size(); ++i)
+        EXPECT_EQ(run.outputs[i], referenceImageData(run.images[i])) << "image " << i;
+    EXPECT_TRUE(run.nestedMatched);
+}
+
 }  // namespace
 }  // namespace vantrel::gif
