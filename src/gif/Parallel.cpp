@@ -59,6 +59,7 @@ int WorkerPool::threadCount() const {
 
 bool WorkerPool::post(std::function<void()> task) {
     std::unique_lock lock(m_mutex);
+    bool startedStarter = false;
     try {
         m_tasks.push_back(std::move(task));
     } catch (const std::bad_alloc&) {
@@ -71,6 +72,7 @@ bool WorkerPool::post(std::function<void()> task) {
         if (!m_starter.joinable()) {
             try {
                 m_starter = std::thread([this] { startThreads(); });
+                startedStarter = true;
             } catch (const std::system_error&) {
                 m_cannotStart = true;
             }
@@ -80,7 +82,18 @@ bool WorkerPool::post(std::function<void()> task) {
             m_startWake.notify_one();
         }
     }
-    if (threadCount() > 0 || m_requested > 0) return true;
+    if (threadCount() > 0 || m_requested > 0) {
+        if (startedStarter) {
+            // The system queues a new thread on its creator's processor when that runs
+            // only the creator, and there the starter would wait for the poster's time
+            // slice to end (milliseconds, while the tasks pile up and no worker starts).
+            // Yielding once lets it start the first worker; with two threads ready on
+            // this processor, that one is placed on an idle one.
+            lock.unlock();
+            std::this_thread::yield();
+        }
+        return true;
+    }
     m_tasks.pop_back();  // no thread at all to be had
     return false;
 }
