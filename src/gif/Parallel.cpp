@@ -14,9 +14,13 @@ namespace vantrel::gif {
 
 namespace {
 
-// Beyond this many workers the composer's work goes no faster (memory, not processors,
-// bounds it), while every thread started costs its start and its stack's memory.
-constexpr int kMaxSharedWorkers = 8;
+// Beyond this many workers the composer's work goes no faster, while every thread
+// started costs its start and the first use of its stack (about 0.4 ms of processor time
+// each: the encoder's and the conversion's workspaces are new memory). Measured on
+// 16 processors: thirty 144 x 144 frames take as long with four as with eight and about
+// 2 to 4 ms less processor time; one 2560 x 1600 frame (its rows in five bands instead of
+// nine) takes no longer either, as its encoding, on one thread, bounds it.
+constexpr int kMaxSharedWorkers = 4;
 
 // The number of hardware threads (at least 1), asked once.
 int hardwareThreads() {

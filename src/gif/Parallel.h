@@ -80,7 +80,7 @@ private:
     WorkerPool& m_pool;
 };
 
-// The process's pool (one thread fewer than the hardware has, at most eight), made at its
+// The process's pool (one thread fewer than the hardware has, at most four), made at its
 // first use and never ended: its idle threads cost nothing until the process exits, while
 // ending a thread makes the kernel stall every other thread of the process (the stack it
 // gives back must leave every processor's address cache). A child made by fork() gets a
