@@ -175,6 +175,8 @@ struct GifMaker::PendingFrame {
     // interlace flag of the state (which stays until every pending frame is stored).
     std::unique_ptr<MemorySink> encoded;
     bool encodedWhole = false;   // the data is all there (its room is never too small)
+    bool interlace = false;      // the state's, for the worker
+    std::size_t index = 0;       // in the queue of the frames handed to the workers
     bool convertAtOnce = false;  // on the caller's thread (its rows split among the workers)
     // High quality: the frame as it is stored, with its full-colour pixels and no conversion;
     // its colours come when the animation's one palette is made, as it is written.
@@ -436,16 +438,18 @@ void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
     const std::size_t cost = pictureBytesInFlight(frame->source.pixels.pixelCount());
     makeRoomFor(cost);
     m_workers->encodeAhead(*frame);
-    auto& queue = m_workers->queue;
-    const std::size_t index = queue.admit(cost);
-    // The worker owns the frame until it pushes it, and takes no memory: the picture's
-    // memory is released by the owner, once it has taken the frame back.
+    frame->index = m_workers->queue.admit(cost);
+    frame->interlace = m_state->interlace;
+    // The worker owns the frame until it pushes it, and takes no memory nor gives any
+    // back (the task holds two pointers, which need none): the picture's memory is
+    // released by the owner, once it has taken the frame back.
     PendingFrame* const job = frame.release();
-    const auto convert = [&queue, job, index, interlace = m_state->interlace] {
+    Workers* const workers = m_workers.get();
+    const auto convert = [workers, job] {
         job->conversion->run(job->source.pixels, Threads::One, nullptr);
         if (job->encoded)
-            job->encodedWhole = encodeImageData(job->conversion->image(), interlace, *job->encoded);
-        queue.push(index, std::unique_ptr<PendingFrame>(job));
+            job->encodedWhole = encodeImageData(job->conversion->image(), job->interlace, *job->encoded);
+        workers->queue.push(job->index, std::unique_ptr<PendingFrame>(job));
     };
     bool posted = false;
     try {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
-#include <system_error>
+#include <thread>
 
 #include "gif/LzwEncoder.h"
 
@@ -29,7 +29,37 @@ int hardwareThreads() {
     return count;
 }
 
+// Starts run(arg) on a thread of its own. Not std::thread: that hands the new thread a
+// heap block to free, which gives the thread a memory arena of its own (see WorkerPool).
+bool startThread(pthread_t& thread, void* (*run)(void*), void* arg) {
+    return ::pthread_create(&thread, nullptr, run, arg) == 0;
+}
+
 }  // namespace
+
+void TaskQueue::push(std::function<void()>&& task) {
+    if (m_size == m_ring.size()) {
+        // Grown (on the poster's thread) to twice the room, the tasks kept in order.
+        std::vector<std::function<void()>> grown(std::max<std::size_t>(16, 2 * m_ring.size()));
+        for (std::size_t i = 0; i < m_size; ++i) grown[i] = std::move(m_ring[(m_first + i) % m_ring.size()]);
+        m_ring.swap(grown);
+        m_first = 0;
+    }
+    m_ring[(m_first + m_size) % m_ring.size()] = std::move(task);
+    ++m_size;
+}
+
+std::function<void()> TaskQueue::pop() {
+    std::function<void()> task = std::move(m_ring[m_first]);
+    m_first = (m_first + 1) % m_ring.size();
+    --m_size;
+    return task;
+}
+
+void TaskQueue::dropLast() {
+    m_ring[(m_first + m_size - 1) % m_ring.size()] = nullptr;
+    --m_size;
+}
 
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread) {
     if (items <= 1 || costPerThread == 0) return 1;
@@ -53,8 +83,8 @@ WorkerPool::~WorkerPool() {
     m_wake.notify_all();
     m_startWake.notify_all();
     // Once the starter has ended, no more threads are added.
-    if (m_starter.joinable()) m_starter.join();
-    for (std::thread& thread : m_threads) thread.join();
+    if (m_starterRuns) ::pthread_join(m_starter, nullptr);
+    for (const pthread_t thread : m_threads) ::pthread_join(thread, nullptr);
 }
 
 int WorkerPool::threadCount() const {
@@ -65,7 +95,7 @@ bool WorkerPool::post(std::function<void()> task) {
     std::unique_lock lock(m_mutex);
     bool startedStarter = false;
     try {
-        m_tasks.push_back(std::move(task));
+        m_tasks.push(std::move(task));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -73,15 +103,16 @@ bool WorkerPool::post(std::function<void()> task) {
     // A thread more for each task that no waiting or coming thread will take.
     const int uncovered = static_cast<int>(m_tasks.size()) - m_idle - m_requested;
     if (uncovered > 0 && !m_cannotStart && threadCount() + m_requested < m_maxThreads) {
-        if (!m_starter.joinable()) {
-            try {
-                m_starter = std::thread([this] { startThreads(); });
-                startedStarter = true;
-            } catch (const std::system_error&) {
-                m_cannotStart = true;
-            }
+        if (!m_starterRuns) {
+            const auto run = [](void* pool) -> void* {
+                static_cast<WorkerPool*>(pool)->startThreads();
+                return nullptr;
+            };
+            m_starterRuns = startThread(m_starter, run, this);
+            startedStarter = m_starterRuns;
+            if (!m_starterRuns) m_cannotStart = true;
         }
-        if (m_starter.joinable()) {
+        if (m_starterRuns) {
             ++m_requested;
             m_startWake.notify_one();
         }
@@ -98,7 +129,7 @@ bool WorkerPool::post(std::function<void()> task) {
         }
         return true;
     }
-    m_tasks.pop_back();  // no thread at all to be had
+    m_tasks.dropLast();  // no thread at all to be had
     return false;
 }
 
@@ -112,14 +143,15 @@ void WorkerPool::startThreads() {
         // request still counts while the thread starts, so that posters meanwhile do not
         // ask for more than m_maxThreads in all.
         lock.unlock();
-        std::thread thread;
-        try {
-            thread = std::thread([this] { serve(); });
-        } catch (const std::system_error&) {
-        }
+        const auto run = [](void* pool) -> void* {
+            static_cast<WorkerPool*>(pool)->serve();
+            return nullptr;
+        };
+        pthread_t thread{};
+        const bool started = startThread(thread, run, this);
         lock.lock();
-        if (thread.joinable()) {
-            m_threads.push_back(std::move(thread));  // room for m_maxThreads was reserved
+        if (started) {
+            m_threads.push_back(thread);  // room for m_maxThreads was reserved
             --m_requested;
             continue;
         }
@@ -150,8 +182,7 @@ void WorkerPool::serveTasks() {
             --m_idle;
             continue;
         }
-        std::function<void()> task = std::move(m_tasks.front());
-        m_tasks.pop_front();
+        std::function<void()> task = m_tasks.pop();
         lock.unlock();
         task();
         task = nullptr;  // whatever it holds goes before the next task

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "io/Helpers.h"
@@ -22,14 +22,31 @@ namespace vantrel::gif {
 // and never more than `items`.
 int threadsFor(std::size_t items, std::size_t itemCost, std::size_t costPerThread);
 
+// Posted tasks, first in, first out: grown by the posters only, while taking one frees
+// nothing, so that the workers stay off the heap (see WorkerPool).
+class TaskQueue {
+public:
+    void push(std::function<void()>&& task);  // throws std::bad_alloc
+    std::function<void()> pop();              // the oldest; not when empty
+    void dropLast();                          // the one just pushed
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    std::vector<std::function<void()>> m_ring;  // task i at (m_first + i) % size
+    std::size_t m_first = 0;
+    std::size_t m_size = 0;
+};
+
 // Threads that take posted tasks first come, first served, up to `maxThreads` of them,
 // started as tasks find every thread busy; they live until the pool goes. One more
 // thread, made at the first need, only starts them, so posters do not wait for threads
 // to start. Any thread may post. A task must not wait for other tasks, nor for its
 // poster: posters wait for their tasks, and with all threads held by waiting tasks the
-// tasks queued behind them would never run. Tasks should take no heap memory: every
-// thread that does gets a memory arena of its own, whose set-up and trimming stall all
-// the process's threads.
+// tasks queued behind them would never run. Tasks should take no heap memory nor give
+// any back: every thread that does either gets a memory arena of its own, whose set-up
+// and trimming stall all the process's threads. A task that holds at most two pointers
+// (or other plain values in 16 bytes) is kept without heap memory.
 class WorkerPool {
 public:
     explicit WorkerPool(int maxThreads);
@@ -59,9 +76,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;       // workers wait for tasks here
     std::condition_variable m_startWake;  // the starter waits for requests here
-    std::deque<std::function<void()>> m_tasks;
-    std::thread m_starter;               // starts the workers
-    std::vector<std::thread> m_threads;  // the workers
+    TaskQueue m_tasks;
+    pthread_t m_starter{};  // starts the workers
+    bool m_starterRuns = false;
+    std::vector<pthread_t> m_threads;  // the workers
     int m_idle = 0;
     int m_requested = 0;         // threads the starter is to start
     bool m_cannotStart = false;  // a thread could not be started: no more are tried

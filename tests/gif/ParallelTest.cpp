@@ -380,6 +380,28 @@ TEST(Parallel, APoolStartsNoMoreThreadsThanItsMaximum) {
     }
 }
 
+// The posted tasks' queue keeps them first in, first out while it grows around its end,
+// and drops only the one just pushed.
+TEST(Parallel, TheTaskQueueKeepsItsOrderAsItGrows) {
+    TaskQueue queue;
+    std::vector<int> ran;
+    int next = 0;
+    int expected = 0;
+    // Pushes and pops in uneven turns, so that growth finds the tasks wrapped around.
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < round % 7 + 2; ++i) {
+            const int value = next++;
+            queue.push([&ran, value] { ran.push_back(value); });
+        }
+        for (int i = 0; i < round % 5 + 1 && !queue.empty(); ++i) queue.pop()();
+    }
+    queue.push([&ran] { ran.push_back(-1); });
+    queue.dropLast();
+    while (!queue.empty()) queue.pop()();
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(next));
+    for (const int value : ran) EXPECT_EQ(value, expected++);
+}
+
 // The parts of a job all run exactly once, with or without helpers.
 TEST(Parallel, EveryPartRunsOnce) {
     WorkerPool pool(3);
