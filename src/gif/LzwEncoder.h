@@ -49,8 +49,8 @@ public:
     // Calls run(context) with a set of encoder buffers on the calling thread's stack that
     // every withEncoderOnStack() on this thread uses meanwhile: for a thread that lives
     // long and encodes image after image (a worker of a pool). Each image then finds the
-    // dictionary empty, instead of clearing a fresh one (256 KiB, its pages faulted in
-    // anew when they are not the last image's). Never throws.
+    // dictionary empty, instead of clearing one of its own (256 KiB, on stack the thread
+    // may not have touched before). Never throws.
     static void keepBuffersOnStack(void (*run)(void*), void* context);
 
     // The most bytes the image data of `pixels` pixels can take: every pixel its own
