@@ -93,7 +93,6 @@ int WorkerPool::threadCount() const {
 
 bool WorkerPool::post(std::function<void()> task) {
     std::unique_lock lock(m_mutex);
-    bool startedStarter = false;
     try {
         m_tasks.push(std::move(task));
     } catch (const std::bad_alloc&) {
@@ -109,7 +108,6 @@ bool WorkerPool::post(std::function<void()> task) {
                 return nullptr;
             };
             m_starterRuns = startThread(m_starter, run, this);
-            startedStarter = m_starterRuns;
             if (!m_starterRuns) m_cannotStart = true;
         }
         if (m_starterRuns) {
@@ -117,18 +115,7 @@ bool WorkerPool::post(std::function<void()> task) {
             m_startWake.notify_one();
         }
     }
-    if (threadCount() > 0 || m_requested > 0) {
-        if (startedStarter) {
-            // The system queues a new thread on its creator's processor when that runs
-            // only the creator, and there the starter would wait for the poster's time
-            // slice to end (milliseconds, while the tasks pile up and no worker starts).
-            // Yielding once lets it start the first worker; with two threads ready on
-            // this processor, that one is placed on an idle one.
-            lock.unlock();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    if (threadCount() > 0 || m_requested > 0) return true;
     m_tasks.dropLast();  // no thread at all to be had
     return false;
 }
