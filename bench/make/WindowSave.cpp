@@ -66,7 +66,8 @@ protected:
         } else if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             m_timing.messageNs = m_clock.nsecsElapsed();
             QTimer::singleShot(0, box, [box] {
-                if (box->text() != QStringLiteral("生成成功!")) {
+                // The message's first line; the size of the file follows on the next.
+                if (box->text().section(QLatin1Char('\n'), 0, 0) != QStringLiteral("生成成功!")) {
                     std::fprintf(stderr, "the save failed: %s\n", box->text().toStdString().c_str());
                     std::exit(1);
                 }
