@@ -57,16 +57,10 @@ measure() {
   local cmd_cgif=("$cgif" assemble "$work/$case-cgif.gif" "$@")
   local -A wall_us cpu_us peak_kib
   local name shape info
-  local names=(vantrel giflib cgif)
-  if [ -n "${BEFORE:-}" ]; then
-    local cmd_before=("$BEFORE" assemble --quiet "$@" -o "$work/$case-before.gif")
-    names+=(before)
-  fi
+  local cmd_before names=(vantrel giflib cgif)
+  bench_add_before "$case" assemble "$@"
   measure_commands "$case" "${names[@]}"
-  if [ -n "${BEFORE:-}" ] && ! cmp -s "$work/$case-before.gif" "$work/$case-vantrel.gif"; then
-    echo "compare: $case: the earlier build's output differs from this one's" >&2
-    exit 1
-  fi
+  bench_same_as_before "$case"
   shape=$("$peer" info "$work/$case-vantrel.gif") || exit 1
   for name in giflib cgif; do
     info=$("$peer" info "$work/$case-$name.gif") || exit 1

@@ -63,6 +63,28 @@ bench_failed() {
   exit 1
 }
 
+# bench_add_before CASE SUBCOMMAND ARG...: with BEFORE set (an earlier build's vantrel-cli),
+# sets the caller's cmd_before to run SUBCOMMAND ARG... with it, writing $work/CASE-before.gif,
+# and adds "before" to the caller's `names`, the commands measure_commands times.
+# shellcheck disable=SC2034 # cmd_before is read by name in measure_commands
+bench_add_before() {
+  [ -n "${BEFORE:-}" ] || return 0
+  local case=$1 subcommand=$2
+  shift 2
+  cmd_before=("$BEFORE" "$subcommand" --quiet "$@" -o "$work/$case-before.gif")
+  names+=(before)
+}
+
+# bench_same_as_before CASE: with BEFORE set, ends the script unless the earlier build gave
+# the same bytes as this one ($work/CASE-before.gif and $work/CASE-vantrel.gif).
+bench_same_as_before() {
+  [ -n "${BEFORE:-}" ] || return 0
+  if ! cmp -s "$work/$1-before.gif" "$work/$1-vantrel.gif"; then
+    echo "$bench_name: $1: the earlier build's output differs from this one's" >&2
+    exit 1
+  fi
+}
+
 # run_timed NAME CMD...: one run; appends its wall time (us) to $work/NAME.times and its
 # processor time (user + system of the process and its children, us, read to the
 # millisecond by bash's `time`) to $work/NAME.cpu. A failed run ends the script.

@@ -70,16 +70,10 @@ measure() {
   local cmd_ffmpeg=("$root/bench/make-peer-ffmpeg.sh" "$img" "$avatar" "$work/$case-ffmpeg.gif")
   local -A wall_us cpu_us peak_kib
   local name ours_shape theirs_shape
-  local names=(vantrel magick ffmpeg)
-  if [ -n "${BEFORE:-}" ]; then
-    local cmd_before=("$BEFORE" make --quiet "$avatar" -o "$work/$case-before.gif")
-    names+=(before)
-  fi
+  local cmd_before names=(vantrel magick ffmpeg)
+  bench_add_before "$case" make "$avatar"
   measure_commands "$case" "${names[@]}"
-  if [ -n "${BEFORE:-}" ] && ! cmp -s "$work/$case-before.gif" "$work/$case-vantrel.gif"; then
-    echo "make.sh: $case: the earlier build's output differs from this one's" >&2
-    exit 1
-  fi
+  bench_same_as_before "$case"
   ours_shape=$(shape "$work/$case-vantrel.gif")
   for name in magick ffmpeg; do
     theirs_shape=$(shape "$work/$case-$name.gif")

@@ -10,6 +10,8 @@ int omp_get_max_threads();
 void omp_set_num_threads(int threads);
 }
 
+#include "io/SharedLibrary.h"
+
 namespace vantrel::gif {
 
 // The functions of libimagequant (and of the OpenMP run-time it depends on) that the
@@ -35,9 +37,7 @@ namespace vantrel::gif {
     X(omp_set_num_threads)
 
 struct ImageQuantLibrary {
-#define VANTREL_IMAGEQUANT_DECLARE(name) decltype(&::name) name;
-    VANTREL_IMAGEQUANT_FUNCTIONS(VANTREL_IMAGEQUANT_DECLARE)
-#undef VANTREL_IMAGEQUANT_DECLARE
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_IMAGEQUANT_FUNCTIONS)
 };
 
 // libimagequant, loaded at the first animation the high-quality conversion quantizes.

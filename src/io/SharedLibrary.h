@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantrel::io {
@@ -39,26 +40,32 @@ private:
     std::string m_failure;
 };
 
-// The table of functions `Functions` (a struct of function pointers) taken from a library
-// by `resolveAll(library, functions)`, made once per process at the first call and kept.
-// Null when the library or one of the functions cannot be had; `failure` then says why.
-template <class Functions>
-struct LoadedFunctions {
-    bool loaded = false;
-    Functions functions{};
-    std::string failure;
-};
-
-template <class Functions, class ResolveAll>
-LoadedFunctions<Functions> loadFunctions(const char* soname, ResolveAll&& resolveAll) {
-    LoadedFunctions<Functions> result;
-    SharedLibrary library(soname);
-    result.loaded = library.opened() && resolveAll(library, result.functions);
-    if (!result.loaded) {
-        result.failure = library.failure();
-        result.functions = Functions{};
+// The members of a table of functions taken from a library, from an X-macro list of the
+// functions' names (LIST(X) gives X(name) for each): one pointer per function, typed as the
+// library's header declares it and named as the library names it, and resolve(), which
+// takes them all from an opened library.
+#define VANTREL_LIBRARY_FUNCTIONS(LIST)                   \
+    LIST(VANTREL_LIBRARY_DECLARE_)                        \
+    bool resolve(::vantrel::io::SharedLibrary& library) { \
+        return LIST(VANTREL_LIBRARY_RESOLVE_) true;       \
     }
-    return result;
+#define VANTREL_LIBRARY_DECLARE_(name) decltype(&::name) name = nullptr;
+#define VANTREL_LIBRARY_RESOLVE_(name) library.resolve(this->name, #name)&&
+
+// The table `Functions` (declared with VANTREL_LIBRARY_FUNCTIONS) of the library `soname`,
+// loaded at the first call in the process and kept; `prepare` runs once on a table just
+// loaded (a library's own set-up). Null when the library or one of the functions cannot
+// be had.
+template <class Functions>
+const Functions* openedOnce(const char* soname, void (*prepare)(const Functions&) = nullptr) {
+    static const std::optional<Functions> loaded = [&]() -> std::optional<Functions> {
+        SharedLibrary library(soname);
+        Functions functions;
+        if (!library.opened() || !functions.resolve(library)) return std::nullopt;
+        if (prepare != nullptr) prepare(functions);
+        return functions;
+    }();
+    return loaded ? &*loaded : nullptr;
 }
 
 }  // namespace vantrel::io

@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+#include "io/SharedLibrary.h"
+
 namespace vantrel::picture {
 
 // The functions of libheif the HEIF and AVIF decoder calls, by their own names.
@@ -27,9 +29,7 @@ namespace vantrel::picture {
     X(heif_image_is_premultiplied_alpha)
 
 struct HeifLibrary {
-#define VANTREL_HEIF_DECLARE(name) decltype(&::name) name;
-    VANTREL_HEIF_FUNCTIONS(VANTREL_HEIF_DECLARE)
-#undef VANTREL_HEIF_DECLARE
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_HEIF_FUNCTIONS)
 };
 
 // libheif, loaded at the first HEIF or AVIF picture of the process, with its codecs

@@ -2,6 +2,8 @@
 
 #include <tiffio.h>
 
+#include "io/SharedLibrary.h"
+
 namespace vantrel::picture {
 
 // The functions of libtiff the TIFF decoder calls, by their own names.
@@ -21,9 +23,7 @@ namespace vantrel::picture {
     X(TIFFReadRGBAImageOriented)
 
 struct TiffLibrary {
-#define VANTREL_TIFF_DECLARE(name) decltype(&::name) name;
-    VANTREL_TIFF_FUNCTIONS(VANTREL_TIFF_DECLARE)
-#undef VANTREL_TIFF_DECLARE
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_TIFF_FUNCTIONS)
 };
 
 // libtiff, loaded at the first TIFF picture of the process, with its global message

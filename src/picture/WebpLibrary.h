@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/SharedLibrary.h"
+
 namespace vantrel::picture {
 
 // The functions of libwebp and libwebpdemux the WebP decoder calls, by their own names:
@@ -27,9 +29,7 @@ namespace vantrel::picture {
     X(WebPAnimDecoderDelete)
 
 struct WebpLibrary {
-#define VANTREL_WEBP_DECLARE(name) decltype(&::name) name;
-    VANTREL_WEBP_FUNCTIONS(VANTREL_WEBP_DECLARE)
-#undef VANTREL_WEBP_DECLARE
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_WEBP_FUNCTIONS)
 
     int WebPInitDecoderConfig(WebPDecoderConfig* config) const {
         return WebPInitDecoderConfigInternal(config, WEBP_DECODER_ABI_VERSION);

@@ -1,44 +1,51 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "io/SharedLibrary.h"
 
 namespace vantrel::io {
 namespace {
 
+#define VANTREL_TEST_C_FUNCTIONS(X) \
+    X(strlen)                       \
+    X(atoi)
+
 struct CFunctions {
-    std::size_t (*strlen)(const char*);
-    int (*abs)(int);
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_TEST_C_FUNCTIONS)
 };
 
-TEST(SharedLibrary, TakesTheFunctionsOfALibraryOpenedByItsName) {
-    const auto loaded =
-        loadFunctions<CFunctions>("libc.so.6", [](SharedLibrary& library, CFunctions& functions) {
-            return library.resolve(functions.strlen, "strlen") && library.resolve(functions.abs, "abs");
-        });
-    ASSERT_TRUE(loaded.loaded) << loaded.failure;
-    EXPECT_EQ(loaded.functions.strlen("avatar"), 6u);
-    EXPECT_EQ(loaded.functions.abs(-3), 3);
-    EXPECT_TRUE(loaded.failure.empty());
+TEST(SharedLibrary, TakesTheFunctionsOfALibraryOpenedByItsNameOnce) {
+    static int prepared = 0;
+    const auto prepare = [](const CFunctions&) { ++prepared; };
+    const CFunctions* const functions = openedOnce<CFunctions>("libc.so.6", prepare);
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions->strlen("avatar"), 6u);
+    EXPECT_EQ(functions->atoi("144"), 144);
+    EXPECT_EQ(openedOnce<CFunctions>("libc.so.6", prepare), functions) << "loaded once, then kept";
+    EXPECT_EQ(prepared, 1);
 }
 
-TEST(SharedLibrary, AMissingLibraryOrFunctionGivesNoFunctionsAndTheLoadersReason) {
-    const auto noLibrary = loadFunctions<CFunctions>("libvantrel-none.so.0", [](SharedLibrary&, CFunctions&) {
-        ADD_FAILURE() << "no functions are asked of a library that did not open";
-        return true;
-    });
-    EXPECT_FALSE(noLibrary.loaded);
-    EXPECT_NE(noLibrary.failure.find("libvantrel-none.so.0"), std::string::npos) << noLibrary.failure;
+TEST(SharedLibrary, AMissingLibraryOrFunctionGivesTheLoadersReason) {
+    const SharedLibrary missing("libvantrel-none.so.0");
+    EXPECT_FALSE(missing.opened());
+    EXPECT_NE(missing.failure().find("libvantrel-none.so.0"), std::string::npos) << missing.failure();
 
-    const auto noFunction =
-        loadFunctions<CFunctions>("libc.so.6", [](SharedLibrary& library, CFunctions& functions) {
-            return library.resolve(functions.strlen, "strlen") &&
-                   library.resolve(functions.abs, "vantrel_no_such_function");
-        });
-    EXPECT_FALSE(noFunction.loaded);
-    EXPECT_EQ(noFunction.functions.strlen, nullptr) << "a table is whole or empty";
-    EXPECT_NE(noFunction.failure.find("vantrel_no_such_function"), std::string::npos) << noFunction.failure;
+    SharedLibrary libc("libc.so.6");
+    ASSERT_TRUE(libc.opened()) << libc.failure();
+    int (*function)(int) = nullptr;
+    EXPECT_FALSE(libc.resolve(function, "vantrel_no_such_function"));
+    EXPECT_EQ(function, nullptr);
+    EXPECT_NE(libc.failure().find("vantrel_no_such_function"), std::string::npos) << libc.failure();
+}
+
+struct Missing {
+    VANTREL_LIBRARY_FUNCTIONS(VANTREL_TEST_C_FUNCTIONS)
+};
+
+TEST(SharedLibrary, ATableOfAMissingLibraryIsNull) {
+    EXPECT_EQ(openedOnce<Missing>("libvantrel-none.so.0"), nullptr);
 }
 
 }  // namespace
