@@ -213,6 +213,12 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
     output("xdotool key --clearmodifiers ctrl+a");
     output("xdotool type --delay 5 " + quoted(saved.string()));
     output("xdotool key --clearmodifiers Return");
+    // The dialog goes, and with it the list its file name field may have opened below itself
+    // (a window of its own, which must not pass for the message).
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (windowsOf(program.pid()) != std::vector<std::string>{window} &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
     // Thirty frames with their pauses, then the message.
     const std::string message = waitForNewWindow(program.pid(), {window, dialog}, 30s);
     ASSERT_FALSE(message.empty()) << "no message after the save";
