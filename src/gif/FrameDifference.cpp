@@ -62,6 +62,15 @@ Frame difference(const Frame& before, const Frame& now) {
     out.record.left = static_cast<std::int16_t>(box.left);
     out.record.top = static_cast<std::int16_t>(box.top);
     part.indices.assign(part.pixelCount(), 0);
+    // Where pixel (x, y) of the rectangle is in the frame, and in the rectangle's indices.
+    const auto inImage = [&](int x, int y) {
+        return static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
+               static_cast<std::size_t>(box.left + x);
+    };
+    const auto inRectangle = [&](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) +
+               static_cast<std::size_t>(x);
+    };
 
     // Which pixels of the rectangle changed, and, with a palette of the frame's own, the
     // table of their colours (entry 0 transparent).
@@ -73,10 +82,8 @@ Frame difference(const Frame& before, const Frame& now) {
     newIndex.fill(-1);
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
-            const std::size_t at =
-                static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
-                static_cast<std::size_t>(box.left + x);
-            const std::size_t inPart = static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) + x;
+            const std::size_t at = inImage(x, y);
+            const std::size_t inPart = inRectangle(x, y);
             if (colourAt(old, at) == colourAt(image, at)) continue;
             changed[inPart] = true;
             if (now.globalColours || !fits) continue;
@@ -107,10 +114,8 @@ Frame difference(const Frame& before, const Frame& now) {
     }
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
-            const std::size_t at =
-                static_cast<std::size_t>(box.top + y) * static_cast<std::size_t>(image.width) +
-                static_cast<std::size_t>(box.left + x);
-            const std::size_t inPart = static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) + x;
+            const std::size_t at = inImage(x, y);
+            const std::size_t inPart = inRectangle(x, y);
             const std::uint8_t index = image.indices[at];
             if (!transparent) {
                 part.indices[inPart] = index;

@@ -26,40 +26,16 @@
 
 #include "SpawnedProgram.h"
 #include "TestFiles.h"
+#include "XWindowTools.h"
 
 extern char** environ;
 
 namespace {
 
+using vantrel::testfiles::output;
+using vantrel::testfiles::windowInfo;
+
 using namespace std::chrono_literals;
-
-// What a command prints on its standard output.
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-// The numbers of xwininfo's "Name: value" lines.
-std::map<std::string, int> windowInfo(const std::string& arguments) {
-    std::map<std::string, int> info;
-    std::istringstream lines(output("xwininfo " + arguments));
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::string name = line.substr(0, colon);
-        name.erase(0, name.find_first_not_of(' '));
-        try {
-            info[name] = std::stoi(line.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    return info;
-}
 
 // The program on the real window system (xcb), whatever platform the test itself was given.
 class Program : public vantrel::testfiles::SpawnedProgram {

@@ -26,8 +26,12 @@
 
 #include "SpawnedProgram.h"
 #include "TestFiles.h"
+#include "XWindowTools.h"
 
 namespace {
+
+using vantrel::testfiles::output;
+using vantrel::testfiles::windowInfo;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -39,16 +43,6 @@ constexpr gid_t kNogroup = 65534;
 constexpr int kPanelSide = 144;
 constexpr int kSaveFromPanelX = 196 + 40 - 16;
 constexpr int kSaveFromPanelY = 99 + 16 - 16;
-
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
-}
 
 std::string quoted(const std::string& text) {
     std::string result = "'";
@@ -64,22 +58,6 @@ std::string bytesOf(const fs::path& path) {
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<std::string>(in), {}};
-}
-
-std::map<std::string, int> windowInfo(const std::string& id) {
-    std::map<std::string, int> info;
-    std::istringstream lines(output("xwininfo -id " + id));
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::string name = line.substr(0, colon);
-        name.erase(0, name.find_first_not_of(' '));
-        try {
-            info[name] = std::stoi(line.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    return info;
 }
 
 // Every file below `root`, with its mode.
@@ -116,7 +94,7 @@ std::string waitForNewWindow(pid_t pid, const std::set<std::string>& known, std:
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
         for (const std::string& id : windowsOf(pid))
-            if (!known.contains(id) && windowInfo(id)["Width"] > 1) return id;
+            if (!known.contains(id) && windowInfo("-id " + id)["Width"] > 1) return id;
         std::this_thread::sleep_for(100ms);
     }
     return {};
@@ -129,7 +107,7 @@ std::optional<QPoint> findOnScreen(const std::string& id, const QImage& expected
         QImage(QString::fromStdString(shotFile.string())).convertToFormat(QImage::Format_RGB32);
     const QImage want = expected.convertToFormat(QImage::Format_RGB32);
     if (shot.isNull() || want.isNull()) return std::nullopt;
-    auto info = windowInfo(id);
+    auto info = windowInfo("-id " + id);
     const int left = info["Absolute upper-left X"], top = info["Absolute upper-left Y"];
     for (int y = std::max(0, top); y + want.height() <= std::min(shot.height(), top + info["Height"]); ++y)
         for (int x = std::max(0, left); x + want.width() <= std::min(shot.width(), left + info["Width"]);
