@@ -125,6 +125,11 @@ std::string ArgParser::optionHelp() const {
 }
 
 NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view text, std::uint32_t max) {
+    return parseWholeNumber(optionName, text, 0, max);
+}
+
+NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view text, std::uint32_t min,
+                               std::uint32_t max) {
     NumberOutcome out;
     const bool digitsOnly =
         !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -135,9 +140,9 @@ NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view tex
     // Digits only, so from_chars either takes the whole text or reports overflow.
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > max) {
-        out.error = "--" + std::string(optionName) + ": " + std::string(text) + " is out of range (0.." +
-                    std::to_string(max) + ")";
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        out.error = "--" + std::string(optionName) + ": " + std::string(text) + " is out of range (" +
+                    std::to_string(min) + ".." + std::to_string(max) + ")";
         return out;
     }
     out.value = static_cast<std::uint32_t>(value);

@@ -80,12 +80,15 @@ private:
 };
 
 // Strict whole numbers for option values: decimal digits only (no sign, no spaces, no
-// fraction), within [0, max]. The error is a one-line message naming the option.
+// fraction), within [min, max] ([0, max] when no min is given). The error is a one-line
+// message naming the option and the range.
 struct NumberOutcome {
     std::uint32_t value = 0;
     std::string error;
     bool ok() const { return error.empty(); }
 };
 NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view text, std::uint32_t max);
+NumberOutcome parseWholeNumber(std::string_view optionName, std::string_view text, std::uint32_t min,
+                               std::uint32_t max);
 
 }  // namespace vantrel::cli

@@ -148,7 +148,7 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, ava
                              });
 
     std::string error;
-    if (!writeAnimation(maker, job.target, error)) {
+    if (!writeAnimation(maker, job.target, error, job.targetLinks)) {
         report(job.target == kStandardOutput ? "standard output" : job.target, error);
         return {};
     }

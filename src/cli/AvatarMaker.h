@@ -10,6 +10,7 @@
 #include "avatar/Fit.h"
 #include "cli/GifOptions.h"
 #include "gif/PictureFile.h"
+#include "io/SafeWrite.h"
 
 namespace vantrel::cli {
 
@@ -33,11 +34,13 @@ enum class Made {
 using AvatarReport = std::function<void(std::string_view subject, std::string_view text)>;
 
 // One avatar: the picture to read ("-": standard input), the GIF to write ("-": standard
-// output), and where the frame files go, if anywhere.
+// output), and where the frame files go, if anywhere. A link (or pipe, or device) at the
+// GIF's name is written through when the user named it, replaced when the program did.
 struct AvatarJob {
     std::string_view picture;
     std::string_view target;
     std::optional<std::string> framesDir;
+    io::LinkAtTarget targetLinks = io::LinkAtTarget::WriteThrough;
 };
 
 struct AvatarOutcome {

@@ -15,13 +15,14 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "avatar/ArtworkFiles.h"
+#include "cli/BatchNames.h"
 #include "cli/Console.h"
 #include "cli/Conventions.h"
+#include "cli/PictureList.h"
 #include "cli/Progress.h"
 #include "cli/ShownText.h"
 #include "gif/OrderedQueue.h"
@@ -44,78 +45,6 @@ struct FileCloser {
 };
 using ListFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// The pictures of a batch in order: the operands, then the lines of the list as it is
-// read. Empty lines name nothing and are passed over.
-class PictureSource {
-public:
-    PictureSource(std::span<const std::string_view> operands, ListFile list, std::string listName)
-        : m_operands(operands), m_list(std::move(list)), m_listName(std::move(listName)) {}
-
-    // The next picture's path; false at the end, or when the list cannot be read further
-    // (listError() says why).
-    bool next(std::string& path) {
-        if (m_nextOperand < m_operands.size()) {
-            path = m_operands[m_nextOperand++];
-            return true;
-        }
-        if (!m_list) return false;
-        for (;;) {
-            path.clear();
-            int c = 0;
-            while ((c = std::getc(m_list.get())) != EOF && c != '\n') path.push_back(static_cast<char>(c));
-            if (c == EOF && std::ferror(m_list.get())) {
-                m_error = io::systemErrorText(errno);
-                m_list.reset();
-                return false;
-            }
-            if (!path.empty()) return true;
-            if (c == EOF) {
-                m_list.reset();
-                return false;
-            }
-        }
-    }
-
-    const std::string& listName() const { return m_listName; }
-    const std::optional<std::string>& listError() const { return m_error; }
-
-private:
-    std::span<const std::string_view> m_operands;
-    std::size_t m_nextOperand = 0;
-    ListFile m_list;
-    std::string m_listName;
-    std::optional<std::string> m_error;
-};
-
-// The non-empty lines of a regular file, for the progress line's total; nothing for a pipe
-// or a file that cannot be read.
-std::optional<std::size_t> countListed(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const ListFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::nullopt;
-    std::size_t lines = 0;
-    bool lineHasText = false;
-    for (int c = 0; (c = std::getc(file.get())) != EOF;) {
-        if (c == '\n') {
-            lines += lineHasText ? 1 : 0;
-            lineHasText = false;
-        } else {
-            lineHasText = true;
-        }
-    }
-    if (std::ferror(file.get())) return std::nullopt;
-    return lines + (lineHasText ? 1 : 0);
-}
-
-// NAME of DIR/NAME.gif: the file name without its extension; empty for a path ending in
-// "/", "." or "..", which name folders (and would take the frames out of their folder).
-std::string gifName(const std::string& path) {
-    const std::filesystem::path file = std::filesystem::path(path).filename();
-    if (file == "." || file == "..") return {};
-    return file.stem().string();
-}
-
 // What became of one picture, kept until the pictures before it are reported; `last`
 // marks the end of the pictures.
 struct Outcome {
@@ -130,10 +59,13 @@ struct Outcome {
 // rather than letting finished ones pile up.
 class Batch {
 public:
-    Batch(const BatchRequest& request, PictureSource& source, avatar::ArtworkFiles& artwork, Console& console,
-          std::mutex& consoleMutex, std::optional<std::size_t> total, unsigned jobs)
+    Batch(const BatchRequest& request, const PictureList& pictures, std::string_view listName,
+          const RunInputs& inputs, avatar::ArtworkFiles& artwork, Console& console, std::mutex& consoleMutex,
+          std::optional<std::size_t> total, unsigned jobs)
         : m_request(request),
-          m_source(source),
+          m_pictures(pictures),
+          m_listName(listName),
+          m_inputs(inputs),
           m_artwork(artwork),
           m_console(console),
           m_consoleMutex(consoleMutex),
@@ -144,35 +76,35 @@ public:
     void work() {
         io::FileContents buffer;  // the picture files' bytes, one block reused
         for (;;) {
-            std::string path;
-            std::string name;
-            std::optional<std::string> refusal;
+            PictureList::Picture picture;
+            GifName name;
+            std::optional<NameClaims::Turn> turn;
             std::size_t index = 0;
             {
                 // Pictures are taken, named and admitted in their order.
                 const std::lock_guard lock(m_sourceMutex);
                 if (m_ended) return;
-                if (!m_source.next(path)) {
+                if (m_next == m_pictures.size()) {
                     m_ended = true;
                     Outcome end;
                     end.last = true;
                     m_queue.push(m_queue.admit(0), std::move(end));
                     return;
                 }
-                name = gifName(path);
-                // The earlier picture keeps its NAME, whichever finishes first.
-                if (name.empty())
-                    refusal = "no file name to name its GIF after; skipped";
-                else if (!m_names.insert(name).second)
-                    refusal = escapedName(name) +
-                              ".gif is made from an earlier picture of this run; this one is skipped";
+                picture = m_pictures[m_next++];
+                if (picture.refusal.empty()) name = gifName(picture.path);
+                if (!name.name.empty()) turn.emplace(m_names.enter(name.name));
                 index = m_queue.admit(0);
             }
             Outcome outcome;
-            if (refusal)
-                outcome.messages.emplace_back(path, *refusal);
+            if (!picture.refusal.empty())
+                outcome.messages.emplace_back(m_listName, picture.refusal);
+            else if (!name.problem.empty())
+                outcome.messages.emplace_back(picture.path, name.problem);
             else
-                outcome.made = make(path, name, outcome, buffer);
+                outcome.made = make(std::string(picture.path), name.name, *turn, outcome, buffer);
+            // The next picture of the NAME may go on before this one is reported.
+            turn.reset();
             m_queue.push(index, std::move(outcome));
         }
     }
@@ -204,36 +136,46 @@ private:
     // The queue bounds the number of pictures; each holds about the same memory.
     static constexpr std::size_t kNoCostBound = static_cast<std::size_t>(-1);
 
-    Made make(const std::string& path, const std::string& name, Outcome& outcome, io::FileContents& buffer) {
+    Made make(const std::string& path, const std::string& name, NameClaims::Turn& turn, Outcome& outcome,
+              io::FileContents& buffer) {
         const std::string target = std::string(m_request.outputDir) + "/" + name + ".gif";
         const AvatarReport report = [&](std::string_view subject, std::string_view text) {
             outcome.messages.emplace_back(subject, text);
         };
-        if (sameFile(target, path)) {
-            report(path, sameFileMessage(target, path));
+        // A listed path is a file name, never standard input. DIR/NAME.gif is the
+        // program's own name: a link or pipe there is replaced, not written through.
+        const std::string picture = path == kStandardInput ? "./-" : path;
+        AvatarJob job{picture, target, {}, io::LinkAtTarget::Replace};
+        if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
+        if (const std::optional<std::string> refusal = m_inputs.refusal(target, job.framesDir)) {
+            report(path, *refusal);
             return Made::Failed;
         }
-        // A listed path is a file name, never standard input.
-        const std::string picture = path == kStandardInput ? "./-" : path;
-        AvatarJob job{picture, target, {}};
-        if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
+        if (!turn.await()) {
+            report(path, escapedName(name) +
+                             ".gif is made from an earlier picture of this run; this one is skipped");
+            return Made::Failed;
+        }
         const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer);
         if (!made.usageProblem.empty()) report(path, made.usageProblem);
+        turn.end(made.made != Made::Failed);
         return made.made;
     }
 
     const BatchRequest& m_request;
-    PictureSource& m_source;
+    const PictureList& m_pictures;
+    const std::string_view m_listName;
+    const RunInputs& m_inputs;
     avatar::ArtworkFiles& m_artwork;
     Console& m_console;
     std::mutex& m_consoleMutex;
     const std::optional<std::size_t> m_total;
     gif::OrderedQueue<Outcome> m_queue;
 
-    std::mutex m_sourceMutex;  // m_source, m_ended, m_names
+    std::mutex m_sourceMutex;  // m_next, m_ended
+    std::size_t m_next = 0;
     bool m_ended = false;
-    // Every NAME of the run: the one thing kept per picture, a few bytes each.
-    std::unordered_set<std::string> m_names;
+    NameClaims m_names;
 
     // Only report() counts.
     std::size_t m_made = 0;
@@ -271,28 +213,40 @@ int runBatch(const BatchRequest& request) {
     const std::optional<std::string> folder =
         locateArtwork([&](std::string_view subject, std::string_view text) { console.error(subject, text); });
     if (!folder) return kExitFailure;
-    ListFile list;
+    // The whole list is read, and every input of the run known, before anything is
+    // written: no GIF or frame goes over a picture of the run, wherever in the list it is.
+    PictureList pictures(request.pictures);
+    RunInputs inputs;
     std::string listName;
-    std::optional<std::size_t> total = request.pictures.size();
     if (request.list) {
         listName = std::string(shownInput(*request.list));
+        ListFile list;
         if (*request.list == kStandardInput) {
             list.reset(stdin);
-            total.reset();
         } else {
-            const std::string path(*request.list);
-            const std::optional<std::size_t> listed = countListed(path);
-            list.reset(std::fopen(path.c_str(), "rb"));
+            list.reset(std::fopen(std::string(*request.list).c_str(), "rb"));
             if (!list) {
                 console.error(listName, io::systemErrorText(errno));
                 return kExitFailure;
             }
-            if (listed)
-                *total += *listed;
-            else
-                total.reset();
         }
+        struct stat info {};
+        if (::fstat(fileno(list.get()), &info) == 0 && S_ISREG(info.st_mode))
+            inputs.add(info.st_dev, info.st_ino, listName);
+        // A list that takes a while to come (a search, an endless device) shows how far it is.
+        Clock::time_point shown = Clock::now();
+        pictures.readList(list.get(), request.listSeparator, [&](std::size_t entries, std::uint64_t bytes) {
+            if (Clock::now() - shown < kProgressInterval) return;
+            shown = Clock::now();
+            console.status("reading " + escapedName(listName) + ": " + std::to_string(entries) +
+                           " entries, " + std::to_string(bytes >> 20) + " MiB");
+        });
     }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        if (const PictureList::Picture picture = pictures[i]; picture.refusal.empty())
+            inputs.add(picture.path, picture.path);
+    inputs.seal();
+    const std::optional<std::size_t> total = pictures.size();
     const std::string outputDir(request.outputDir);
     if (const std::optional<std::string> problem = prepareOutputFolder(outputDir)) {
         console.error(outputDir, "cannot write the GIFs there: " + *problem);
@@ -303,14 +257,13 @@ int runBatch(const BatchRequest& request) {
         const std::lock_guard lock(consoleMutex);
         console.error(missing.path, missing.why + "; " + missing.consequence);
     });
-    PictureSource source(request.pictures, std::move(list), listName);
     unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
     if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
     // The avatars side by side keep the processors busy: the composer's pool gets only
     // the processors left over, if any, so that its hand-overs do not queue the work of
     // many avatars behind a few threads (the bytes do not depend on where the work runs).
     gif::limitSharedWorkers(static_cast<int>(availableProcessors()) - static_cast<int>(jobs));
-    Batch batch(request, source, artwork, console, consoleMutex, total, jobs);
+    Batch batch(request, pictures, listName, inputs, artwork, console, consoleMutex, total, jobs);
 
     std::vector<std::thread> threads;
     std::string noThread;
@@ -329,8 +282,8 @@ int runBatch(const BatchRequest& request) {
     batch.report();
     for (std::thread& thread : threads) thread.join();
 
-    const bool listFailed = source.listError().has_value();
-    if (listFailed) console.error(source.listName(), "cannot be read further: " + *source.listError());
+    const bool listFailed = pictures.readError().has_value();
+    if (listFailed) console.error(listName, "cannot be read further: " + *pictures.readError());
     const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
     const bool whole = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !artwork.anyMissing();
     if (!whole) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/AvatarMaker.h"
+#include "cli/PictureList.h"
 
 namespace vantrel::cli {
 
@@ -17,6 +18,7 @@ struct BatchRequest {
     MakeSettings settings;
     std::span<const std::string_view> pictures;  // the operands, made first
     std::optional<std::string_view> list;        // then the paths listed here, "-": standard input
+    ListSeparator listSeparator = ListSeparator::Line;
     std::string_view outputDir;
     std::optional<std::string_view> framesDir;  // the frames of NAME go to FRAMESDIR/NAME/
     unsigned jobs = 0;                          // avatars at a time; 0: availableProcessors()
@@ -24,12 +26,13 @@ struct BatchRequest {
 };
 
 // Makes DIR/NAME.gif for every picture, each by makeAvatar() as a single make would, up to
-// `jobs` at a time. The list is read as the work goes, and at most twice `jobs` pictures
-// are between being taken and being reported, so memory depends on `jobs`, not on the
-// number of pictures. Messages come in the order of the pictures. A picture that cannot
-// be read, or whose NAME an earlier picture of the run took, is reported and skipped; a
-// summary ends a run where anything failed. Status 0 when every avatar was made whole,
-// 1 otherwise.
+// `jobs` at a time. The list is read to its end first (PictureList.h), so that no file the
+// run writes is one of its pictures (BatchNames.h); beyond the names, at most twice `jobs`
+// pictures are between being taken and being reported, so memory depends on `jobs`, not
+// on the number of pictures. Messages come in the order of the pictures. A picture that
+// cannot be read, whose NAME names no file, whose output is a picture of the run, or whose
+// NAME an earlier picture of the run made, is reported and skipped; a summary ends a run
+// where anything failed. Status 0 when every avatar was made whole, 1 otherwise.
 int runBatch(const BatchRequest& request);
 
 // The processors this process may run on (its affinity), at least 1.

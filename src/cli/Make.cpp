@@ -30,6 +30,8 @@ const ArgParser& parser() {
     static const std::string framesDirHelp = "also write the frames to DIR as " + files::frameFileName(1) +
                                              " ... " + files::frameFileName(files::kFrameCount) +
                                              " (made if missing)";
+    static const std::string jobsHelp = "a batch: N avatars at a time, 1 to " +
+                                        std::to_string(kMaxBatchJobs) + " (default: the processors at hand)";
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
             outputOption(),
@@ -40,9 +42,10 @@ const ArgParser& parser() {
              "crop this square of the upright picture, in its pixels"},
             {"output-dir", 0, OptionValue::Required, "DIR", "a batch: write DIR/NAME.gif for each picture"},
             {"from-list", 0, OptionValue::Required, "FILE",
-             "a batch: also the paths listed in FILE ('-': standard input)"},
-            {"jobs", 'j', OptionValue::Required, "N",
-             "a batch: N avatars at a time (default: the processors at hand)"},
+             "a batch: also the paths listed in FILE, one a line ('-': standard input)"},
+            {"from-list0", '0', OptionValue::Required, "FILE",
+             "the same for a list of paths each ended by a NUL byte (find -print0)"},
+            {"jobs", 'j', OptionValue::Required, "N", jobsHelp},
         };
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
@@ -57,7 +60,7 @@ const ArgParser& parser() {
 void printHelp() {
     printCommandHelp(
         "Usage: vantrel-cli make [options] AVATAR -o OUTPUT.gif\n"
-        "       vantrel-cli make [options] [PICTURE...] [--from-list FILE] --output-dir DIR\n"
+        "       vantrel-cli make [options] [PICTURE...] [--from-list FILE | -0 FILE] --output-dir DIR\n"
         "\n"
         "Makes the picture AVATAR (" +
             picture::formatNames(" or ") +
@@ -73,9 +76,13 @@ void printHelp() {
             "A batch makes many: DIR/NAME.gif for each PICTURE and each path listed in FILE,\n"
             "NAME being the picture's file name without its extension, each file byte for\n"
             "byte what a single make with the same options writes; the artwork is read once.\n"
-            "A picture that cannot be read, or whose NAME an earlier picture of the run took,\n"
-            "is reported and skipped. --frames-dir DIR puts each picture's frames in\n"
-            "DIR/NAME/. A progress line shows on a terminal.\n"
+            "The list is read to its end first, one path a line (--from-list) or each ended\n"
+            "by a NUL byte (-0, --from-list0, as find -print0 writes them). A picture that\n"
+            "cannot be read, whose NAME is '.' or '..', whose GIF or frames would be written\n"
+            "over a picture of the run, or whose NAME an earlier picture of the run made, is\n"
+            "reported and skipped. A link or pipe at DIR/NAME.gif is replaced, not written\n"
+            "through. --frames-dir DIR puts each picture's frames in DIR/NAME/. A progress\n"
+            "line shows on a terminal.\n"
             "\n"
             "Options:\n",
         parser(),
@@ -125,7 +132,10 @@ int runMake(std::span<const std::string_view> argv) {
     if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
     const std::vector<std::string_view>& operands = args.operands();
     const std::optional<std::string_view> outputDir = args.value("output-dir");
-    const std::optional<std::string_view> list = args.value("from-list");
+    if (args.has("from-list") && args.has("from-list0"))
+        return usageError(kName, "--from-list and --from-list0 exclude each other");
+    const bool nulList = args.has("from-list0");
+    const std::optional<std::string_view> list = args.value(nulList ? "from-list0" : "from-list");
     const bool batch = outputDir || list || args.has("jobs");
     if (operands.empty() && !list) return usageError(kName, "no avatar picture given");
     if (operands.size() > 1 && !batch)
@@ -156,15 +166,15 @@ int runMake(std::span<const std::string_view> argv) {
     }
     if (!batch) return runSingle(args, settings, framesDir);
 
-    if (!outputDir) return usageError(kName, "a batch (--from-list, -j) writes into --output-dir DIR");
+    if (!outputDir) return usageError(kName, "a batch (--from-list, -0, -j) writes into --output-dir DIR");
     if (outputDir->empty()) return usageError(kName, "the output folder name is empty");
     if (args.has("output")) return usageError(kName, "-o and --output-dir exclude each other");
     if (list && list->empty()) return usageError(kName, "the list name is empty");
-    BatchRequest request{settings, operands, list, *outputDir, framesDir, 0, args.has("quiet")};
+    const ListSeparator separator = nulList ? ListSeparator::Nul : ListSeparator::Line;
+    BatchRequest request{settings, operands, list, separator, *outputDir, framesDir, 0, args.has("quiet")};
     if (const std::optional<std::string_view> jobs = args.value("jobs")) {
-        const NumberOutcome number = parseWholeNumber("jobs", *jobs, kMaxBatchJobs);
+        const NumberOutcome number = parseWholeNumber("jobs", *jobs, 1, kMaxBatchJobs);
         if (!number.ok()) return usageError(kName, number.error);
-        if (number.value == 0) return usageError(kName, "--jobs: at least 1");
         request.jobs = number.value;
     }
     for (const std::string_view picture : operands)

@@ -25,9 +25,10 @@ OutputOutcome outputTarget(const ParsedArgs& args) {
     return out;
 }
 
-bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& error) {
+bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& error,
+                    io::LinkAtTarget links) {
     if (target != kStandardOutput) {
-        if (maker.SaveGif(target)) return true;
+        if (maker.SaveGif(target, links)) return true;
         error = maker.GetError();
         return false;
     }

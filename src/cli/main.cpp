@@ -10,6 +10,7 @@
 #include "cli/Console.h"
 #include "cli/Make.h"
 #include "cli/Subcommand.h"
+#include "io/SafeWrite.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void printOverview(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond `ulimit -f` fails and is reported, standard output's too.
+    vantrel::io::prepareFileWrites();
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty()) {
         printOverview(stderr);

@@ -523,6 +523,10 @@ bool writeAnimation(ComposerState& state, Write&& write) {
 }
 
 bool GifMaker::SaveGif(std::string_view path) {
+    return SaveGif(path, io::LinkAtTarget::WriteThrough);
+}
+
+bool GifMaker::SaveGif(std::string_view path, io::LinkAtTarget links) {
     if (!m_state) return false;
     settle();
     ComposerState& state = *m_state;
@@ -535,8 +539,7 @@ bool GifMaker::SaveGif(std::string_view path) {
         };
         PoolHelpers helpers(sharedWorkers());
         std::string error;
-        if (io::writeFileSafely(path, write, error, io::LinkAtTarget::WriteThrough, &helpers))
-            return std::nullopt;
+        if (io::writeFileSafely(path, write, error, links, &helpers)) return std::nullopt;
         // No system error: WriteGif failed for a reason of its own, which it has set.
         return error.empty() ? state.lastError : error;
     });

@@ -11,6 +11,7 @@
 #include "gif/FrameInfo.h"
 #include "gif/OutputSink.h"
 #include "io/Bytes.h"
+#include "io/SafeWrite.h"
 #include "picture/DecodeResult.h"
 
 namespace vantrel::gif {
@@ -67,6 +68,10 @@ public:
     // "还没有加入任何图片" without frames (no file touched); otherwise the system's
     // description of a file error. Frames and settings stay for another save.
     bool SaveGif(std::string_view path);
+    // Beyond the classic interface: the same, with a link (or pipe, or device) at `path`
+    // handled as `links` says (io/SafeWrite.h); SaveGif(path) writes through it, as a name
+    // the user chose.
+    bool SaveGif(std::string_view path, io::LinkAtTarget links);
 
     // 取最后错误: the text of the last failure, empty after a success; "对象还未创建" when empty.
     std::string GetError() const;

@@ -138,23 +138,67 @@ std::string randomSuffix() {
 
 // ---- temporary files in progress, removed when a signal ends the process
 
-// Room for the temporary files that can be in progress at once (one per writing thread);
-// a write beyond that goes on without the clean-up.
-constexpr std::size_t kTrackedTemporaries = 32;
 constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A slot is free (0), being filled (1) or names a file in progress (2). Only the signal
-// handler reads the names, with nothing but unlink, which is async-signal-safe.
-struct TrackedTemporary {
-    std::atomic<int> state{0};
+// A temporary file's name is entered in a slot before the file is made, and the slot is
+// given back only once the file is gone or renamed, so a signal that ends the process
+// finds every temporary file whenever it comes. The slots grow in blocks that are never
+// given back, so there is no limit to the files in progress at once. The signal handler
+// uses nothing but atomics, unlink and sched_yield, which are async-signal-safe.
+//
+// A slot's word holds its state in the low byte and, while it is not free, the thread id
+// of its owner above it, both set by one compare-and-swap.
+enum SlotState : std::uint64_t {
+    kFree = 0,
+    kClaimed = 1,   // the owner is writing the name in; no file yet
+    kCreating = 2,  // the name is complete and the file is being made
+    kNamed = 3,     // the file exists under the name, or may
+};
+struct TemporarySlot {
+    std::atomic<std::uint64_t> word{kFree};
     char path[PATH_MAX];
 };
-TrackedTemporary gTemporaries[kTrackedTemporaries];
+constexpr std::size_t kSlotsPerBlock = 32;
+struct SlotBlock {
+    TemporarySlot slots[kSlotsPerBlock];
+    std::atomic<SlotBlock*> next{nullptr};
+};
+SlotBlock gFirstSlots;
+std::mutex gGrowingSlots;
+// Set by the handler before it looks at the slots: from then on no slot is taken, so no
+// file can be made behind its back.
+std::atomic<bool> gEnding{false};
+
+SlotState stateOf(std::uint64_t word) {
+    return static_cast<SlotState>(word & 0xFF);
+}
+pid_t ownerOf(std::uint64_t word) {
+    return static_cast<pid_t>(word >> 8);
+}
 
 extern "C" void removeTemporariesAndEnd(int signal) {
     const int saved = errno;
-    for (TrackedTemporary& slot : gTemporaries)
-        if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
+    gEnding.store(true);
+    const pid_t self = ::gettid();
+    for (SlotBlock* block = &gFirstSlots; block != nullptr;
+         block = block->next.load(std::memory_order_acquire)) {
+        for (TemporarySlot& slot : block->slots) {
+            for (;;) {
+                const std::uint64_t word = slot.word.load();
+                const SlotState state = stateOf(word);
+                // This thread's own file being made: the signal came in the middle of its
+                // open, which may or may not have made it.
+                if (state == kNamed || (state == kCreating && ownerOf(word) == self)) {
+                    ::unlink(slot.path);
+                    break;
+                }
+                if (state == kFree || ownerOf(word) == self) break;
+                // Another thread is between taking the slot and making its file: the name
+                // is complete in a moment.
+                ::sched_yield();
+            }
+        }
+    }
     // Ends the process as the signal would have ended it.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -164,49 +208,76 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     errno = saved;
 }
 
-// The handlers go in once, and only for signals whose action is still the default one: a
-// program that handles or ignores a signal keeps its own way.
-void installRemovingHandlers() {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        for (const int signal : kRemovingSignals) {
-            struct sigaction current {};
-            if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-                current.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction removing {};
-            removing.sa_handler = &removeTemporariesAndEnd;
-            ::sigemptyset(&removing.sa_mask);
-            for (const int other : kRemovingSignals) ::sigaddset(&removing.sa_mask, other);
-            removing.sa_flags = SA_RESETHAND;
-            ::sigaction(signal, &removing, nullptr);
-        }
-    });
-}
-
-// Holds the name of a temporary file in progress for the signal handler while it lives.
+// Holds a slot for one temporary file from before it is made until it is gone.
 class TemporaryInProgress {
 public:
-    explicit TemporaryInProgress(const std::string& path) {
-        if (path.size() >= PATH_MAX) return;
-        installRemovingHandlers();
-        for (TrackedTemporary& slot : gTemporaries) {
-            int expected = 0;
-            if (!slot.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) continue;
-            std::memcpy(slot.path, path.c_str(), path.size() + 1);
-            slot.state.store(2, std::memory_order_release);
-            m_slot = &slot;
-            return;
-        }
-    }
-    ~TemporaryInProgress() {
-        if (m_slot) m_slot->state.store(0, std::memory_order_release);
-    }
+    TemporaryInProgress() = default;
+    ~TemporaryInProgress() { release(); }
     TemporaryInProgress(const TemporaryInProgress&) = delete;
     TemporaryInProgress& operator=(const TemporaryInProgress&) = delete;
 
+    // Makes `path` with O_CREAT | O_EXCL (never through a link), entered in the slot before
+    // it exists; the descriptor, or -1 with errno set.
+    int create(const std::string& path) {
+        if (path.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        if (m_slot == nullptr && !claim()) {
+            errno = ENOMEM;
+            return -1;
+        }
+        std::memcpy(m_slot->path, path.c_str(), path.size() + 1);
+        m_slot->word.store(m_owner | kCreating);
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        // A name that another file has (EEXIST) is taken out again at once; a signal
+        // in between would remove that file, which takes another file of the same 64
+        // random bits and a signal within those few instructions.
+        const int errnum = errno;
+        m_slot->word.store(m_owner | (fd >= 0 ? kNamed : kClaimed));
+        errno = errnum;
+        return fd;
+    }
+
+    // The file is gone or renamed.
+    void release() {
+        if (m_slot != nullptr) m_slot->word.store(kFree);
+        m_slot = nullptr;
+    }
+
 private:
-    TrackedTemporary* m_slot = nullptr;
+    bool claim() {
+        m_owner = static_cast<std::uint64_t>(::gettid()) << 8;
+        for (SlotBlock* block = &gFirstSlots;;) {
+            for (TemporarySlot& slot : block->slots) {
+                std::uint64_t expected = kFree;
+                if (!slot.word.compare_exchange_strong(expected, m_owner | kClaimed)) continue;
+                if (gEnding.load()) {
+                    // The handler is removing the files and ending the process: nothing
+                    // more may be made.
+                    slot.word.store(kFree);
+                    for (;;) ::pause();
+                }
+                m_slot = &slot;
+                return true;
+            }
+            SlotBlock* next = block->next.load(std::memory_order_acquire);
+            if (next == nullptr) {
+                const std::lock_guard lock(gGrowingSlots);
+                next = block->next.load(std::memory_order_acquire);
+                if (next == nullptr) {
+                    next = new (std::nothrow) SlotBlock;
+                    if (next == nullptr) return false;
+                    block->next.store(next, std::memory_order_release);
+                }
+            }
+            block = next;
+        }
+    }
+
+    TemporarySlot* m_slot = nullptr;
+    std::uint64_t m_owner = 0;
 };
 
 // The process's file mode creation mask, read without changing it (the kernel reports it
@@ -230,18 +301,21 @@ mode_t currentUmask() {
 }
 
 // A new file beside the target, created exclusively (never through a link) with mode 0600,
-// so that nobody else can read or open it while it is incomplete. How the temporary file
-// is named and opened is decided here alone.
-int createTemporary(const std::string& target, std::string& name, int& errnum) {
+// so that nobody else can read or open it while it is incomplete, and entered in
+// `inProgress` before it exists. How the temporary file is named and opened is decided
+// here alone.
+int createTemporary(const std::string& target, TemporaryInProgress& inProgress, std::string& name,
+                    int& errnum) {
+    prepareFileWrites();
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + "/.vantrel-" + randomSuffix() + ".tmp";
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        const int fd = inProgress.create(name);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
     errnum = errno;
+    inProgress.release();
     return -1;
 }
 
@@ -296,6 +370,34 @@ bool writeDirectly(FileDescriptor& file, const std::function<bool(OutputSink&)>&
 
 }  // namespace
 
+void prepareFileWrites() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        // Only signals whose action is still the default one: a program that handles or
+        // ignores a signal keeps its own way.
+        const auto byDefault = [](int signal) {
+            struct sigaction current {};
+            return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+                   current.sa_handler == SIG_DFL;
+        };
+        if (byDefault(SIGXFSZ)) {
+            struct sigaction ignored {};
+            ignored.sa_handler = SIG_IGN;
+            ::sigemptyset(&ignored.sa_mask);
+            ::sigaction(SIGXFSZ, &ignored, nullptr);
+        }
+        for (const int signal : kRemovingSignals) {
+            if (!byDefault(signal)) continue;
+            struct sigaction removing {};
+            removing.sa_handler = &removeTemporariesAndEnd;
+            ::sigemptyset(&removing.sa_mask);
+            for (const int other : kRemovingSignals) ::sigaddset(&removing.sa_mask, other);
+            removing.sa_flags = SA_RESETHAND;
+            ::sigaction(signal, &removing, nullptr);
+        }
+    });
+}
+
 bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
                      LinkAtTarget links, Helpers* helpers) {
     const std::string target(path.substr(0, path.find('\0')));
@@ -326,12 +428,18 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
 
     // A name the program writes by itself is replaced whatever it is (a link, a pipe, a
     // device), but a directory stays one, as rename would find.
+    // Such a name is not even opened unless it holds a regular file: opening a device can
+    // do things of its own.
     const bool replaceAny = links == LinkAtTarget::Replace;
+    bool openExisting = true;
     if (replaceAny) {
         struct stat status {};
-        if (::lstat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            error = systemErrorText(EISDIR);
-            return false;
+        if (::lstat(target.c_str(), &status) == 0) {
+            if (S_ISDIR(status.st_mode)) {
+                error = systemErrorText(EISDIR);
+                return false;
+            }
+            openExisting = S_ISREG(status.st_mode);
         }
     }
 
@@ -339,9 +447,13 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     // without truncating leaves its contents alone.
     bool exists = false;
     struct stat existingStatus {};
-    FileDescriptor existing(
-        ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (replaceAny ? O_NOFOLLOW : 0)));
-    if (existing.get() >= 0) {
+    FileDescriptor existing(openExisting
+                                ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                                             (replaceAny ? O_NOFOLLOW : 0))
+                                : -1);
+    if (!openExisting) {
+        // A link, a pipe, a device or a socket of the program's own name: replaced.
+    } else if (existing.get() >= 0) {
         if (::fstat(existing.get(), &existingStatus) != 0) {
             error = systemErrorText(errno);
             return false;
@@ -364,12 +476,12 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
         return false;
     }
     std::string temporary;
-    FileDescriptor file(createTemporary(resolved, temporary, errnum));
+    TemporaryInProgress inProgress;
+    FileDescriptor file(createTemporary(resolved, inProgress, temporary, errnum));
     if (file.get() < 0) {
         error = systemErrorText(errnum);
         return false;
     }
-    const TemporaryInProgress inProgress(temporary);
     const auto discard = [&](std::string text) {
         ::unlink(temporary.c_str());
         error = std::move(text);

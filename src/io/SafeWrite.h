@@ -20,6 +20,15 @@ enum class LinkAtTarget {
     Replace,
 };
 
+// Puts in place, once for the process, what the writes of files rely on: SIGXFSZ is
+// ignored, so that a write beyond the file size limit (`ulimit -f`) fails with EFBIG and is
+// reported and cleaned up like any failed write instead of ending the process; and SIGINT,
+// SIGTERM and SIGHUP remove the temporary files in progress (below) before they end the
+// process as they would. Signals a program handles or ignores already are left alone.
+// writeFileSafely() does this before its first file; a program calls it at its start so
+// that its other writes (standard output) meet the same.
+void prepareFileWrites();
+
 // Writes a file safely: `write` gets a sink over a new temporary file in the target's
 // folder, which replaces the target only once all of it was written and closed. On
 // failure the temporary file is removed and an existing target stays as it was.
@@ -31,7 +40,8 @@ enum class LinkAtTarget {
 // O_CREAT | O_EXCL | O_NOFOLLOW and mode 0600, and gets its final mode only when it is
 // complete: an existing target's permission bits (and its owner and group, where the
 // process may set them), or 0666 less the umask for a new one. SIGINT, SIGTERM and SIGHUP
-// remove a temporary file in progress before the process ends as the signal would end it.
+// remove every temporary file in progress, however many, before the process ends as the
+// signal would end it: each is entered for that before it exists.
 // A symbolic link is handled as `links` says. /dev/stdout, /dev/stderr, /dev/fd/N and
 // /proc/self/fd/N are the process's own streams and are written to as they are (an
 // appending log goes on appending, a pipe gets the bytes); any other existing target that

@@ -3,10 +3,14 @@
 // output over its input, one line for a program without its artwork, a frames folder made
 // before anything is written.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -208,6 +212,7 @@ TEST_F(BatchTest, UsageErrors) {
         {"make", path("a.jpg"), "-j", "many", "--output-dir", out},
         {"make", "-", "--output-dir", out},
         {"make", "--output-dir", out},
+        {"make", "--from-list", path("a.jpg"), "-0", path("a.jpg"), "--output-dir", out},
     };
     for (const auto& args : cases) {
         const RunResult run = runCli(args);
@@ -216,13 +221,21 @@ TEST_F(BatchTest, UsageErrors) {
         EXPECT_FALSE(fs::exists(out));
         EXPECT_FALSE(fs::exists(path("x.gif")));
     }
+    // The range a refusal names is the range taken.
+    for (const char* jobs : {"0", "1025"}) {
+        const RunResult run = runCli({"make", path("a.jpg"), "-j", jobs, "--output-dir", out});
+        EXPECT_NE(run.err.find(std::string("--jobs: ") + jobs + " is out of range (1..1024)"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST_F(BatchTest, TheHelpDescribesTheBatch) {
     const RunResult run = runCli({"make", "--help"});
     EXPECT_EQ(run.status, 0);
     const std::string text(run.out.begin(), run.out.end());
-    for (const char* part : {"--output-dir DIR", "--from-list FILE", "-j, --jobs N", "DIR/NAME.gif"})
+    for (const char* part :
+         {"--output-dir DIR", "--from-list FILE", "-0, --from-list0 FILE", "-j, --jobs N", "DIR/NAME.gif"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
@@ -257,6 +270,248 @@ TEST_F(BatchTest, TheArtworkIsReadAndReportedOncePerRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(count(run.err, "v5.bmp: "), 1u) << run.err;
     EXPECT_EQ(filesIn(m_dir / "out"), (std::vector<std::string>{"a.gif", "b.gif", "d.gif"}));
+}
+
+// The regular files under `folder`, links not followed, with their bytes.
+std::map<fs::path, Bytes> regularFiles(const fs::path& folder) {
+    std::map<fs::path, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink()) files[entry.path()] = readFile(entry.path());
+    return files;
+}
+
+std::size_t temporaryFiles(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        n += entry.path().filename().string().starts_with(".vantrel-") ? 1 : 0;
+    return n;
+}
+
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Every case starts from a folder with in/a.png, in/b.jpg and an empty out/; "@/" in its
+// arguments, list and messages stands for that folder.
+struct RunCase {
+    std::string what;
+    std::function<void(const fs::path& dir, std::vector<int>& held)>
+        setup;  // more files; descriptors to close after
+    std::vector<std::string> args;
+    std::string list;  // written to @/list when not empty
+    int status;
+    std::vector<std::string> messages;        // in this order on standard error
+    std::map<std::string, std::string> made;  // GIF under the output folder -> the picture it is
+};
+
+std::string placed(std::string text, const fs::path& dir) {
+    const std::string folder = dir.string() + "/";
+    for (std::size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at + folder.size()))
+        text.replace(at, 2, folder);
+    return text;
+}
+
+TEST_F(BatchTest, NoFileOfTheRunIsWrittenOverAndTheProgramsOwnNamesAreReplaced) {
+    const auto link = [](const char* target, const char* name) {
+        return [=](const fs::path& dir, std::vector<int>&) { fs::create_symlink(target, dir / name); };
+    };
+    const auto fifo = [](bool read) {
+        return [=](const fs::path& dir, std::vector<int>& held) {
+            ::mkfifo((dir / "out/a.gif").c_str(), 0600);
+            if (read) held.push_back(::open((dir / "out/a.gif").c_str(), O_RDONLY | O_NONBLOCK));
+        };
+    };
+    const std::string longLine(5000, 'x');
+    const RunCase cases[] = {
+        {"a picture's GIF would be another picture of the run",
+         [](const fs::path& dir, std::vector<int>&) { fs::copy_file(dir / "in/b.jpg", dir / "in/a.gif"); },
+         {"@/in/a.png", "@/in/a.gif", "--output-dir", "@/in"},
+         "",
+         1,
+         {"@/in/a.png: the output @/in/a.gif is the input @/in/a.gif; refusing to write over it",
+          "@/in/a.gif: the output @/in/a.gif is the input @/in/a.gif", "0 of 2 avatars made"},
+         {}},
+        {"the same, the picture later in the list",
+         [](const fs::path& dir, std::vector<int>&) { fs::copy_file(dir / "in/b.jpg", dir / "in/a.gif"); },
+         {"--from-list", "@/list", "--output-dir", "@/in", "-j", "1"},
+         "@/in/a.png\n@/in/b.jpg\n@/in/a.gif\n",
+         1,
+         {"@/in/a.png: the output @/in/a.gif is the input @/in/a.gif", "@/in/a.gif: the output @/in/a.gif"},
+         {{"b.gif", "in/b.jpg"}}},
+        {"a link at NAME.gif to a picture of the run",
+         link("../in/a.png", "out/b.gif"),
+         {"@/in/a.png", "@/in/b.jpg", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/in/b.jpg: the output @/out/b.gif is the input @/in/a.png"},
+         {{"a.gif", "in/a.png"}}},
+        {"a hard link at NAME.gif to a picture of the run",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::create_hard_link(dir / "in/a.png", dir / "out/b.gif");
+         },
+         {"@/in/a.png", "@/in/b.jpg", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/in/b.jpg: the output @/out/b.gif is the input @/in/a.png"},
+         {{"a.gif", "in/a.png"}}},
+        {"a frame file would be a picture of the run",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::create_directories(dir / "fr/a");
+             fs::copy_file(dir / "in/b.jpg", dir / "fr/a/5.bmp");
+         },
+         {"@/fr/a/5.bmp", "@/in/a.png", "--frames-dir", "@/fr", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/in/a.png: the output @/fr/a/5.bmp is the input @/fr/a/5.bmp"},
+         {{"5.gif", "fr/a/5.bmp"}}},
+        {"the list itself is a GIF's name",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::copy_file(dir / "in/a.png", dir / "in/list.png");
+             writeFile(dir / "out/list.gif", bytesOf((dir / "in/list.png").string() + "\n"));
+         },
+         {"--from-list", "@/out/list.gif", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/in/list.png: the output @/out/list.gif is the input @/out/list.gif"},
+         {}},
+        {"a link at NAME.gif to a file outside the run is replaced",
+         link("../keep.txt", "out/a.gif"),
+         {"@/in/a.png", "--output-dir", "@/out"},
+         "",
+         0,
+         {},
+         {{"a.gif", "in/a.png"}}},
+        {"a pipe at NAME.gif held open by a reader is replaced, not waited on",
+         fifo(true),
+         {"@/in/a.png", "--output-dir", "@/out"},
+         "",
+         0,
+         {},
+         {{"a.gif", "in/a.png"}}},
+        {"a pipe at NAME.gif that nobody reads is replaced",
+         fifo(false),
+         {"@/in/a.png", "--output-dir", "@/out"},
+         "",
+         0,
+         {},
+         {{"a.gif", "in/a.png"}}},
+        {"stems . and .. name no GIF and no frames folder",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::copy_file(dir / "in/a.png", dir / "in/...png");
+             fs::copy_file(dir / "in/b.jpg", dir / "in/..jpg");
+             fs::create_directories(dir / "fr/x");
+         },
+         {"@/in/...png", "@/in/..jpg", "@/in/b.jpg", "--frames-dir", "@/fr/x", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/in/...png: the file name without its extension is '..', which names a folder; skipped",
+          "@/in/..jpg: the file name without its extension is '.', which names a folder; skipped",
+          "1 of 3 avatars made"},
+         {{"b.gif", "in/b.jpg"}}},
+        {"a line with a NUL byte names nothing",
+         nullptr,
+         {"--from-list", "@/list", "--output-dir", "@/out"},
+         std::string("@/in/a.png\0@/in/b.jpg\n", 22),
+         1,
+         {"@/list: line 1 holds a NUL byte, which no file name has", "0 of 1 avatars made"},
+         {}},
+        {"a line longer than a path is shown by its beginning",
+         nullptr,
+         {"--from-list", "@/list", "--output-dir", "@/out"},
+         "\x1b" + longLine + "\n@/in/a.png\n",
+         1,
+         {"@/list: line 1 is 5001 bytes long, more than a path may be (4095); it begins '\\x1b" +
+              longLine.substr(0, 39) + "...'; skipped",
+          "1 of 2 avatars made"},
+         {{"a.gif", "in/a.png"}}},
+        {"-0: names ended by NUL bytes, a newline in one",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::copy_file(dir / "in/b.jpg", dir / "in/new\nline.jpg");
+         },
+         {"-0", "@/list", "--output-dir", "@/out"},
+         std::string("@/in/a.png\0@/in/new\nline.jpg\0\0", 30),
+         0,
+         {},
+         {{"a.gif", "in/a.png"}, {"new\nline.gif", "in/new\nline.jpg"}}},
+        {"Windows line ends",
+         nullptr,
+         {"--from-list", "@/list", "--output-dir", "@/out"},
+         "@/in/a.png\r\n@/in/b.jpg\r\n",
+         0,
+         {},
+         {{"a.gif", "in/a.png"}, {"b.gif", "in/b.jpg"}}},
+        {"a damaged picture does not take its NAME from a good one",
+         [](const fs::path& dir, std::vector<int>&) {
+             fs::create_directories(dir / "old");
+             writeFile(dir / "old/b.jpg", Bytes(300, 'x'));
+         },
+         {"@/old/b.jpg", "@/in/b.jpg", "@/in/a.png", "-j", "3", "--output-dir", "@/out"},
+         "",
+         1,
+         {"@/old/b.jpg: not a picture that can be read", "2 of 3 avatars made, 1 not made"},
+         {{"a.gif", "in/a.png"}, {"b.gif", "in/b.jpg"}}},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = m_dir / ("case-" + std::to_string(&c - cases));
+        fs::create_directories(dir / "in");
+        fs::create_directories(dir / "out");
+        fs::copy_file(path("b.png"), dir / "in/a.png");
+        fs::copy_file(path("a.jpg"), dir / "in/b.jpg");
+        writeFile(dir / "keep.txt", bytesOf("a file of the user's"));
+        std::vector<int> held;
+        if (c.setup) c.setup(dir, held);
+        if (!c.list.empty()) writeFile(dir / "list", bytesOf(placed(c.list, dir)));
+        const std::map<fs::path, Bytes> before = regularFiles(dir);
+
+        std::vector<std::string> args{"make"};
+        for (const std::string& arg : c.args) args.push_back(placed(arg, dir));
+        const RunResult run = runCli(args);
+        for (const int fd : held) ::close(fd);
+
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::size_t at = 0;
+        for (const std::string& message : c.messages) {
+            at = run.err.find(placed(message, dir), at);
+            EXPECT_NE(at, std::string::npos) << placed(message, dir) << "\n" << run.err;
+        }
+        if (c.messages.empty()) EXPECT_EQ(run.err, "");
+        // Nothing that was there is changed, but for the GIFs made.
+        const fs::path out = placed(*(std::find(args.begin(), args.end(), "--output-dir") + 1), dir);
+        for (const auto& [file, bytes] : before)
+            if (!(file.parent_path() == out && c.made.contains(file.filename().string())))
+                EXPECT_TRUE(readFile(file) == bytes) << file;
+        for (const auto& [gif, picture] : c.made) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / gif))) << gif;
+            EXPECT_TRUE(readFile(out / gif) == single((dir / picture).string())) << gif;
+        }
+        std::size_t newGifs = 0;
+        for (const auto& [file, bytes] : regularFiles(out))
+            newGifs += !before.contains(file) || c.made.contains(file.filename().string()) ? 1 : 0;
+        EXPECT_EQ(newGifs, c.made.size());
+        EXPECT_EQ(temporaryFiles(dir), 0u);
+    }
+}
+
+TEST_F(BatchTest, ALongLineIsNeitherKeptInMemoryNorPrintedWhole) {
+    // 64 MiB without a line end, then a picture: the run costs what a short list costs.
+    std::string list(std::size_t{64} << 20, 'x');
+    list += "\n" + path("d.bmp") + "\n";
+    writeFile(m_dir / "long.txt", bytesOf(list));
+    writeFile(m_dir / "short.txt", bytesOf("x\n" + path("d.bmp") + "\n"));
+    const RunResult reference =
+        runCli({"make", "-j", "1", "--from-list", path("short.txt"), "--output-dir", path("one")});
+    const RunResult run =
+        runCli({"make", "-j", "1", "--from-list", path("long.txt"), "--output-dir", path("two")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
+    EXPECT_NE(run.err.find("line 1 is 67108864 bytes long"), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_TRUE(fs::exists(m_dir / "two/d.gif"));
+    EXPECT_LT(run.peakKiB, reference.peakKiB + 32 * 1024) << "short list: " << reference.peakKiB << " KiB";
 }
 
 class ConventionsTest : public BatchTest {};
@@ -312,6 +567,34 @@ TEST_F(ConventionsTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         << batch.err;
     EXPECT_TRUE(readFile(m_dir / "c.gif") == gif);
     EXPECT_TRUE(fs::exists(m_dir / "a.gif"));
+}
+
+TEST_F(ConventionsTest, AFileSizeLimitIsAReportedFailureThatLeavesNothingBehind) {
+    // Under `ulimit -f` (util-linux's prlimit sets it for the child alone) a write past the
+    // limit fails with EFBIG: the program says so, removes its temporary file and goes on,
+    // where it used to be ended by SIGXFSZ without a word.
+    const std::vector<std::string> cases[] = {
+        {"make", path("d.bmp"), "-o", path("out.gif")},
+        {"make", path("d.bmp"), "-o", "-"},
+        {"make", path("a.jpg"), path("d.bmp"), "--output-dir", path("out")},
+    };
+    const std::vector<std::string> messages[] = {
+        {path("out.gif") + ": File too large"},
+        {"standard output: File too large"},
+        {path("out/a.gif") + ": File too large", path("out/d.gif") + ": File too large",
+         "0 of 2 avatars made"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> args{"--fsize=20000", kCliPath.string()};
+        args.insert(args.end(), cases[i].begin(), cases[i].end());
+        const RunResult run = runCli(args, StderrTo::File, "/usr/bin/prlimit");
+        EXPECT_EQ(run.status, 1) << run.err;
+        for (const std::string& message : messages[i])
+            EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
+        EXPECT_FALSE(fs::exists(path("out.gif")));
+        EXPECT_EQ(filesIn(m_dir / "out"), std::vector<std::string>{});
+        EXPECT_EQ(temporaryFiles(m_dir), 0u);
+    }
 }
 
 TEST_F(ConventionsTest, AProgramWithoutItsArtworkSaysSoOnOneLineAndWritesNothing) {

@@ -29,9 +29,10 @@ enum class StderrTo { File, Terminal };
 enum class StdoutTo { File, Terminal };
 
 struct RunResult {
-    int status = -1;  // exit status; -1 when the child did not exit normally
-    Bytes out;        // standard output
-    std::string err;  // standard error
+    int status = -1;   // exit status; -1 when the child did not exit normally
+    Bytes out;         // standard output
+    std::string err;   // standard error
+    long peakKiB = 0;  // the child's peak resident size (getrusage's ru_maxrss)
 };
 
 // Whether this machine can hand out a pseudo-terminal (StderrTo::Terminal needs one).

@@ -1,17 +1,27 @@
-// The safe write on a machine shared with others: links at the program's own names are
-// replaced, not written through; temporary files are private until complete and removed
-// when a signal ends the process; the process's own streams are written as streams; a
-// replaced file keeps its owner (as root, with a second user).
+// The safe write on a machine shared with others: links and pipes at the program's own
+// names are replaced, not written through; temporary files are private until complete and
+// removed when a signal ends the process, however many are in progress and whenever it
+// comes; a file size limit is a failed write, not the end of the process; the process's own
+// streams are written as streams; a replaced file keeps its owner (as root, with a second
+// user).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestFiles.h"
 #include "io/SafeWrite.h"
@@ -63,6 +73,16 @@ TEST_F(SafeWriteTest, ALinkAtAProgramsOwnNameIsReplacedAndWhatItNamesIsLeftAlone
     }
     EXPECT_EQ(readText(m_dir / "document.txt"), "the user's document");
     EXPECT_FALSE(fs::exists(m_dir / "planted.txt"));
+    // A pipe somebody holds open for reading is replaced too: nothing is written into it,
+    // and the write does not wait for the reader.
+    ::mkfifo((m_dir / "11.bmp").c_str(), 0600);
+    const int reader = ::open((m_dir / "11.bmp").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(writeFileSafely((m_dir / "11.bmp").string(), view("frame"), error)) << error;
+    EXPECT_EQ(readText(m_dir / "11.bmp"), "frame");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);  // the pipe, now without a name, got nothing
+    ::close(reader);
     // A directory at the name stays one, and the write fails.
     fs::create_directory(m_dir / "10.bmp");
     EXPECT_FALSE(writeFileSafely((m_dir / "10.bmp").string(), view("frame"), error));
@@ -125,6 +145,120 @@ TEST_F(SafeWriteTest, ASignalThatEndsTheProcessRemovesTheTemporaryFileInProgress
         EXPECT_EQ(temporaries(m_dir), 0) << "signal " << signal;
         EXPECT_FALSE(fs::exists(m_dir / "out.gif"));
     }
+}
+
+// Ends the child with `code` when `condition` fails, saying what it was.
+#define CHILD_CHECK(condition, code)                                \
+    do {                                                            \
+        if (!(condition)) {                                         \
+            std::fprintf(stderr, "child: %s failed\n", #condition); \
+            ::_exit(code);                                          \
+        }                                                           \
+    } while (false)
+
+int waitForChild(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+TEST_F(SafeWriteTest, ManyTemporaryFilesInProgressAreAllRemovedBySignal) {
+    // Forty at once, more than a fixed table of the temporary files would hold.
+    constexpr int kWriters = 40;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::latch allWriting(kWriters + 1);
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kWriters; ++i)
+            writers.emplace_back([&, i] {
+                std::string error;
+                writeFileSafely((m_dir / (std::to_string(i) + ".gif")).string(),
+                                [&](OutputSink& sink) {
+                                    sink.write(view("half"));
+                                    allWriting.count_down();
+                                    for (;;) ::pause();  // still writing when the signal comes
+                                    return true;
+                                },
+                                error);
+            });
+        allWriting.arrive_and_wait();
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    const int status = waitForChild(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(temporaries(m_dir), 0);
+}
+
+TEST_F(SafeWriteTest, ASignalAtAnyMomentOfManyWritesLeavesNoTemporaryFile) {
+    // Writers that make files one after the other, as a batch's do, ended by SIGTERM at
+    // moments of their work that differ from round to round: a temporary file is entered
+    // for removal before it exists, and none is made once the removal began.
+    constexpr int kRounds = 12;
+    constexpr int kWriters = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path folder = m_dir / std::to_string(round);
+        fs::create_directory(folder);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            std::atomic<int> written{0};
+            std::vector<std::thread> writers;
+            for (int i = 0; i < kWriters; ++i)
+                writers.emplace_back([&, i] {
+                    const std::string frame(2000, 'f');
+                    std::string error;
+                    for (int n = 0;; ++n) {
+                        writeFileSafely(
+                            (m_dir / (std::to_string(i) + "-" + std::to_string(n % 30) + ".bmp")).string(),
+                            view(frame), error);
+                        if (written.fetch_add(1) == kWriters) (void)!::write(ready[1], "r", 1);
+                    }
+                });
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(round * 700));
+        ::kill(child, SIGTERM);
+        const int status = waitForChild(child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        EXPECT_EQ(temporaries(folder), 0) << "round " << round;
+    }
+}
+
+TEST_F(SafeWriteTest, AFileSizeLimitIsAFailedWriteThatLeavesNothingBehind) {
+    // Under `ulimit -f` a write past the limit fails with EFBIG; the process goes on, says
+    // why and removes its temporary file, and an older file stays as it was.
+    writeText(m_dir / "old.gif", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &limit) == 0, 2);
+        const std::string large(10000, 'g');
+        for (const char* name : {"new.gif", "old.gif"}) {
+            std::string error;
+            CHILD_CHECK(!writeFileSafely((m_dir / name).string(), view(large), error), 3);
+            CHILD_CHECK(error == std::strerror(EFBIG), 4);
+        }
+        std::string error;
+        CHILD_CHECK(writeFileSafely((m_dir / "small.gif").string(), view("small"), error), 5);
+        ::_exit(0);
+    }
+    const int status = waitForChild(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(temporaries(m_dir), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "new.gif"));
+    EXPECT_EQ(readText(m_dir / "old.gif"), "old");
+    EXPECT_EQ(readText(m_dir / "small.gif"), "small");
 }
 
 TEST_F(SafeWriteTest, TheProcesssOwnStreamsAreWrittenAsStreams) {
