@@ -8,3 +8,6 @@ set(VANTREL_WEB_NODE_LINK_OPTIONS
 foreach(_program vantrel-cli vantrel-artwork)
   target_link_options(${_program} PRIVATE ${VANTREL_WEB_NODE_LINK_OPTIONS})
 endforeach()
+# The generator runs once a build: linked without the optimiser's slow passes over the whole
+# module (its code is compiled optimised all the same), which take a dozen seconds.
+target_link_options(vantrel-artwork PRIVATE -O1)
