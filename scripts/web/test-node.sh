@@ -33,7 +33,10 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/pictures" "$work/out" "$work/home/config" "$work/home/cache" "$work/results"
+mkdir -p "$work/pictures" "$work/out" "$work/home/config" "$work/home/cache" "$work/results" "$work/tmp"
+# Every program started here has a home, XDG folders and a temporary folder of its own.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
+export TMPDIR=$work/tmp MAGICK_TEMPORARY_PATH=$work/tmp
 
 # ---- the pictures
 
@@ -77,8 +80,6 @@ declare -A options=(
 option_order=(classic optimize fit-crop crop high high-optimize dither interlace)
 picture_order=(photo.jpg rotated.jpg alpha.png palette.gif picture.bmp lossy.webp lossless.webp)
 
-# Every program started here has a home and XDG folders of its own.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
 export native web work
 
 # same_bytes PICTURE OPTION OPTION_ARGUMENTS...: one case; its line into results/.
