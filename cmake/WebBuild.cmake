@@ -8,6 +8,8 @@
 # setjmp, as the PNG and JPEG decoders and the artwork's writers do.)
 add_compile_options(-msimd128 -fexceptions)
 add_link_options(-fexceptions)
+# One module, linked whole: position-independent code would only cost its indirections.
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 
 # Its libraries, in place of the system's: zlib,
 # libjpeg-turbo, libpng, giflib, libwebp and libimagequant, cross-built from Debian's sources by
