@@ -24,6 +24,12 @@ VANTREL_PACKAGES=(
   time parallel
 )
 
+# The web build (scripts/web/) has its own set, installed only when a web build is asked for
+# (vantrel_install_packages "${VANTREL_WEB_PACKAGES[@]}"): Debian's Emscripten (3.1.6) with the
+# Node that runs its compiler and the module; dpkg-dev's dpkg-source unpacks the libraries'
+# Debian sources, which it cross-builds.
+VANTREL_WEB_PACKAGES=(emscripten nodejs dpkg-dev cmake ninja-build)
+
 vantrel_missing_packages() {
   local package
   for package in "$@"; do
@@ -61,6 +67,8 @@ vantrel_build() {
   cmake --build "$1" >&2
 }
 
+# A script that installs a set of its own (scripts/web/) takes the functions only.
+[ "${VANTREL_SETUP_FUNCTIONS_ONLY:-0}" = 1 ] && return 0
 vantrel_install_packages "${VANTREL_PACKAGES[@]}"
 # The sanitizer and libFuzzer run-times are packaged by clang's major version (14 on
 # Debian 12, 19 on Debian 13), so that one is asked for once clang is there.

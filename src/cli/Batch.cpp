@@ -1,6 +1,5 @@
 #include "cli/Batch.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,16 +193,6 @@ std::optional<std::string> prepareOutputFolder(const std::string& folder) {
 }
 
 }  // namespace
-
-unsigned availableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 int runBatch(const BatchRequest& request) {
     Console console(request.quiet ? ProgressDisplay::Off : ProgressDisplay::Auto);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "io/FileDescriptor.h"
+#include "io/RandomBytes.h"
 #include "io/SystemError.h"
 
 namespace vantrel::io {
@@ -119,7 +119,7 @@ bool resolveLinks(std::string path, std::string& resolved, int& errnum) {
 // The part of a temporary file's name that keeps it apart from others in the folder.
 std::string randomSuffix() {
     std::uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    if (!randomBytes(&value, sizeof value)) {
         // Uniqueness is all that matters here (the file is created exclusively).
         static std::uint64_t counter = 0;
         timespec now{};

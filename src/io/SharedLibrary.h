@@ -42,15 +42,20 @@ private:
 
 // The members of a table of functions taken from a library, from an X-macro list of the
 // functions' names (LIST(X) gives X(name) for each): one pointer per function, typed as the
-// library's header declares it and named as the library names it, and resolve(), which
-// takes them all from an opened library.
+// library's header declares it and named as the library names it; resolve(), which takes
+// them all from an opened library, and takeLinked(), which takes the functions of the
+// library linked into the program (only a build that links it calls it).
 #define VANTREL_LIBRARY_FUNCTIONS(LIST)                   \
     LIST(VANTREL_LIBRARY_DECLARE_)                        \
     bool resolve(::vantrel::io::SharedLibrary& library) { \
         return LIST(VANTREL_LIBRARY_RESOLVE_) true;       \
+    }                                                     \
+    void takeLinked() {                                   \
+        LIST(VANTREL_LIBRARY_LINKED_)                     \
     }
 #define VANTREL_LIBRARY_DECLARE_(name) decltype(&::name) name = nullptr;
 #define VANTREL_LIBRARY_RESOLVE_(name) library.resolve(this->name, #name)&&
+#define VANTREL_LIBRARY_LINKED_(name) this->name = &::name;
 
 // The table `Functions` (declared with VANTREL_LIBRARY_FUNCTIONS) of the library `soname`,
 // loaded at the first call in the process and kept; `prepare` runs once on a table just
@@ -66,6 +71,20 @@ const Functions* openedOnce(const char* soname, void (*prepare)(const Functions&
         return functions;
     }();
     return loaded ? &*loaded : nullptr;
+}
+
+// The same table of a library linked into the program, for a build without a dynamic loader
+// (the web's, where dlopen ends the module): filled at the first call, `prepare` run on it
+// then. Never null.
+template <class Functions>
+const Functions* linkedOnce(void (*prepare)(const Functions&) = nullptr) {
+    static const Functions linked = [&] {
+        Functions functions;
+        functions.takeLinked();
+        if (prepare != nullptr) prepare(functions);
+        return functions;
+    }();
+    return &linked;
 }
 
 }  // namespace vantrel::io

@@ -166,7 +166,7 @@ constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 //   0A, version byte <= 5, 01, 08           PCX, 256 colours
 //   0A 03 01 01                             PCX, monochrome
 //   "II" 2A 00 or "MM" 00 2A                TIFF (2B for BigTIFF)
-constexpr FormatInfo kFormats[] = {
+constexpr FormatInfo kAllFormats[] = {
     {PictureFormat::Bmp, "BMP", kBmpMime, kBmpExtensions,
      "1, 4, 8 bits with a palette, uncompressed or run-length (RLE4, RLE8, skips black); 16, 24 and 32 bits "
      "with any colour masks (alpha blended over black); bottom-up and top-down; Windows and OS/2 headers",
@@ -205,6 +205,31 @@ constexpr FormatInfo kFormats[] = {
      "what is below",
      isTiff},
 };
+
+// Whether this build reads the format: TIFF and HEIF (with AVIF) only where it has their
+// libraries, as CMake says (the web build has neither).
+constexpr bool readInThisBuild(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Tiff:
+            return VANTREL_READS_TIFF;
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+            return VANTREL_READS_HEIF;
+        default:
+            return true;
+    }
+}
+
+// The table: the rows of the formats this build reads, in their order.
+constexpr std::size_t kFormatCount =
+    std::count_if(std::begin(kAllFormats), std::end(kAllFormats),
+                  [](const FormatInfo& info) { return readInThisBuild(info.format); });
+constexpr auto kFormats = [] {
+    std::array<FormatInfo, kFormatCount> kept{};
+    std::copy_if(std::begin(kAllFormats), std::end(kAllFormats), kept.begin(),
+                 [](const FormatInfo& info) { return readInThisBuild(info.format); });
+    return kept;
+}();
 
 }  // namespace
 

@@ -3,30 +3,14 @@
 // The folder of the running program, for the files that live beside it (artwork, work
 // folder, skin files).
 
-#include <unistd.h>
-
-#include <climits>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace vantrel {
 
 // The folder that holds the running program, without a trailing "/"; a program in "/"
-// gives the empty text, so that FOLDER + "/img" is still "/img". Nothing when the kernel
-// does not say where the program is.
-inline std::optional<std::string> programFolder() {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::nullopt;
-    path.resize(static_cast<std::size_t>(length));
-    // The kernel gives the resolved path; a program deleted while it runs is marked so.
-    constexpr std::string_view kDeletedMark = " (deleted)";
-    if (path.ends_with(kDeletedMark)) path.resize(path.size() - kDeletedMark.size());
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::nullopt;
-    path.resize(slash);
-    return path;
-}
+// gives the empty text, so that FOLDER + "/img" is still "/img". Nothing when the system
+// does not say where the program is. One implementation per platform, chosen by the build.
+std::optional<std::string> programFolder();
 
 }  // namespace vantrel
