@@ -278,7 +278,13 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenFailsTheNextSaveAndIsNot
     fs::permissions(m_folder / "other.bmp", fs::perms::all);
     open(m_folder / "other.bmp");
     const std::string second = m_folder / "second.gif";
+    // No folder can be made for the run either, so the frames go to the program folder's r/.
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR"), temporary = std::getenv("TMPDIR");
+    ::setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+    ::setenv("TMPDIR", "/nonexistent", 1);
     asOrdinaryUser([&] { save(second); });
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
 
     // A save short of a frame is a failure that says which frame and why, and writes no
     // animation of 29 frames; the first save's frame 5 is not left for a later one.
