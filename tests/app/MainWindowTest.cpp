@@ -9,6 +9,7 @@
 #include <QTest>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "../platform/QtTestSupport.h"
 #include "TestFiles.h"
@@ -253,6 +254,32 @@ TEST_F(MainWindowTest, RightClickOnTheCaptionOpensTheSystemMenu) {
     frame->systemMenu()->hide();
     QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 100));  // the client area: no menu
     EXPECT_FALSE(frame->systemMenu()->isVisible());
+}
+
+// The picture of `vantrel PICTURE`: the word's bytes as they are (a name that is not UTF-8
+// included), made absolute; Qt has taken its own options out of argv by then.
+TEST(PictureArgument, IsTheFirstWordThatIsNoOptionOrTheOneAfterTwoDashesMadeAbsolute) {
+    const std::string here = fs::current_path().string();
+    struct Case {
+        std::vector<const char*> words;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {{"vantrel"}, ""},
+        {{"vantrel", "photo.jpg"}, here + "/photo.jpg"},
+        {{"vantrel", "./sub/../lat\xe9.png"}, here + "/lat\xe9.png"},
+        {{"vantrel", "/tmp/a\xff\xfe.bmp", "second.bmp"}, "/tmp/a\xff\xfe.bmp"},
+        {{"vantrel", "--reverse", "photo.jpg"}, here + "/photo.jpg"},
+        {{"vantrel", "--", "-dash.png"}, here + "/-dash.png"},
+        {{"vantrel", "--"}, ""},
+        {{"vantrel", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = c.words;
+        argv.push_back(nullptr);
+        EXPECT_EQ(pictureArgument(static_cast<int>(c.words.size()), argv.data()), c.picture)
+            << (c.words.size() > 1 ? c.words[1] : "");
+    }
 }
 
 // The whole program in a child process, ended the three ways a user ends it.

@@ -585,13 +585,35 @@ TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
     EXPECT_EQ(通用对话框1.FileName(), "");
     EXPECT_TRUE(panelSurface() == *artwork("v1.bmp"));
 
+    // A folder dragged along with the file is passed over, not a reason to refuse the drop.
     EXPECT_TRUE(dropOnWindow({QUrl("https://example.org/a.png"),
+                              QUrl::fromLocalFile(QString::fromStdString(m_folder.path().string())),
                               QUrl::fromLocalFile(QString::fromStdString(m_avatarPath)),
                               QUrl::fromLocalFile(QString::fromStdString(m_folder / "other.bmp"))}));
     EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogOpen);
     EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
     EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
     EXPECT_TRUE(m_driver.fileDialogs().empty());
+}
+
+// A name that is not UTF-8 (Latin-1 "é", say) reaches the file system as the bytes it is,
+// and a message shows those bytes escaped.
+TEST_F(AvatarWindowTest, ADroppedFileWhoseNameIsNotUtf8IsOpenedAndNamedEscaped) {
+    const std::string name = m_folder.path().string() + "/lat\xe9.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(name, picture::encodeBmp24(m_avatar)));
+    // What a file manager drops: the URL with the byte percent-encoded.
+    const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(name).toPercentEncoding("/"));
+    EXPECT_TRUE(dropOnWindow({url}));
+    EXPECT_EQ(通用对话框1.FileName(), name);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+    EXPECT_TRUE(m_driver.messages().empty());
+
+    const std::string damaged = m_folder.path().string() + "/bad\xe9\n.png";
+    ASSERT_TRUE(platform::WriteFileBytes(damaged, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    EXPECT_TRUE(dropOnWindow({QUrl::fromEncoded("file://" + QByteArray::fromStdString(damaged).toPercentEncoding("/"))}));
+    ASSERT_EQ(m_driver.messages().size(), 1u);
+    EXPECT_EQ(m_driver.messages()[0], "信息：|无法打开图片 " + m_folder.path().string() + "/bad\\xe9\\n.png");
+    EXPECT_EQ(通用对话框1.FileName(), name);
 }
 
 }  // namespace
