@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -17,6 +21,8 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "../platform/QtTestSupport.h"
@@ -29,6 +35,7 @@
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
 #include "platform/Commands.h"
+#include "platform/DrawPanelWidget.h"
 #include "platform/QtImage.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
@@ -614,6 +621,103 @@ TEST_F(AvatarWindowTest, ADroppedFileWhoseNameIsNotUtf8IsOpenedAndNamedEscaped) 
     ASSERT_EQ(m_driver.messages().size(), 1u);
     EXPECT_EQ(m_driver.messages()[0], "信息：|无法打开图片 " + m_folder.path().string() + "/bad\\xe9\\n.png");
     EXPECT_EQ(通用对话框1.FileName(), name);
+}
+
+// The first decoding held in the decoding thread until the test lets it go (or ten seconds
+// pass); the later ones (the badge, say) run on.
+class HeldDecoding {
+public:
+    HeldDecoding() {
+        platform::setDecodeHookForTesting([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_started) return;
+            m_thread = std::this_thread::get_id();
+            m_started = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+            m_finished = true;
+        });
+    }
+    ~HeldDecoding() { release(); }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool started() {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    // Whether the decoding is held now.
+    bool holding() {
+        std::lock_guard lock(m_mutex);
+        return m_started && !m_finished;
+    }
+    std::thread::id thread() {
+        std::lock_guard lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_released = false;
+    bool m_finished = false;
+    std::thread::id m_thread;
+};
+
+bool panelBusy() {
+    return dynamic_cast<platform::DrawPanelWidget&>(*widget("画板1")).busy();
+}
+
+// A slow picture (a large progressive JPEG takes seconds) is decoded off the window's
+// thread: meanwhile the window goes on processing its messages, the panel shows that it is
+// busy, and clicks and drops are ignored as during any command; then the picture shows.
+TEST_F(AvatarWindowTest, APictureDecodesOffTheWindowsThreadWhileThePanelShowsItIsBusy) {
+    HeldDecoding held;
+    const std::string other = m_folder / "other.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(other, picture::encodeBmp24(markedPicture(30, 60))));
+    bool seenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        while (!held.started()) QTest::qWait(5);
+        seenMeanwhile = true;
+        EXPECT_TRUE(panelBusy());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_TRUE(panelSurface() == *artwork("v1.bmp"));  // the veil is not in the surface
+        click("按钮_打开图片");
+        click("按钮_保存");
+        EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(other))}));
+        EXPECT_TRUE(m_driver.fileDialogs().empty());
+        held.release();
+    });
+    EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(m_avatarPath))}));
+    EXPECT_TRUE(seenMeanwhile);
+    EXPECT_NE(held.thread(), std::this_thread::get_id());
+    EXPECT_FALSE(panelBusy());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+    EXPECT_TRUE(m_driver.messages().empty());
+}
+
+// A close during the decoding ends the command at once, without waiting for the picture:
+// nothing is drawn, nothing said, and the window goes; the decoding ends on its own.
+TEST_F(AvatarWindowTest, ACloseDuringADecodingEndsTheOpenAtOnce) {
+    HeldDecoding held;
+    QPointer<QWidget> window = platform::windowWidgetForTesting(app::kMainWindowName);
+    QTimer::singleShot(0, [&] {
+        while (!held.started()) QTest::qWait(5);
+        window->close();
+    });
+    EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(m_avatarPath))}));
+    // Back while the decoding is still held.
+    EXPECT_TRUE(held.holding());
+    QTest::qWait(50);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(m_driver.messages().empty());
+    held.release();
 }
 
 }  // namespace
