@@ -10,29 +10,6 @@
 
 namespace vantrel::platform {
 
-DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const FrameLook& look,
-                                 QWidget* parent)
-    : BorderedWidget(description.border, look, parent),
-      m_canvas(std::max(0, description.width - 2 * inset()), std::max(0, description.height - 2 * inset())) {
-    m_canvas.setBackColor(description.backColor);
-    if (const auto mode = picture::backgroundModeFromNumber(description.backgroundMode))
-        m_canvas.setBackgroundMode(*mode);
-    m_canvas.erase();  // the surface was painted before it knew its back colour
-    m_canvas.takeChangedArea();
-    m_shown = toQImage(m_canvas.surface());
-}
-
-void DrawPanelWidget::surfaceChanged() {
-    const std::optional<picture::Rect> changed = m_canvas.takeChangedArea();
-    if (!changed || changed->empty()) return;
-    if (m_shown.size() != QSize(m_canvas.width(), m_canvas.height())) {
-        m_shown = toQImage(m_canvas.surface());
-    } else {
-        copyIntoQImage(m_canvas.surface(), *changed, m_shown);
-    }
-    update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
-}
-
 namespace {
 
 // The busy panel: a light veil, and a mark of three quarters of a circle turning round the
@@ -47,17 +24,39 @@ constexpr int kArcUnitsPerTurn = 360 * 16;  // QPainter::drawArc's sixteenths of
 
 }  // namespace
 
+DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const FrameLook& look,
+                                 QWidget* parent)
+    : BorderedWidget(description.border, look, parent),
+      m_canvas(std::max(0, description.width - 2 * inset()), std::max(0, description.height - 2 * inset())) {
+    m_canvas.setBackColor(description.backColor);
+    if (const auto mode = picture::backgroundModeFromNumber(description.backgroundMode))
+        m_canvas.setBackgroundMode(*mode);
+    m_canvas.erase();  // the surface was painted before it knew its back colour
+    m_canvas.takeChangedArea();
+    m_shown = toQImage(m_canvas.surface());
+    m_busyTurn.setInterval(kBusyStepMilliseconds);
+    QObject::connect(&m_busyTurn, &QTimer::timeout, this, [this] {
+        m_busyStep = (m_busyStep + 1) % kBusySteps;
+        update();
+    });
+}
+
+void DrawPanelWidget::surfaceChanged() {
+    const std::optional<picture::Rect> changed = m_canvas.takeChangedArea();
+    if (!changed || changed->empty()) return;
+    if (m_shown.size() != QSize(m_canvas.width(), m_canvas.height())) {
+        m_shown = toQImage(m_canvas.surface());
+    } else {
+        copyIntoQImage(m_canvas.surface(), *changed, m_shown);
+    }
+    update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
+}
+
+
 void DrawPanelWidget::setBusy(bool busy) {
     if (busy == m_busy) return;
     m_busy = busy;
     if (busy) {
-        m_busyTurn.setInterval(kBusyStepMilliseconds);
-        QObject::connect(&m_busyTurn, &QTimer::timeout, this,
-                         [this] {
-                             m_busyStep = (m_busyStep + 1) % kBusySteps;
-                             update();
-                         },
-                         Qt::UniqueConnection);
         m_busyTurn.start();
     } else {
         m_busyTurn.stop();
