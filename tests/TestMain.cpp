@@ -55,8 +55,8 @@ public:
         // program as), but see nothing.
         ::chmod(m_root.c_str(), 0711);
         const fs::path home = m_root / "home", runtime = m_root / "runtime", temporary = m_root / "tmp";
-        for (const fs::path& folder : {home, home / ".config", home / ".cache", home / ".local/share", runtime,
-                                       temporary})
+        for (const fs::path& folder :
+             {home, home / ".config", home / ".cache", home / ".local/share", runtime, temporary})
             fs::create_directories(folder, error);
         ::chmod(home.c_str(), 0700);
         ::chmod(runtime.c_str(), 0700);  // what a runtime folder must be

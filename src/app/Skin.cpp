@@ -47,8 +47,8 @@ constexpr std::int32_t kLayeredStyle = 0x80000;
 // Writes the skin data and the library into `folder`; nothing when both were written, else
 // which could not be and the system's reason.
 std::optional<std::string> writeSkinFiles(const std::string& folder) {
-    for (const auto& [name, bytes] : {std::pair{files::kSkinDataFile, skinData()},
-                                      std::pair{files::kSkinLibraryFile, skinLibrary()}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{files::kSkinDataFile, skinData()}, std::pair{files::kSkinLibraryFile, skinLibrary()}}) {
         std::string error;
         if (!io::writeFileSafely(folder + "/" + std::string(name), bytes, error))
             return std::string(name) + ": " + error;
@@ -62,7 +62,8 @@ std::string noPlaceText(const avatar::Places& places) {
     std::string text = platform::shownTextUtf8(kNoPlaceForSkinFiles);
     const std::string separator = platform::shownTextUtf8(kReasonSeparator);
     for (const avatar::PlaceRefusal& refusal : places.refused)
-        text += "\r\n" + io::escapedName(refusal.folder, io::InvalidUtf8::Escaped) + separator + refusal.reason;
+        text +=
+            "\r\n" + io::escapedName(refusal.folder, io::InvalidUtf8::Escaped) + separator + refusal.reason;
     return text;
 }
 

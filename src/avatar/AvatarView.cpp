@@ -128,7 +128,8 @@ void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle) {
     platform::SetPanelPointerHandlers(window.panel, {&dragged, &wheeled});
 }
 
-void avatarOpened(const CommandWindow& window, const std::string& path, std::optional<picture::Picture> decoded) {
+void avatarOpened(const CommandWindow& window, const std::string& path,
+                  std::optional<picture::Picture> decoded) {
     ViewState& s = state();
     s.path = path;
     s.picture = std::move(decoded);

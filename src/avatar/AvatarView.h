@@ -19,7 +19,8 @@ void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle);
 // After the open command drew the picture at `path` stretched: with fit crop, the avatar's
 // place shows the centred square of `decoded` (the picture as the open decoded it, which the
 // view keeps for the square) instead.
-void avatarOpened(const CommandWindow& window, const std::string& path, std::optional<picture::Picture> decoded);
+void avatarOpened(const CommandWindow& window, const std::string& path,
+                  std::optional<picture::Picture> decoded);
 
 // What the save draws for the picture at `path` (`loaded`, as loaded stretched): with fit
 // crop the square the panel shows (the centred one unless moved), else `loaded` itself.

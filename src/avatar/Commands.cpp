@@ -60,8 +60,8 @@ struct OpenFailure {
 // the program is busy: the window stays responsive, and the clicks and drops it gets
 // meanwhile are ignored as during any command. Nothing when a close of the window was asked
 // for meanwhile: the command then ends at once, and the close with it ends the program.
-std::optional<platform::DecodedPicture> decodeAside(const RunningCommand& running, const CommandWindow& window,
-                                                    const std::string& path) {
+std::optional<platform::DecodedPicture> decodeAside(const RunningCommand& running,
+                                                    const CommandWindow& window, const std::string& path) {
     const platform::BusyPanel busy(window.panel);
     auto decoded = std::make_shared<platform::DecodedPicture>();
     if (!platform::awaitAside([decoded, path] { *decoded = platform::decodePictureFile(path); },
@@ -200,8 +200,8 @@ void OnSaveClicked(const CommandWindow& window) {
     std::optional<platform::DecodedPicture> decoded = decodeAside(running, window, avatarPath);
     if (!decoded) return;
     if (!decoded->picture) {
-        platform::showMessageWithReason(kNotSaved,
-                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->reason));
+        platform::showMessageWithReason(
+            kNotSaved, reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->reason));
         return;
     }
     const platform::PictureNumber avatar = platform::LoadPicture(std::move(*decoded->picture));

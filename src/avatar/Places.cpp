@@ -92,15 +92,18 @@ Looked lookUpCacheFolder(const PlaceEnvironment& environment) {
     const std::string folder = *above + std::string(kCacheFolderName);
     if (const PlaceRefusal* gone = givenUp(folder)) return {std::nullopt, *gone};
     // The cache folder itself may be missing on a fresh account; the home above it may not.
-    if (::mkdir(above->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return refusedBySystem(*above, errno);
-    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return refusedBySystem(folder, errno);
+    if (::mkdir(above->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+        return refusedBySystem(*above, errno);
+    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+        return refusedBySystem(folder, errno);
 
     // Opened without following a link, so what is checked is what the program writes into.
     FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (opened.get() < 0) {
         const int why = errno;
         struct stat link {};
-        if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return refused(folder, kSymbolicLink);
+        if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return refused(folder, kSymbolicLink);
         return refusedBySystem(folder, why);
     }
     struct stat status {};
@@ -233,8 +236,8 @@ Places findPlaces(const PlaceEnvironment& environment) {
 }
 
 Places findPlaces(std::string_view programFolder) {
-    return findPlaces(PlaceEnvironment{std::string(programFolder), variable("XDG_CACHE_HOME"), variable("HOME"),
-                                       variable("XDG_RUNTIME_DIR"), variable("TMPDIR")});
+    return findPlaces(PlaceEnvironment{std::string(programFolder), variable("XDG_CACHE_HOME"),
+                                       variable("HOME"), variable("XDG_RUNTIME_DIR"), variable("TMPDIR")});
 }
 
 void giveUpWorkFolder(const std::string& folder, std::string reason) {

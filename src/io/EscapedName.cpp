@@ -14,13 +14,13 @@ std::size_t utf8Length(std::string_view text) {
     if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
     if (lead >= 0xE0 && lead <= 0xEF) {
         if (!follows(1) || !follows(2)) return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+        if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
         if (lead == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
         return 3;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
         if (!follows(1) || !follows(2) || !follows(3)) return 0;
-        if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+        if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
         if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
         return 4;
     }

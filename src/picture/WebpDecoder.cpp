@@ -27,7 +27,8 @@ constexpr std::size_t kCanvasEnd = kCanvasAt + 6;
 constexpr std::uint8_t kContainerTag[] = {'R', 'I', 'F', 'F'};
 
 bool isContainer(ByteView bytes) {
-    return bytes.size() >= sizeof kContainerTag && std::memcmp(bytes.data(), kContainerTag, sizeof kContainerTag) == 0;
+    return bytes.size() >= sizeof kContainerTag &&
+           std::memcmp(bytes.data(), kContainerTag, sizeof kContainerTag) == 0;
 }
 
 bool isExtended(ByteView bytes) {

@@ -110,10 +110,14 @@ DecodedPicture decodePictureFile(std::string_view path) {
     if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error,
                            &picture::pictureReadChecks())) {
         switch (error.failure) {
-            case io::ReadFailure::NotRegular: return {std::nullopt, "not a regular file"};
-            case io::ReadFailure::TooLarge: return {std::nullopt, "the file is larger than 1 GiB"};
-            case io::ReadFailure::NoMemory: return {std::nullopt, "the file does not fit in memory"};
-            case io::ReadFailure::TimedOut: return {std::nullopt, "the file sent nothing for too long"};
+            case io::ReadFailure::NotRegular:
+                return {std::nullopt, "not a regular file"};
+            case io::ReadFailure::TooLarge:
+                return {std::nullopt, "the file is larger than 1 GiB"};
+            case io::ReadFailure::NoMemory:
+                return {std::nullopt, "the file does not fit in memory"};
+            case io::ReadFailure::TimedOut:
+                return {std::nullopt, "the file sent nothing for too long"};
             case io::ReadFailure::System: break;
         }
         return {std::nullopt, io::systemErrorText(error.errnum)};

@@ -217,7 +217,8 @@ BusyPanel::BusyPanel(const DrawPanelRef& panel)
 }
 
 BusyPanel::~BusyPanel() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
     if (DrawPanelWidget* widget = livePanel(m_window, m_component)) widget->setBusy(false);
 }
 

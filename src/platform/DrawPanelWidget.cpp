@@ -52,7 +52,6 @@ void DrawPanelWidget::surfaceChanged() {
     update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
 }
 
-
 void DrawPanelWidget::setBusy(bool busy) {
     if (busy == m_busy) return;
     m_busy = busy;

@@ -36,7 +36,8 @@ int gSaveClicks = 0;
 // folder of its own, or `at` (which the caller removes).
 class PortableFolder {
 public:
-    explicit PortableFolder(bool withFrame) : m_scratch(std::in_place, "vantrel-app"), m_path(m_scratch->path()) {
+    explicit PortableFolder(bool withFrame)
+        : m_scratch(std::in_place, "vantrel-app"), m_path(m_scratch->path()) {
         fill(withFrame);
     }
     PortableFolder(bool withFrame, const fs::path& at) : m_path(at) { fill(withFrame); }

@@ -51,7 +51,9 @@ public:
     ProgramFolder() : m_scratch(std::in_place, "vantrel-skin"), m_path(m_scratch->path()) {
         platform::setRunDirectoryForTesting(m_path.string());
     }
-    explicit ProgramFolder(const fs::path& at) : m_path(at) { platform::setRunDirectoryForTesting(m_path.string()); }
+    explicit ProgramFolder(const fs::path& at) : m_path(at) {
+        platform::setRunDirectoryForTesting(m_path.string());
+    }
     ~ProgramFolder() {
         platform::setRunDirectoryForTesting("");
         // A test may have taken the write permission away; the folder goes all the same.
@@ -287,12 +289,13 @@ TEST(SkinCacheFolder, WhenNoPlaceCanTakeTheFilesTheErrorBoxNamesEachAndWhy) {
             ::setenv("XDG_RUNTIME_DIR", nowhere.c_str(), 1);
             ::setenv("TMPDIR", (nowhere + "/tmp").c_str(), 1);
             platform::resetPlatformForTesting();
-            const std::string expected = "错误|运行时出错!\\n\\n错误信息：没有可以写入皮肤文件的文件夹：\\n" +
-                                         folder.path().string() + "：others may write to it\\n" +
-                                         "$XDG_CACHE_HOME/vantrel：neither XDG_CACHE_HOME nor HOME names a folder\\n" +
-                                         nowhere + "/vantrel-XXXXXX：No such file or directory\\n" +
-                                         nowhere + "/tmp/vantrel-XXXXXX：No such file or directory\\n" +
-                                         folder.path().string() + "：SkinH_EL.dll: Is a directory\\n|icon3|accept";
+            const std::string expected =
+                "错误|运行时出错!\\n\\n错误信息：没有可以写入皮肤文件的文件夹：\\n" + folder.path().string() +
+                "：others may write to it\\n" +
+                "$XDG_CACHE_HOME/vantrel：neither XDG_CACHE_HOME nor HOME names a folder\\n" + nowhere +
+                "/vantrel-XXXXXX：No such file or directory\\n" + nowhere +
+                "/tmp/vantrel-XXXXXX：No such file or directory\\n" + folder.path().string() +
+                "：SkinH_EL.dll: Is a directory\\n|icon3|accept";
             testing::whenShown<QMessageBox>([expected](QMessageBox* box) {
                 const std::string seen = testing::describeBox(box);
                 std::fprintf(stderr, seen == expected ? "BOX-OK\n" : "BOX-MISMATCH %s\n", seen.c_str());
@@ -409,7 +412,8 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithAFolderForTheRunOrElseWithTheFilesItH
     const testfiles::ScratchFolder runtime("vantrel-runtime");
     if (::geteuid() == 0) ASSERT_EQ(::chown(runtime.path().c_str(), 65534, 65534), 0);
 
-    const std::string ownSkin = colour(skin::parseSkinData(skinData()).look->captionStart).name().toStdString();
+    const std::string ownSkin =
+        colour(skin::parseSkinData(skinData()).look->captionStart).name().toStdString();
     struct Case {
         const char* what;
         std::string runtimeFolder;
@@ -421,9 +425,9 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithAFolderForTheRunOrElseWithTheFilesItH
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto child = runChild(command, {std::string(kChildFolderVariable) + "=" + folder.path().string(),
-                                              "HOME=/nonexistent", "XDG_CACHE_HOME=",
-                                              "XDG_RUNTIME_DIR=" + c.runtimeFolder, "TMPDIR=/nonexistent"});
+        const auto child = runChild(
+            command, {std::string(kChildFolderVariable) + "=" + folder.path().string(), "HOME=/nonexistent",
+                      "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + c.runtimeFolder, "TMPDIR=/nonexistent"});
         ASSERT_TRUE(child);
         EXPECT_EQ(child->status, 0) << child->output;
         EXPECT_NE(child->output.find("writable=0\n"), std::string::npos) << child->output;
@@ -433,7 +437,8 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithAFolderForTheRunOrElseWithTheFilesItH
         EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH.She")), olderSkin);
         EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
         // The run's folder went with it.
-        for (const auto& left : fs::directory_iterator(runtime.path())) ADD_FAILURE() << "left: " << left.path();
+        for (const auto& left : fs::directory_iterator(runtime.path()))
+            ADD_FAILURE() << "left: " << left.path();
     }
 }
 

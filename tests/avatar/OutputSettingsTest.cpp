@@ -143,7 +143,8 @@ TEST_F(OutputSettingsTest, ASettingsFileThatIsNoSmallRegularFileIsLeftAloneAndTh
     const Case cases[] = {
         {"a pipe", [](const fs::path& f, const std::string&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
         {"a folder", [](const fs::path& f, const std::string&) { fs::create_directory(f); }},
-        {"a link to a device", [](const fs::path& f, const std::string&) { fs::create_symlink("/dev/zero", f); }},
+        {"a link to a device",
+         [](const fs::path& f, const std::string&) { fs::create_symlink("/dev/zero", f); }},
         {"a huge file",
          [](const fs::path& f, const std::string& high) {
              std::ofstream(f) << high << "padding=" << std::string(200 * 1024, 'x') << "\n";

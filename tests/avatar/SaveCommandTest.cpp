@@ -6,23 +6,23 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QPointer>
-#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <set>
-#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "../platform/QtTestSupport.h"
@@ -617,7 +617,8 @@ TEST_F(AvatarWindowTest, ADroppedFileWhoseNameIsNotUtf8IsOpenedAndNamedEscaped) 
 
     const std::string damaged = m_folder.path().string() + "/bad\xe9\n.png";
     ASSERT_TRUE(platform::WriteFileBytes(damaged, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-    EXPECT_TRUE(dropOnWindow({QUrl::fromEncoded("file://" + QByteArray::fromStdString(damaged).toPercentEncoding("/"))}));
+    EXPECT_TRUE(dropOnWindow(
+        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(damaged).toPercentEncoding("/"))}));
     ASSERT_EQ(m_driver.messages().size(), 1u);
     EXPECT_EQ(m_driver.messages()[0], "信息：|无法打开图片 " + m_folder.path().string() + "/bad\\xe9\\n.png");
     EXPECT_EQ(通用对话框1.FileName(), name);

@@ -158,7 +158,8 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
     const fs::path runtime = scratch.path() / "runtime";
     fs::create_directories(runtime);
     environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    ASSERT_EQ(std::system(("chown -R 65534:65534 " + quoted(home.string()) + " " + quoted(runtime.string())).c_str()),
+    ASSERT_EQ(std::system(
+                  ("chown -R 65534:65534 " + quoted(home.string()) + " " + quoted(runtime.string())).c_str()),
               0);
     ::chmod(home.c_str(), 0700);
     ::chmod(runtime.c_str(), 0700);

@@ -148,7 +148,7 @@ TEST_F(PlacesTest, WithoutAHomeTheRunHasAFolderOfItsOwn) {
     const Places places = findPlaces(env);
     expectRunFolder(places, m_runtime);
     EXPECT_EQ(places.refused, (std::vector<PlaceRefusal>{{m_portable.string(), std::string(kOthersMayWrite)},
-                                                          {"$XDG_CACHE_HOME/vantrel", std::string(kNoHome)}}));
+                                                         {"$XDG_CACHE_HOME/vantrel", std::string(kNoHome)}}));
     // Made once: every later look-up of the run, a save's, finds the same folder.
     EXPECT_EQ(findPlaces(env).work, places.work);
     // A home that does not exist gives no cache folder either, and is not made.
@@ -175,8 +175,8 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
         std::string reason;
     };
     const Case cases[] = {
-        {"~/.cache a file", [](const fs::path& home) { std::ofstream(home / ".cache") << "x"; }, ".cache/vantrel",
-         "Not a directory"},
+        {"~/.cache a file", [](const fs::path& home) { std::ofstream(home / ".cache") << "x"; },
+         ".cache/vantrel", "Not a directory"},
         {"~/.cache/vantrel a link",
          [](const fs::path& home) {
              fs::create_directories(home / ".cache");
@@ -197,7 +197,8 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
         c.spoil(m_home);
         const Places places = findPlaces(env);
         expectRunFolder(places, m_runtime);
-        EXPECT_EQ(places.refused, (std::vector<PlaceRefusal>{{(m_home / c.refusedFolder).string(), c.reason}}));
+        EXPECT_EQ(places.refused,
+                  (std::vector<PlaceRefusal>{{(m_home / c.refusedFolder).string(), c.reason}}));
         removeRunFolder();
     }
 
@@ -214,11 +215,10 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
     EXPECT_EQ(nowhere.workPlace, Work::Nowhere);
     EXPECT_EQ(nowhere.work, (prefix / "bin").string());
     EXPECT_EQ(nowhere.refused,
-              (std::vector<PlaceRefusal>{{(m_home / ".cache").string(), "Not a directory"},
-                                         {(m_scratch.path() / "no-runtime/vantrel-XXXXXX").string(),
-                                          "No such file or directory"},
-                                         {(m_scratch.path() / "no-tmp/vantrel-XXXXXX").string(),
-                                          "No such file or directory"}}));
+              (std::vector<PlaceRefusal>{
+                  {(m_home / ".cache").string(), "Not a directory"},
+                  {(m_scratch.path() / "no-runtime/vantrel-XXXXXX").string(), "No such file or directory"},
+                  {(m_scratch.path() / "no-tmp/vantrel-XXXXXX").string(), "No such file or directory"}}));
 }
 
 // A place whose files could not be written (a full disk) is given up for the run; the run's
