@@ -247,6 +247,16 @@ std::vector<Seed> exifSeeds() {
 const Bytes kExifTurned{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
                         0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
 
+// A bare VP8 key frame (no RIFF container) of 4166 x 16216 pixels, beyond the limits, whose
+// first partition is longer than half the file: its head alone once looked damaged. A
+// finding of the fuzzer's, kept so that every run tries it.
+Bytes bareVp8BeyondTheLimits() {
+    Bytes bytes{0x52, 0x06, 0x00, 0x9d, 0x01, 0x2a, 0x46, 0x50, 0x58};
+    bytes.insert(bytes.end(), 61, 0xFF);
+    bytes.insert(bytes.end(), {0x49, 0x50});
+    return bytes;
+}
+
 std::vector<Seed> webpSeeds() {
     return {
         {"lossless.webp", writeWebp({})},
@@ -257,6 +267,7 @@ std::vector<Seed> webpSeeds() {
         {"animated-lossy-alpha.webp",
          writeWebp({.coding = WebpCoding::Lossy, .alpha = true, .animated = true})},
         {"exif.webp", writeWebp({.exif = kExifTurned})},
+        {"bare-vp8-beyond-the-limits.webp", bareVp8BeyondTheLimits()},
     };
 }
 

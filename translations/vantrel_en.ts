@@ -165,5 +165,10 @@
         <extracomment>why a save failed: the frame file&apos;s path, then the reason</extracomment>
         <translation>Cannot write the frame file %1</translation>
     </message>
+    <message>
+        <source>没有可以写入皮肤文件的文件夹：</source>
+        <extracomment>run-time error at start; each folder tried and why follow on lines of their own</extracomment>
+        <translation>No folder can take the skin files:</translation>
+    </message>
 </context>
 </TS>

@@ -72,6 +72,20 @@ void OnWindowCreated() {
     avatar::setUpAvatarView(kCommandWindow, window);
 }
 
+std::string pictureArgument(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--" && i + 1 == argc) break;
+        if (word == "--" || !word.starts_with('-')) {
+            const std::filesystem::path named(word == "--" ? argv[i + 1] : argv[i]);
+            if (named.empty()) return {};
+            std::error_code ignored;
+            return std::filesystem::absolute(named, ignored).lexically_normal().string();
+        }
+    }
+    return {};
+}
+
 int entryRoutine(std::string_view picture) {
     // The set-up makes the program folder the current folder, where the file dialog starts. A
     // system install's bin/ is no place for pictures: there the folder the program was

@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "avatar/Places.h"
+#include "io/EscapedName.h"
 #include "io/SafeWrite.h"
 #include "layout/ProgramFiles.h"
 #include "platform/CarriedLibraries.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
+#include "platform/ShownText.h"
 #include "platform/compat/OutsideCalls.h"
 
 namespace vantrel::embedded {
@@ -31,9 +35,37 @@ constexpr platform::OutsideFunction GetWindowLongA{"", "GetWindowLongA"};
 constexpr platform::OutsideFunction SetWindowLongA{"", "SetWindowLongA"};
 constexpr platform::OutsideFunction SetLayeredWindowAttributes{"", "SetLayeredWindowAttributes"};
 
+// The run-time error of a start where no folder could take the skin files, before the list
+// of the places tried; and what stands between a place and why it was not used.
+constexpr std::string_view kNoPlaceForSkinFiles = "没有可以写入皮肤文件的文件夹：";
+constexpr std::string_view kReasonSeparator = "：";
+
 // The extended window style, and its layered bit.
 constexpr std::int32_t kExtendedStyleIndex = -20;
 constexpr std::int32_t kLayeredStyle = 0x80000;
+
+// Writes the skin data and the library into `folder`; nothing when both were written, else
+// which could not be and the system's reason.
+std::optional<std::string> writeSkinFiles(const std::string& folder) {
+    for (const auto& [name, bytes] :
+         {std::pair{files::kSkinDataFile, skinData()}, std::pair{files::kSkinLibraryFile, skinLibrary()}}) {
+        std::string error;
+        if (!io::writeFileSafely(folder + "/" + std::string(name), bytes, error))
+            return std::string(name) + ": " + error;
+    }
+    return std::nullopt;
+}
+
+// The run-time error's text when no place could take the skin files and the program folder
+// holds no library: each place tried, and why it could not be used.
+std::string noPlaceText(const avatar::Places& places) {
+    std::string text = platform::shownTextUtf8(kNoPlaceForSkinFiles);
+    const std::string separator = platform::shownTextUtf8(kReasonSeparator);
+    for (const avatar::PlaceRefusal& refusal : places.refused)
+        text +=
+            "\r\n" + io::escapedName(refusal.folder, io::InvalidUtf8::Escaped) + separator + refusal.reason;
+    return text;
+}
 
 }  // namespace
 
@@ -47,30 +79,39 @@ ByteView skinLibrary() {
 
 void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::int32_t flags) {
     // Both files are written before the library is called, so the library and its skin are
-    // this program's even where an older copy of either was left in the folder. A folder
-    // that cannot be written keeps what it holds, and the calls use that. Each new file takes
-    // the place of the old one rather than overwriting it, because another running copy of
-    // the program may have the old library loaded, or be reading the skin.
+    // this program's even where an older copy of either was left in the folder. Each new file
+    // takes the place of the old one rather than overwriting it, because another running copy
+    // of the program may have the old library loaded, or be reading the skin.
     //
-    // Where the program folder is not the user's alone to write, the files go to the user's
-    // cache folder and the library is loaded from there. Where neither can be used, the
-    // program folder serves as it always did; when it holds no library, the run-time error
-    // of a library not found names the file looked for, so the user sees which folder it is.
-    const avatar::Places places = avatar::findPlaces(platform::RunDirectory());
+    // The files go where avatar::findPlaces says: the program folder when it is the user's
+    // alone, else the user's cache folder, else a folder made for this run (removed at the
+    // end). A place where they cannot be written (a full disk) is given up for the next one.
+    // Where none can be used, the program folder serves as it always did, with what it holds;
+    // when it holds no library, the run-time error says which places were tried and why each
+    // could not be used.
+    avatar::Places places = avatar::findPlaces(platform::RunDirectory());
+    for (;;) {
+        std::optional<std::string> unwritten = writeSkinFiles(places.work);
+        if (!unwritten) break;
+        if (places.workPlace == avatar::Places::Work::Nowhere) {
+            places.refused.push_back({places.work, std::move(*unwritten)});
+            break;
+        }
+        avatar::giveUpWorkFolder(places.work, std::move(*unwritten));
+        places = avatar::findPlaces(platform::RunDirectory());
+    }
+    // A folder made for the run, here or by a later look-up, goes at the end.
+    platform::addCleanupStep([] { avatar::removeRunFolder(); });
     const std::string& folder = places.work;
     const std::string library = folder + "/" + std::string(files::kSkinLibraryFile);
     platform::setLibraryFolder(folder);
     // What runs is the library's bytes the program carries, whatever the file in the folder
     // holds by the time it is loaded (CarriedLibraries.h).
     platform::carryLibrary(files::kSkinLibraryFile, skinLibrary());
-    std::string ignored;
-    io::writeFileSafely(folder + "/" + std::string(files::kSkinDataFile), skinData(), ignored);
-    io::writeFileSafely(library, skinLibrary(), ignored);
     struct stat held {};
     const bool holdsLibrary = ::stat(library.c_str(), &held) == 0 && S_ISREG(held.st_mode);
     if (places.workPlace == avatar::Places::Work::Nowhere && !holdsLibrary)
-        platform::raiseRuntimeError(0,
-                                    platform::outsideFunctionNotFoundText(library, SkinH_Attach.function()));
+        platform::raiseRuntimeError(0, noPlaceText(places));
     SkinH_Attach();
     SkinH_SetAero(window);
     SkinH_AdjustAero(5, 0, 8, 4, 0, 0, 0, 0, 0);

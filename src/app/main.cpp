@@ -1,10 +1,8 @@
 // vantrel: the desktop program.
 #include <QApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "app/Language.h"
 #include "app/Program.h"
@@ -24,22 +22,6 @@ constexpr const char* kUsage =
     "\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
-
-// The picture named on the command line (after Qt took its own options): the first word
-// that is no option, or the word after "--". Made absolute, as the set-up changes the
-// current folder. Empty when there is none.
-std::string pictureArgument() {
-    const QStringList words = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QString& word = words[i];
-        if (word == QLatin1String("--")) {
-            if (i + 1 < words.size()) return QFileInfo(words[i + 1]).absoluteFilePath().toStdString();
-            break;
-        }
-        if (!word.startsWith(u'-')) return QFileInfo(word).absoluteFilePath().toStdString();
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -61,6 +43,6 @@ int main(int argc, char** argv) {
     // The platform ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
     vantrel::app::useLanguageOf(vantrel::app::messagesLocale());
-    const int status = vantrel::app::entryRoutine(pictureArgument());
+    const int status = vantrel::app::entryRoutine(vantrel::app::pictureArgument(argc, argv));
     return vantrel::platform::endProgram(status);
 }

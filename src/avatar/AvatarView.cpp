@@ -128,10 +128,12 @@ void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle) {
     platform::SetPanelPointerHandlers(window.panel, {&dragged, &wheeled});
 }
 
-void avatarOpened(const CommandWindow& window, const std::string& path) {
+void avatarOpened(const CommandWindow& window, const std::string& path,
+                  std::optional<picture::Picture> decoded) {
     ViewState& s = state();
     s.path = path;
-    s.picture.reset();
+    s.picture = std::move(decoded);
+    if (s.picture) s.square = centredSquare(s.picture->width(), s.picture->height());
     // The open draws the badge after this.
     if (s.settings.fit == Fit::Crop) drawAvatar(window);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "avatar/Commands.h"
@@ -16,8 +17,10 @@ namespace vantrel::avatar {
 void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle);
 
 // After the open command drew the picture at `path` stretched: with fit crop, the avatar's
-// place shows the centred square instead.
-void avatarOpened(const CommandWindow& window, const std::string& path);
+// place shows the centred square of `decoded` (the picture as the open decoded it, which the
+// view keeps for the square) instead.
+void avatarOpened(const CommandWindow& window, const std::string& path,
+                  std::optional<picture::Picture> decoded);
 
 // What the save draws for the picture at `path` (`loaded`, as loaded stretched): with fit
 // crop the square the panel shows (the centred one unless moved), else `loaded` itself.

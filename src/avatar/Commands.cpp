@@ -1,6 +1,7 @@
 #include "avatar/Commands.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -9,11 +10,13 @@
 #include "avatar/Animation.h"
 #include "avatar/Assembly.h"
 #include "avatar/AvatarView.h"
+#include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "avatar/FramesLock.h"
 #include "avatar/Messages.h"
 #include "avatar/Places.h"
 #include "avatar/SaveName.h"
+#include "platform/Aside.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
 
@@ -53,20 +56,45 @@ struct OpenFailure {
     std::string reason;
 };
 
+// The picture at `path`, read and decoded on a thread of its own while the panel shows that
+// the program is busy: the window stays responsive, and the clicks and drops it gets
+// meanwhile are ignored as during any command. Nothing when a close of the window was asked
+// for meanwhile: the command then ends at once, and the close with it ends the program.
+std::optional<platform::DecodedPicture> decodeAside(const RunningCommand& running,
+                                                    const CommandWindow& window, const std::string& path) {
+    const platform::BusyPanel busy(window.panel);
+    auto decoded = std::make_shared<platform::DecodedPicture>();
+    if (!platform::awaitAside([decoded, path] { *decoded = platform::decodePictureFile(path); },
+                              [&running] { return running.closing(); }))
+        return std::nullopt;
+    return std::move(*decoded);
+}
+
+// What came of opening a picture: drawn, a file that gave none, or a close that ends it all.
+struct Opened {
+    bool closing = false;
+    std::optional<OpenFailure> failure;
+};
+
 // Loads the picture at `path` and draws it into the avatar's place. A file that gives no
 // picture leaves the panel and the dialog's FileName as they were (`previousName`): the
 // window keeps the picture it had.
-std::optional<OpenFailure> openPicture(const CommandWindow& window, const std::string& path,
-                                       const std::string& previousName) {
-    const platform::LoadedPicture avatar = platform::loadPictureWithReason(path);
-    if (avatar.number == 0) {
+Opened openPicture(const RunningCommand& running, const CommandWindow& window, const std::string& path,
+                   const std::string& previousName) {
+    std::optional<platform::DecodedPicture> decoded = decodeAside(running, window, path);
+    if (!decoded) return {true, std::nullopt};
+    if (!decoded->picture) {
         window.dialog.SetFileName(previousName);
-        return OpenFailure{path, avatar.reason};
+        return {false, OpenFailure{path, std::move(decoded->reason)}};
     }
-    window.panel.DrawPicture(avatar.number, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width,
+    // The view keeps the picture when it shows a square of it, so it is not decoded again.
+    std::optional<picture::Picture> kept;
+    if (currentOutputSettings().fit == Fit::Crop) kept = *decoded->picture;
+    const platform::PictureNumber avatar = platform::LoadPicture(std::move(*decoded->picture));
+    window.panel.DrawPicture(avatar, kAvatarPlace.left, kAvatarPlace.top, kAvatarPlace.width,
                              kAvatarPlace.height, kCopyModeCopy);
-    avatarOpened(window, path);
-    return std::nullopt;
+    avatarOpened(window, path, std::move(kept));
+    return {};
 }
 
 void reportOpenFailure(const RunningCommand& running, const std::optional<OpenFailure>& failure) {
@@ -140,10 +168,11 @@ void OnOpenClicked(const CommandWindow& window) {
     RunningCommand running(window);
     window.dialog.SetDialogType(platform::kDialogOpen);
     const std::string previousName = window.dialog.FileName();
-    std::optional<OpenFailure> failure;
-    if (window.dialog.Show()) failure = openPicture(window, window.dialog.FileName(), previousName);
+    Opened opened;
+    if (window.dialog.Show()) opened = openPicture(running, window, window.dialog.FileName(), previousName);
+    if (opened.closing) return;
     drawFirstBadge(window.panel);
-    reportOpenFailure(running, failure);
+    reportOpenFailure(running, opened.failure);
 }
 
 void OnFileDropped(const CommandWindow& window, std::string_view path) {
@@ -152,9 +181,10 @@ void OnFileDropped(const CommandWindow& window, std::string_view path) {
     window.dialog.SetDialogType(platform::kDialogOpen);
     const std::string previousName = window.dialog.FileName();
     window.dialog.SetFileName(path);
-    const std::optional<OpenFailure> failure = openPicture(window, window.dialog.FileName(), previousName);
+    const Opened opened = openPicture(running, window, window.dialog.FileName(), previousName);
+    if (opened.closing) return;
     drawFirstBadge(window.panel);
-    reportOpenFailure(running, failure);
+    reportOpenFailure(running, opened.failure);
 }
 
 void OnSaveClicked(const CommandWindow& window) {
@@ -167,12 +197,14 @@ void OnSaveClicked(const CommandWindow& window) {
     if (avatarPath.empty()) return;
     // Loaded before the dialog, so saving over the picture's own file still shows it. A
     // picture changed or removed since it was opened makes no animation.
-    const platform::LoadedPicture avatar = platform::loadPictureWithReason(avatarPath);
-    if (avatar.number == 0) {
-        platform::showMessageWithReason(kNotSaved,
-                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), avatar.reason));
+    std::optional<platform::DecodedPicture> decoded = decodeAside(running, window, avatarPath);
+    if (!decoded) return;
+    if (!decoded->picture) {
+        platform::showMessageWithReason(
+            kNotSaved, reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->reason));
         return;
     }
+    const platform::PictureNumber avatar = platform::LoadPicture(std::move(*decoded->picture));
 
     // The proposal is never the picture's own file, unless that is an animation already.
     window.dialog.SetDialogType(platform::kDialogSave);
@@ -197,7 +229,7 @@ void OnSaveClicked(const CommandWindow& window) {
             if (running.closing()) return;
             platform::Delay(kLockPollMilliseconds);
         }
-        PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar.number), frames);
+        PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar), frames);
         renderFrames(steps);
         platform::PumpMessages();
         // An animation short of frames is no avatar: nothing is assembled (an existing file

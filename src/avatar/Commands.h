@@ -11,7 +11,8 @@
 // arrive while one runs; a close waits until the command has ended. While either command
 // runs, a click on either button (and a drop) is ignored: a command started inside another
 // would draw into, or overwrite, the frames the outer one is writing. The buttons stay
-// enabled.
+// enabled. A picture (the open's, the drop's, the save's) is decoded on a thread of its own
+// while the panel shows that the program is busy; a close meanwhile ends the command at once.
 namespace vantrel::avatar {
 
 // What the commands draw on and ask from: the main window's drawing panel (画板1) and its

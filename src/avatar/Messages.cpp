@@ -1,5 +1,6 @@
 #include "avatar/Messages.h"
 
+#include "io/EscapedName.h"
 #include "platform/ShownText.h"
 
 namespace vantrel::avatar::messages {
@@ -8,7 +9,7 @@ std::string withPath(std::string_view text, std::string_view path) {
     constexpr std::string_view kPlace = "%1";
     std::string shown = platform::shownTextUtf8(text);
     if (const std::size_t at = shown.find(kPlace); at != std::string::npos)
-        shown.replace(at, kPlace.size(), path);
+        shown.replace(at, kPlace.size(), io::escapedName(path, io::InvalidUtf8::Escaped));
     return shown;
 }
 

@@ -27,7 +27,8 @@ inline constexpr std::string_view kCannotWriteFrame = "无法写入帧文件 %1"
 // Between what could not be done and why.
 inline constexpr std::string_view kReasonSeparator = "：";
 
-// The translation of `text` with its %1 replaced by `path`.
+// The translation of `text` with its %1 replaced by `path`, escaped (io/EscapedName.h): a
+// name the file system holds as bytes that are not UTF-8 shows which bytes they are.
 std::string withPath(std::string_view text, std::string_view path);
 // "<what>：<why>", with the separator of the language in use.
 std::string reasonLine(std::string_view what, std::string_view why);

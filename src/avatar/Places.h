@@ -7,13 +7,28 @@
 //   - the system layout: PREFIX/bin/vantrel with the artwork in PREFIX/share/vantrel/img.
 // The skin files and the work folder r/ stay in a portable folder that is the user's alone;
 // anywhere else (a system install, a read-only medium, a folder others may write) they live
-// in the user's cache folder, $XDG_CACHE_HOME/vantrel or ~/.cache/vantrel.
+// in the user's cache folder, $XDG_CACHE_HOME/vantrel or ~/.cache/vantrel, and where that
+// cannot be used either (another user's, a link, a full disk), in a folder made for the run.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::avatar {
+
+// A place that was looked at for the skin files and frames and not taken: the folder, and why.
+struct PlaceRefusal {
+    std::string folder;
+    std::string reason;  // a short English text: the system's, or one of those below
+    bool operator==(const PlaceRefusal&) const = default;
+};
+
+// The reasons of a refusal that are not the system's.
+inline constexpr std::string_view kOtherUsersFolder = "it belongs to another user";
+inline constexpr std::string_view kOthersMayWrite = "others may write to it";
+inline constexpr std::string_view kSymbolicLink = "it is a symbolic link";
+inline constexpr std::string_view kNoHome = "neither XDG_CACHE_HOME nor HOME names a folder";
 
 struct Places {
     // The folder that holds img/, never ending in "/" (empty for "/").
@@ -24,17 +39,24 @@ struct Places {
     enum class Work {
         ProgramFolder,  // a portable folder that is the user's alone: the classic places
         Cache,          // the user's cache folder
-        Nowhere,        // neither could be used: the program folder, which cannot be written
+        RunFolder,      // a private folder made for this run, removed at its end
+        Nowhere,        // none could be used: the program folder, which cannot be written
     };
     Work workPlace = Work::ProgramFolder;
+    // The places looked at before `work`, in their order, and why each was not taken (a
+    // system install's program folder, which is never a place for a user's files, aside).
+    std::vector<PlaceRefusal> refused;
 };
 
-// What the places are looked up from: the program folder and the two variables of the
-// user's environment that name the cache folder (nothing for a variable that is not set).
+// What the places are looked up from: the program folder and the variables of the user's
+// environment that name the cache folder and the folders for a run's own files (nothing for
+// a variable that is not set).
 struct PlaceEnvironment {
     std::string programFolder;
-    std::optional<std::string> cacheHome;  // XDG_CACHE_HOME
-    std::optional<std::string> home;       // HOME
+    std::optional<std::string> cacheHome;        // XDG_CACHE_HOME
+    std::optional<std::string> home;             // HOME
+    std::optional<std::string> runtimeFolder;    // XDG_RUNTIME_DIR
+    std::optional<std::string> temporaryFolder;  // TMPDIR; /tmp when not set
 };
 
 // The folder under which img/ is found for a program in `programFolder`: the program folder
@@ -51,11 +73,23 @@ bool isUsersOwnWritableFolder(const std::string& folder);
 std::optional<std::string> userCacheFolder(const PlaceEnvironment& environment);
 
 // The places for a program in `environment.programFolder`, making the cache folder when it
-// is needed. Where neither the program folder nor a cache folder can be used, the work
-// folder is the program folder, as it always was.
+// is needed. In order: a portable program folder that is the user's alone, the user's cache
+// folder, and a folder made for this run alone (mkdtemp under XDG_RUNTIME_DIR, else under the
+// temporary folder, mode 0700, with its r/; made once, the same for every later look-up).
+// Where none of them can be used, the work folder is the program folder, as it always was.
+// A folder given up by giveUpWorkFolder is passed over.
 Places findPlaces(const PlaceEnvironment& environment);
 
 // The same for the running process's environment.
 Places findPlaces(std::string_view programFolder);
+
+// From now on `folder` is no work folder for this run, for `reason` (what the program
+// writes there could not be written: a full disk, say); later look-ups pass over it and
+// name it among the places refused. The run's own folder, given up, is removed.
+void giveUpWorkFolder(const std::string& folder, std::string reason);
+
+// The run's own folder, if one was made, and everything in it, removed; what the end of
+// the program does. Folders given up are forgotten too.
+void removeRunFolder();
 
 }  // namespace vantrel::avatar

@@ -22,6 +22,15 @@ constexpr std::uint8_t kExtendedChunk[] = {'V', 'P', '8', 'X'};
 constexpr std::size_t kCanvasAt = 24;
 constexpr std::size_t kCanvasEnd = kCanvasAt + 6;
 
+// "RIFF" before the file's size and "WEBP": every WebP file the program takes. libwebp
+// takes a bare VP8 or VP8L bitstream as well.
+constexpr std::uint8_t kContainerTag[] = {'R', 'I', 'F', 'F'};
+
+bool isContainer(ByteView bytes) {
+    return bytes.size() >= sizeof kContainerTag &&
+           std::memcmp(bytes.data(), kContainerTag, sizeof kContainerTag) == 0;
+}
+
 bool isExtended(ByteView bytes) {
     return bytes.size() >= kCanvasEnd &&
            std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) == 0;
@@ -207,6 +216,10 @@ std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
     const std::optional<DecodeCause> cause = checkHeaders(*webp, head, features);
     // Headers that run past the head may yet be whole in the file.
     if (cause == DecodeCause::WebpHeaderCut) return std::nullopt;
+    // A bare bitstream, outside a RIFF container, states no size of its own: libwebp weighs
+    // its first partition against the bytes at hand, so a head too short for it looks
+    // damaged where the whole file may not be.
+    if (cause == DecodeCause::WebpHeaderDamaged && !isContainer(head)) return std::nullopt;
     return cause;
 }
 

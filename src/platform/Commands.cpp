@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform/Registry.h"
 #include "platform/Runtime.h"
 #include "platform/ShownText.h"
+#include "platform/Testing.h"
 #include "platform/WindowWidget.h"
 
 namespace vantrel::platform {
@@ -79,7 +81,28 @@ Bytes ReadFileBytes(std::string_view path) {
 }
 
 LoadedPicture loadPictureWithReason(std::string_view path) {
-    if (path.empty()) return {0, io::systemErrorText(ENOENT)};
+    DecodedPicture decoded = decodePictureFile(path);
+    if (!decoded.picture) return {0, std::move(decoded.reason)};
+    return {LoadPicture(std::move(*decoded.picture)), {}};
+}
+
+namespace {
+
+// What a test runs at the start of a decoding; set and cleared while no decoding runs.
+std::function<void()>& decodeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setDecodeHookForTesting(std::function<void()> hook) {
+    decodeHook() = std::move(hook);
+}
+
+DecodedPicture decodePictureFile(std::string_view path) {
+    if (const std::function<void()>& hook = decodeHook()) hook();
+    if (path.empty()) return {std::nullopt, io::systemErrorText(ENOENT)};
     // A picture file has the composer's cap, and its head is looked at before the rest is
     // read: a larger file, or one its format refuses from its first bytes, costs no more.
     Bytes bytes;
@@ -87,16 +110,22 @@ LoadedPicture loadPictureWithReason(std::string_view path) {
     if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error,
                            &picture::pictureReadChecks())) {
         switch (error.failure) {
-            case io::ReadFailure::NotRegular: return {0, "not a regular file"};
-            case io::ReadFailure::TooLarge: return {0, "the file is larger than 1 GiB"};
-            case io::ReadFailure::NoMemory: return {0, "the file does not fit in memory"};
-            case io::ReadFailure::TimedOut: return {0, "the file sent nothing for too long"};
+            case io::ReadFailure::NotRegular:
+                return {std::nullopt, "not a regular file"};
+            case io::ReadFailure::TooLarge:
+                return {std::nullopt, "the file is larger than 1 GiB"};
+            case io::ReadFailure::NoMemory:
+                return {std::nullopt, "the file does not fit in memory"};
+            case io::ReadFailure::TimedOut:
+                return {std::nullopt, "the file sent nothing for too long"};
             case io::ReadFailure::System: break;
         }
-        return {0, io::systemErrorText(error.errnum)};
+        return {std::nullopt, io::systemErrorText(error.errnum)};
     }
-    if (bytes.empty()) return {0, "the file is empty"};
-    return loadPictureBytes(bytes);
+    if (bytes.empty()) return {std::nullopt, "the file is empty"};
+    picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(bytes);
+    if (!decoded) return {std::nullopt, std::string(picture::describe(decoded.cause()))};
+    return {std::move(decoded).take(), {}};
 }
 
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {

@@ -37,6 +37,15 @@ struct LoadedPicture {
 };
 LoadedPicture loadPictureWithReason(std::string_view path);
 
+// What loadPictureWithReason reads and decodes, before it keeps the picture under a number:
+// the picture, or why there is none. Touches nothing of the window's, so it may run on a
+// thread of its own (Aside.h); LoadPicture(picture) then keeps it.
+struct DecodedPicture {
+    std::optional<picture::Picture> picture;
+    std::string reason;  // empty when there is a picture
+};
+DecodedPicture decodePictureFile(std::string_view path);
+
 // The whole file; an empty byte set for an empty path or a file that cannot be opened or
 // read (folders, devices and pipes included).
 Bytes ReadFileBytes(std::string_view path);

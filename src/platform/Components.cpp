@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "platform/DrawPanelWidget.h"
@@ -194,6 +195,31 @@ CloseHold::~CloseHold() {
 bool CloseHold::closeAsked() const {
     const LoadedWindow* window = findWindow(m_window);
     return window && window->widget && window->widget->closeAsked();
+}
+
+namespace {
+
+// The panel behind a reference while its window lives; null, never an error, once it is gone.
+DrawPanelWidget* livePanel(std::string_view window, std::string_view component) {
+    LoadedWindow* loaded = findWindow(window);
+    LoadedComponent* found = loaded ? loaded->component(component) : nullptr;
+    if (!found || found->description.type != ComponentType::DrawPanel) return nullptr;
+    return static_cast<DrawPanelWidget*>(found->widget.data());
+}
+
+}  // namespace
+
+BusyPanel::BusyPanel(const DrawPanelRef& panel)
+    : m_window(panel.windowName()), m_component(panel.componentName()) {
+    if (DrawPanelWidget* widget = livePanel(m_window, m_component)) widget->setBusy(true);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+BusyPanel::~BusyPanel() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+    if (DrawPanelWidget* widget = livePanel(m_window, m_component)) widget->setBusy(false);
 }
 
 }  // namespace vantrel::platform

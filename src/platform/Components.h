@@ -122,4 +122,19 @@ private:
     std::string_view m_window;
 };
 
+// Shows on a drawing panel that the program is busy while it lives: a veil with a turning
+// mark over the panel (what it holds, and its snapshot, stay as they are) and the busy
+// pointer over the program's windows. Nothing is shown for a window that is gone.
+class BusyPanel {
+public:
+    explicit BusyPanel(const DrawPanelRef& panel);
+    ~BusyPanel();
+    BusyPanel(const BusyPanel&) = delete;
+    BusyPanel& operator=(const BusyPanel&) = delete;
+
+private:
+    std::string_view m_window;
+    std::string_view m_component;
+};
+
 }  // namespace vantrel::platform

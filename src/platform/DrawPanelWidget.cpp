@@ -10,6 +10,20 @@
 
 namespace vantrel::platform {
 
+namespace {
+
+// The busy panel: a light veil, and a mark of three quarters of a circle turning round the
+// middle a twelfth of a turn at every step.
+constexpr QColor kBusyVeil(255, 255, 255, 150);
+constexpr QColor kBusyMark(80, 80, 80);
+constexpr int kBusyMarkSize = 28;
+constexpr int kBusyMarkWidth = 4;
+constexpr int kBusyStepMilliseconds = 80;
+constexpr int kBusySteps = 12;
+constexpr int kArcUnitsPerTurn = 360 * 16;  // QPainter::drawArc's sixteenths of a degree
+
+}  // namespace
+
 DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const FrameLook& look,
                                  QWidget* parent)
     : BorderedWidget(description.border, look, parent),
@@ -20,6 +34,11 @@ DrawPanelWidget::DrawPanelWidget(const ComponentDescription& description, const 
     m_canvas.erase();  // the surface was painted before it knew its back colour
     m_canvas.takeChangedArea();
     m_shown = toQImage(m_canvas.surface());
+    m_busyTurn.setInterval(kBusyStepMilliseconds);
+    QObject::connect(&m_busyTurn, &QTimer::timeout, this, [this] {
+        m_busyStep = (m_busyStep + 1) % kBusySteps;
+        update();
+    });
 }
 
 void DrawPanelWidget::surfaceChanged() {
@@ -31,6 +50,17 @@ void DrawPanelWidget::surfaceChanged() {
         copyIntoQImage(m_canvas.surface(), *changed, m_shown);
     }
     update(QRect(changed->left + inset(), changed->top + inset(), changed->width, changed->height));
+}
+
+void DrawPanelWidget::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (busy) {
+        m_busyTurn.start();
+    } else {
+        m_busyTurn.stop();
+    }
+    update();
 }
 
 void DrawPanelWidget::setPointerHandlers(std::function<void(int, int)> dragged,
@@ -72,6 +102,15 @@ void DrawPanelWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     if (!m_shown.isNull()) painter.drawImage(inset(), inset(), m_shown);
+    if (m_busy) {
+        const QRect client(inset(), inset(), m_canvas.width(), m_canvas.height());
+        painter.fillRect(client, kBusyVeil);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kBusyMark, kBusyMarkWidth, Qt::SolidLine, Qt::RoundCap));
+        QRect mark(0, 0, kBusyMarkSize, kBusyMarkSize);
+        mark.moveCenter(client.center());
+        painter.drawArc(mark, -m_busyStep * kArcUnitsPerTurn / kBusySteps, kArcUnitsPerTurn * 3 / 4);
+    }
     paintBorder(painter);
 }
 

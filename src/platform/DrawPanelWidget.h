@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,11 @@ public:
     // To be called after every operation on the canvas: copies the changed part to the
     // screen image and schedules its repaint.
     void surfaceChanged();
+
+    // Whether the panel shows that the program is busy: a veil over what it holds, with a
+    // turning mark, drawn over the surface and never into it.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
 
     // What a drag with the left button (by pixels since the last call) and the wheel (in
     // steps, positive away from the user) on the panel do; nothing when unset.
@@ -42,6 +48,9 @@ private:
     int m_wheelRest = 0;               // eighths of a degree not yet a whole step
     picture::Canvas m_canvas;
     QImage m_shown;  // what the screen shows of the surface
+    bool m_busy = false;
+    int m_busyStep = 0;  // where the turning mark is
+    QTimer m_busyTurn;
 };
 
 }  // namespace vantrel::platform

@@ -1,11 +1,12 @@
 #include "platform/FileDrop.h"
 
-#include <QDir>
+#include <sys/stat.h>
+
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,14 +15,30 @@ namespace vantrel::platform {
 
 namespace {
 
-// The path of the first local file of a drag, if it has one that is not a folder.
+// The path a local file's URL names, as the bytes the file system has: a name that is not
+// UTF-8 comes percent-encoded in the URL and would be lost as a QString. With a host, as
+// QUrl::toLocalFile gives it: "//host/path".
+std::string localPath(const QUrl& url) {
+    std::string path;
+    if (!url.host().isEmpty()) path = "//" + url.host().toStdString();
+    path += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The path of the first local file of a drag that is not a folder, if it has one: folders
+// and remote links dragged with it are passed over.
 std::optional<std::string> droppedFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return std::nullopt;
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile()) continue;
-        const QString path = QDir::cleanPath(url.toLocalFile());
-        if (QFileInfo(path).isDir()) return std::nullopt;
-        return path.toStdString();
+        std::string path = localPath(url);
+        if (path.empty() || isFolder(path)) continue;
+        return path;
     }
     return std::nullopt;
 }

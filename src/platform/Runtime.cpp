@@ -248,7 +248,9 @@ void addResetStepForTesting(std::function<void()> step) {
 
 void resetPlatformForTesting() {
     resetRegistry();
+    // Work set aside and no longer waited for is waited for here, with the steps that hold it.
     state() = State{};
+    setDecodeHookForTesting({});
     for (const auto& step : resetSteps()) step();
     resetSkinForTesting();
     setRunDirectoryUnknownForTesting(false);

@@ -31,4 +31,8 @@ void addResetStepForTesting(std::function<void()> step);
 // Puts the program's look back to the default; part of resetPlatformForTesting.
 void resetSkinForTesting();
 
+// Runs `hook` at the start of every decodePictureFile, on the thread that decodes (a test
+// holds a decoding there to see the window while it waits); none again with an empty one.
+void setDecodeHookForTesting(std::function<void()> hook);
+
 }  // namespace vantrel::platform

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTest>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "../platform/QtTestSupport.h"
 #include "TestFiles.h"
@@ -30,16 +32,15 @@ namespace fs = std::filesystem;
 int gOpenClicks = 0;
 int gSaveClicks = 0;
 
-// A portable folder with img/v1.bmp (or without it), where RunDirectory() points.
+// A portable folder with img/v1.bmp (or without it), where RunDirectory() points: a scratch
+// folder of its own, or `at` (which the caller removes).
 class PortableFolder {
 public:
-    explicit PortableFolder(bool withFrame) {
-        fs::create_directories(m_path / "img");
-        fs::create_directories(m_path / "r");
-        if (withFrame)
-            platform::WriteFileBytes((m_path / "img/v1.bmp").string(), picture::encodeBmp24(frame()));
-        platform::setRunDirectoryForTesting(m_path.string());
+    explicit PortableFolder(bool withFrame)
+        : m_scratch(std::in_place, "vantrel-app"), m_path(m_scratch->path()) {
+        fill(withFrame);
     }
+    PortableFolder(bool withFrame, const fs::path& at) : m_path(at) { fill(withFrame); }
     ~PortableFolder() { platform::setRunDirectoryForTesting(""); }
     // Background frame 1 of the test: a red corner on a green field.
     static picture::Image frame() {
@@ -56,8 +57,16 @@ public:
     }
 
 private:
-    const testfiles::ScratchFolder m_scratch{"vantrel-app"};
-    const fs::path m_path = m_scratch.path();
+    void fill(bool withFrame) {
+        fs::create_directories(m_path / "img");
+        fs::create_directories(m_path / "r");
+        if (withFrame)
+            platform::WriteFileBytes((m_path / "img/v1.bmp").string(), picture::encodeBmp24(frame()));
+        platform::setRunDirectoryForTesting(m_path.string());
+    }
+
+    std::optional<testfiles::ScratchFolder> m_scratch;  // before m_path, which may name it
+    const fs::path m_path;
 };
 
 // The real form and OnWindowCreated; the two commands only count their clicks.
@@ -248,6 +257,32 @@ TEST_F(MainWindowTest, RightClickOnTheCaptionOpensTheSystemMenu) {
     EXPECT_FALSE(frame->systemMenu()->isVisible());
 }
 
+// The picture of `vantrel PICTURE`: the word's bytes as they are (a name that is not UTF-8
+// included), made absolute; Qt has taken its own options out of argv by then.
+TEST(PictureArgument, IsTheFirstWordThatIsNoOptionOrTheOneAfterTwoDashesMadeAbsolute) {
+    const std::string here = fs::current_path().string();
+    struct Case {
+        std::vector<const char*> words;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {{"vantrel"}, ""},
+        {{"vantrel", "photo.jpg"}, here + "/photo.jpg"},
+        {{"vantrel", "./sub/../lat\xe9.png"}, here + "/lat\xe9.png"},
+        {{"vantrel", "/tmp/a\xff\xfe.bmp", "second.bmp"}, "/tmp/a\xff\xfe.bmp"},
+        {{"vantrel", "--reverse", "photo.jpg"}, here + "/photo.jpg"},
+        {{"vantrel", "--", "-dash.png"}, here + "/-dash.png"},
+        {{"vantrel", "--"}, ""},
+        {{"vantrel", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = c.words;
+        argv.push_back(nullptr);
+        EXPECT_EQ(pictureArgument(static_cast<int>(c.words.size()), argv.data()), c.picture)
+            << (c.words.size() > 1 ? c.words[1] : "");
+    }
+}
+
 // The whole program in a child process, ended the three ways a user ends it.
 TEST(ProgramEnd, EscOrTheCloseBoxEndsTheProgramWithStatusZero) {
     struct Case {
@@ -264,10 +299,12 @@ TEST(ProgramEnd, EscOrTheCloseBoxEndsTheProgramWithStatusZero) {
         {"the close box",
          [] { window()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)->click(); }},
     };
+    // Made here, not in the child, which ends without removing anything.
+    const testfiles::DeathTestFolder shared("vantrel-app", "VANTREL_PROGRAM_END_FOLDER");
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                PortableFolder folder(true);
+                PortableFolder folder(true, shared.path());
                 platform::resetPlatformForTesting();
                 QTimer::singleShot(0, [c] {
                     window()->activateWindow();

@@ -133,9 +133,9 @@ protected:
 
     // Starts another copy of the program and gives its window's id. (The X server hands
     // the ids of a client that is gone to the next, so only the windows shown before count.)
-    std::string startCopy() {
+    std::string startCopy(std::vector<std::string> arguments = {}) {
         const std::vector<std::string> before = programWindows();
-        m_copies.push_back(std::make_unique<Program>((m_folder / "vantrel").string()));
+        m_copies.push_back(std::make_unique<Program>((m_folder / "vantrel").string(), std::move(arguments)));
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::this_thread::sleep_for(100ms);
             for (const std::string& id : programWindows())
@@ -257,6 +257,22 @@ TEST_F(RealWindowUnderAWindowManager, TwoCopiesSavingFromOneFolderAtOnceEachWrit
     // Compared as wholes: a mixed animation is as long as a sound one.
     EXPECT_TRUE(fileBytes(m_folder / "first.gif") == made(m_folder / "first.bmp"));
     EXPECT_TRUE(fileBytes(m_folder / "second.gif") == made(m_folder / "second.bmp"));
+}
+
+// `vantrel PICTURE` with a name that is not UTF-8 (Latin-1 "é"): the picture opens (decoded
+// off the window's thread) and the save makes of it what make makes.
+TEST_F(RealWindowUnderAWindowManager, APictureArgumentWhoseNameIsNotUtf8OpensAndSaves) {
+    const fs::path picture = m_folder / "lat\xe9.bmp";
+    fs::copy_file(m_folder / "first.bmp", picture);
+    const std::string window = startCopy({picture.string()});
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    const pid_t pid = m_copies.back()->pid();
+    // The focus is on 保存 at start.
+    keys(window, "space");
+    const fs::path out = m_folder / "saved.gif";
+    typeInDialog(pid, out.string());
+    ASSERT_TRUE(waitFor([&] { return shownWindows(pid) == 2; })) << "no message";
+    EXPECT_TRUE(fileBytes(out) == made(m_folder / "first.bmp")) << out;
 }
 
 }  // namespace

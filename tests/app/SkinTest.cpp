@@ -23,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Skin.h"
+#include "avatar/Places.h"
 #include "platform/CarriedLibraries.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
@@ -43,10 +44,16 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kMarkerKey = static_cast<std::int32_t>(0xFF000000u);
 constexpr const char* kChildFolderVariable = "VANTREL_SKIN_CHILD_FOLDER";
 
-// A program folder of its own, where RunDirectory() points while it lives.
+// A program folder of its own, or `at` (which the caller removes), where RunDirectory()
+// points while it lives.
 class ProgramFolder {
 public:
-    ProgramFolder() { platform::setRunDirectoryForTesting(m_path.string()); }
+    ProgramFolder() : m_scratch(std::in_place, "vantrel-skin"), m_path(m_scratch->path()) {
+        platform::setRunDirectoryForTesting(m_path.string());
+    }
+    explicit ProgramFolder(const fs::path& at) : m_path(at) {
+        platform::setRunDirectoryForTesting(m_path.string());
+    }
     ~ProgramFolder() {
         platform::setRunDirectoryForTesting("");
         // A test may have taken the write permission away; the folder goes all the same.
@@ -57,8 +64,8 @@ public:
     std::string file(const char* name) const { return (m_path / name).string(); }
 
 private:
-    const testfiles::ScratchFolder m_scratch{"vantrel-skin"};
-    const fs::path m_path = m_scratch.path();
+    std::optional<testfiles::ScratchFolder> m_scratch;  // before m_path, which may name it
+    const fs::path m_path;
 };
 
 Bytes toBytes(ByteView view) {
@@ -192,25 +199,31 @@ TEST_F(SkinStartTest, ARunningCopyKeepsItsLibraryWhenAnotherStartWritesItAgain) 
     EXPECT_FALSE(fs::exists(library + "." + std::to_string(::getpid()) + ".new"));
 }
 
-TEST(SkinStartFailure, AFolderWithoutTheLibraryThatCannotTakeItEndsWithTheErrorBox) {
-    EXPECT_EXIT(
-        {
-            ProgramFolder folder;
-            // A folder of that name: the write fails, even for root, and so does loading it.
-            fs::create_directory(folder.path() / "SkinH_EL.dll");
-            platform::resetPlatformForTesting();
-            testing::whenShown<QMessageBox>([](QMessageBox* box) {
-                const std::string expected =
-                    "错误|运行时出错!\\n\\n错误信息：无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_"
-                    "Attach”\\n|icon3|accept";
-                const std::string seen = testing::describeBox(box);
-                std::fprintf(stderr, seen == expected ? "BOX-OK\n" : "BOX-MISMATCH %s\n", seen.c_str());
-                box->button(QMessageBox::Ok)->click();
-            });
-            entryRoutine();
-            std::exit(1);
-        },
-        ::testing::ExitedWithCode(platform::kRuntimeErrorStatus), "BOX-OK\n");
+// A place that cannot take the files (here a folder where the library goes; a full disk
+// does the same) is given up for the next: the program folder for the cache, the cache for a
+// folder made for the run, which goes at the end.
+TEST(SkinPlaces, APlaceThatCannotTakeTheFilesGivesWayToTheNext) {
+    ProgramFolder folder;
+    fs::create_directory(folder.path() / "SkinH_EL.dll");
+    const fs::path cache = fs::path(std::getenv("XDG_CACHE_HOME")) / "vantrel";
+    loadMainWindow();
+    EXPECT_EQ(platform::carriedLibraryFolder("SkinH_EL.dll"), cache.string());
+    EXPECT_EQ(platform::ReadFileBytes((cache / "SkinH_EL.dll").string()), toBytes(skinLibrary()));
+    EXPECT_EQ(mainWindow().captionEffect()->glowRadius, 8);
+    platform::resetPlatformForTesting();
+    avatar::removeRunFolder();
+
+    fs::remove(cache / "SkinH_EL.dll");
+    fs::create_directories(cache / "SkinH_EL.dll/in");
+    loadMainWindow();
+    const std::optional<std::string> run = platform::carriedLibraryFolder("SkinH_EL.dll");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(fs::path(*run).parent_path(), fs::path(std::getenv("XDG_RUNTIME_DIR")));
+    EXPECT_EQ(platform::ReadFileBytes(*run + "/SkinH.She"), toBytes(skinData()));
+    EXPECT_EQ(mainWindow().captionEffect()->glowRadius, 8);
+    platform::endProgram(0);
+    EXPECT_FALSE(fs::exists(*run));
+    platform::resetPlatformForTesting();
 }
 
 // ---- a program folder that others may write: the user's cache folder instead ----
@@ -241,18 +254,48 @@ TEST(SkinCacheFolder, AFolderOthersMayWriteGetsNothingAndTheSkinComesFromTheCach
     if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
 }
 
-TEST(SkinCacheFolder, WithoutAHomeAFolderWithoutTheLibraryEndsWithTheErrorBoxNamingIt) {
+TEST(SkinCacheFolder, WithoutAHomeAFolderOthersMayWriteGetsNothingAndTheRunHasAFolderOfItsOwn) {
+    ProgramFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+    loadMainWindow();
+    const std::optional<std::string> run = platform::carriedLibraryFolder("SkinH_EL.dll");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(fs::path(*run).parent_path(), fs::path(std::getenv("XDG_RUNTIME_DIR")));
+    EXPECT_EQ(platform::ReadFileBytes(*run + "/SkinH_EL.dll"), toBytes(skinLibrary()));
+    EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());  // nothing beside the program
+    platform::endProgram(0);
+    EXPECT_FALSE(fs::exists(*run));
+    platform::resetPlatformForTesting();
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Where nothing can serve, the error says which places were tried and why none could be
+// used, and names the folders.
+TEST(SkinCacheFolder, WhenNoPlaceCanTakeTheFilesTheErrorBoxNamesEachAndWhy) {
+    // Made here, not in the child, which ends without removing anything.
+    const testfiles::DeathTestFolder shared("vantrel-skin", "VANTREL_SKIN_NO_PLACE_FOLDER");
     EXPECT_EXIT(
         {
-            ProgramFolder folder;
+            ProgramFolder folder(shared.path());
             ::chmod(folder.path().c_str(), 0777);
+            fs::create_directory(folder.path() / "SkinH_EL.dll");
             ::unsetenv("HOME");
             ::unsetenv("XDG_CACHE_HOME");
-            fs::create_directory(folder.path() / "SkinH_EL.dll");
+            const std::string nowhere = (folder.path() / "gone").string();
+            ::setenv("XDG_RUNTIME_DIR", nowhere.c_str(), 1);
+            ::setenv("TMPDIR", (nowhere + "/tmp").c_str(), 1);
             platform::resetPlatformForTesting();
-            const std::string expected = "错误|运行时出错!\\n\\n错误信息：无法找到指定DLL库文件“" +
-                                         folder.file("SkinH_EL.dll") +
-                                         "”中的输出命令“SkinH_Attach”\\n|icon3|accept";
+            const std::string expected =
+                "错误|运行时出错!\\n\\n错误信息：没有可以写入皮肤文件的文件夹：\\n" + folder.path().string() +
+                "：others may write to it\\n" +
+                "$XDG_CACHE_HOME/vantrel：neither XDG_CACHE_HOME nor HOME names a folder\\n" + nowhere +
+                "/vantrel-XXXXXX：No such file or directory\\n" + nowhere +
+                "/tmp/vantrel-XXXXXX：No such file or directory\\n" + folder.path().string() +
+                "：SkinH_EL.dll: Is a directory\\n|icon3|accept";
             testing::whenShown<QMessageBox>([expected](QMessageBox* box) {
                 const std::string seen = testing::describeBox(box);
                 std::fprintf(stderr, seen == expected ? "BOX-OK\n" : "BOX-MISMATCH %s\n", seen.c_str());
@@ -265,14 +308,18 @@ TEST(SkinCacheFolder, WithoutAHomeAFolderWithoutTheLibraryEndsWithTheErrorBoxNam
 }
 
 // ---- a start in a read-only folder, by a user who cannot write there ----
+// The user has no cache folder either: the folder made for the run serves, and where there
+// is none, the program folder with the files it holds, as it always did.
 
 struct ChildResult {
     int status = -1;
     std::string output;  // standard output and error
 };
 
+// Runs `arguments` with `extraVariables` (NAME=VALUE) before the test's own environment, so
+// they win over the same names in it.
 std::optional<ChildResult> runChild(const std::vector<std::string>& arguments,
-                                    const std::string& extraVariable) {
+                                    const std::vector<std::string>& extraVariables) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -286,7 +333,7 @@ std::optional<ChildResult> runChild(const std::vector<std::string>& arguments,
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables{extraVariable};
+    std::vector<std::string> variables = extraVariables;
     for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
@@ -330,7 +377,7 @@ TEST(SkinChild, DISABLED_StartsTheProgramInTheGivenFolder) {
     std::_Exit(platform::endProgram(status));
 }
 
-TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
+TEST(SkinReadOnlyFolder, StartsSilentlyWithAFolderForTheRunOrElseWithTheFilesItHolds) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     std::vector<std::string> command;
     if (::geteuid() == 0) {
@@ -338,7 +385,7 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         std::vector<std::string> probe = command;
         probe.insert(probe.end(), {self.string(), "--gtest_list_tests", "--gtest_filter=SkinChild.*"});
-        const auto listed = runChild(probe, "VANTREL_PROBE=1");
+        const auto listed = runChild(probe, {"VANTREL_PROBE=1"});
         if (!listed || listed->status != 0)
             GTEST_SKIP() << "cannot run this test program without privileges (setpriv): "
                          << (listed ? listed->output : "setpriv not found");
@@ -361,16 +408,38 @@ TEST(SkinReadOnlyFolder, StartsSilentlyWithTheFilesItHolds) {
     for (const char* name : {"SkinH.She", "SkinH_EL.dll"})
         fs::permissions(folder.file(name), kWrite, fs::perm_options::remove);
     fs::permissions(folder.path(), kReadAndEnter);
+    // The child's runtime folder, as a session gives one: its user's alone.
+    const testfiles::ScratchFolder runtime("vantrel-runtime");
+    if (::geteuid() == 0) ASSERT_EQ(::chown(runtime.path().c_str(), 65534, 65534), 0);
 
-    const auto child = runChild(command, std::string(kChildFolderVariable) + "=" + folder.path().string());
-    ASSERT_TRUE(child);
-    EXPECT_EQ(child->status, 0) << child->output;
-    EXPECT_NE(child->output.find("writable=0\n"), std::string::npos) << child->output;
-    EXPECT_NE(child->output.find("caption=#123456\n"), std::string::npos) << child->output;
-    EXPECT_NE(child->output.find("status=0\n"), std::string::npos) << child->output;
-    EXPECT_EQ(child->output.find("BOX"), std::string::npos) << child->output;
-    EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH.She")), olderSkin);
-    EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
+    const std::string ownSkin =
+        colour(skin::parseSkinData(skinData()).look->captionStart).name().toStdString();
+    struct Case {
+        const char* what;
+        std::string runtimeFolder;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"a folder for the run", runtime.path().string(), ownSkin},
+        {"no folder for the run", "/nonexistent", "#123456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto child = runChild(
+            command, {std::string(kChildFolderVariable) + "=" + folder.path().string(), "HOME=/nonexistent",
+                      "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + c.runtimeFolder, "TMPDIR=/nonexistent"});
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->status, 0) << child->output;
+        EXPECT_NE(child->output.find("writable=0\n"), std::string::npos) << child->output;
+        EXPECT_NE(child->output.find("caption=" + c.caption + "\n"), std::string::npos) << child->output;
+        EXPECT_NE(child->output.find("status=0\n"), std::string::npos) << child->output;
+        EXPECT_EQ(child->output.find("BOX"), std::string::npos) << child->output;
+        EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH.She")), olderSkin);
+        EXPECT_EQ(platform::ReadFileBytes(folder.file("SkinH_EL.dll")), toBytes(skinLibrary()));
+        // The run's folder went with it.
+        for (const auto& left : fs::directory_iterator(runtime.path()))
+            ADD_FAILURE() << "left: " << left.path();
+    }
 }
 
 }  // namespace

@@ -7,22 +7,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 #include "app/MainWindow.h"
 #include "platform/QtImage.h"
 #include "platform/Testing.h"
 
 namespace vantrel::avatartest {
-
-// No avatar test reads the settings of the user who runs it: they start from a place of the
-// build's that nothing writes (the settings' own tests point at scratch places of theirs).
-const bool kNoUserSettings = [] {
-    const QString empty = QStringLiteral(VANTREL_OUT_DIR "/../tests/no-settings");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, empty);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, empty);
-    return true;
-}();
 
 PortableFolder::PortableFolder() {
     fs::copy(fs::path(VANTREL_OUT_DIR) / "img", m_path / "img");

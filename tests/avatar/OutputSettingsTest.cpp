@@ -2,12 +2,15 @@
 // an upright JPEG, and the saved animation on the preview card: through the real window on
 // Qt's offscreen platform, with the settings in a scratch place of their own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMenu>
 #include <QMovie>
 #include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
+#include <fstream>
 
 #include "AvatarTestSupport.h"
 #include "app/MainWindow.h"
@@ -32,10 +35,7 @@ class OutputSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The user's own settings are never read or touched.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(m_settings.path()));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(m_settings.path()));
+        ::setenv("XDG_CONFIG_HOME", m_settings.path().c_str(), 1);
         startWindow();
         ASSERT_TRUE(platform::WriteFileBytes(m_avatarPath, picture::encodeBmp24(m_avatar)));
     }
@@ -86,6 +86,8 @@ protected:
     }
     picture::Image panelSurface() { return *picture::decodePicture(app::画板1.Snapshot()); }
 
+    std::string settingsFile() const { return (m_settings.path() / "Vantrel/vantrel.conf").string(); }
+
     const testfiles::ScratchFolder m_settings{"vantrel-settings"};
     PortableFolder m_folder;
     DialogDriver m_driver;
@@ -116,13 +118,60 @@ TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNe
     EXPECT_TRUE(choice("画质", "高画质")->isChecked());
     EXPECT_TRUE(entry(captionMenu(), "紧凑文件")->isChecked());
     EXPECT_TRUE(choice("适应方式", "裁剪")->isChecked());
-    EXPECT_TRUE(QSettings(QStringLiteral("Vantrel"), QStringLiteral("vantrel"))
-                    .fileName()
-                    .startsWith(QString::fromStdString(m_settings.path())));
+    // Where Qt keeps an application's settings, in its INI format.
+    const QSettings file(QString::fromStdString(settingsFile()), QSettings::IniFormat);
+    EXPECT_EQ(file.value("output/quality").toString(), "high");
+    EXPECT_EQ(file.value("output/fit").toString(), "crop");
 
     choose("适应方式", "拉伸");
     startWindow();
     EXPECT_EQ(avatar::loadOutputSettings().fit, avatar::Fit::Stretch);
+}
+
+// A settings file that is no regular file of a sensible size is not read: the window starts
+// with the defaults (a pipe there held the start forever, a huge file stayed in memory), and
+// a choice made is kept for the run, the file left as it is.
+TEST_F(OutputSettingsTest, ASettingsFileThatIsNoSmallRegularFileIsLeftAloneAndTheDefaultsServe) {
+    // Should the start wait on the pipe after all, the test ends here instead of hanging.
+    ::alarm(30);
+    const fs::path file = settingsFile();
+    const std::string high = "[output]\nquality=high\ncompact=true\nfit=crop\n";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file, const std::string& high);
+    };
+    const Case cases[] = {
+        {"a pipe", [](const fs::path& f, const std::string&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& f, const std::string&) { fs::create_directory(f); }},
+        {"a link to a device",
+         [](const fs::path& f, const std::string&) { fs::create_symlink("/dev/zero", f); }},
+        {"a huge file",
+         [](const fs::path& f, const std::string& high) {
+             std::ofstream(f) << high << "padding=" << std::string(200 * 1024, 'x') << "\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.make(file, high);
+        const fs::file_status before = fs::symlink_status(file);
+        startWindow();
+        EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::Classic);
+        EXPECT_TRUE(choice("画质", "经典")->isChecked());
+        choose("画质", "高画质");
+        EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::High);
+        EXPECT_EQ(fs::symlink_status(file).type(), before.type());
+        choose("画质", "经典");
+    }
+    // A link to a small regular file is read, as a file of one's dotfiles is.
+    fs::remove_all(file.parent_path());
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.string() + ".real") << high;
+    fs::create_symlink(file.string() + ".real", file);
+    startWindow();
+    EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::High);
+    ::alarm(0);
 }
 
 // High quality and compact file in the menu make the save what make --quality high and

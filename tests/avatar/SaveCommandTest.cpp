@@ -5,17 +5,23 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -29,6 +35,7 @@
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
 #include "platform/Commands.h"
+#include "platform/DrawPanelWidget.h"
 #include "platform/QtImage.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
@@ -278,7 +285,13 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenFailsTheNextSaveAndIsNot
     fs::permissions(m_folder / "other.bmp", fs::perms::all);
     open(m_folder / "other.bmp");
     const std::string second = m_folder / "second.gif";
+    // No folder can be made for the run either, so the frames go to the program folder's r/.
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR"), temporary = std::getenv("TMPDIR");
+    ::setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+    ::setenv("TMPDIR", "/nonexistent", 1);
     asOrdinaryUser([&] { save(second); });
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
 
     // A save short of a frame is a failure that says which frame and why, and writes no
     // animation of 29 frames; the first save's frame 5 is not left for a later one.
@@ -579,13 +592,133 @@ TEST_F(AvatarWindowTest, ADroppedFileIsOpenedAsIfChosenInTheDialog) {
     EXPECT_EQ(通用对话框1.FileName(), "");
     EXPECT_TRUE(panelSurface() == *artwork("v1.bmp"));
 
+    // A folder dragged along with the file is passed over, not a reason to refuse the drop.
     EXPECT_TRUE(dropOnWindow({QUrl("https://example.org/a.png"),
+                              QUrl::fromLocalFile(QString::fromStdString(m_folder.path().string())),
                               QUrl::fromLocalFile(QString::fromStdString(m_avatarPath)),
                               QUrl::fromLocalFile(QString::fromStdString(m_folder / "other.bmp"))}));
     EXPECT_EQ(通用对话框1.DialogType(), platform::kDialogOpen);
     EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
     EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
     EXPECT_TRUE(m_driver.fileDialogs().empty());
+}
+
+// A name that is not UTF-8 (Latin-1 "é", say) reaches the file system as the bytes it is,
+// and a message shows those bytes escaped.
+TEST_F(AvatarWindowTest, ADroppedFileWhoseNameIsNotUtf8IsOpenedAndNamedEscaped) {
+    const std::string name = m_folder.path().string() + "/lat\xe9.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(name, picture::encodeBmp24(m_avatar)));
+    // What a file manager drops: the URL with the byte percent-encoded.
+    const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(name).toPercentEncoding("/"));
+    EXPECT_TRUE(dropOnWindow({url}));
+    EXPECT_EQ(通用对话框1.FileName(), name);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+    EXPECT_TRUE(m_driver.messages().empty());
+
+    const std::string damaged = m_folder.path().string() + "/bad\xe9\n.png";
+    ASSERT_TRUE(platform::WriteFileBytes(damaged, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    EXPECT_TRUE(dropOnWindow(
+        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(damaged).toPercentEncoding("/"))}));
+    ASSERT_EQ(m_driver.messages().size(), 1u);
+    EXPECT_EQ(m_driver.messages()[0], "信息：|无法打开图片 " + m_folder.path().string() + "/bad\\xe9\\n.png");
+    EXPECT_EQ(通用对话框1.FileName(), name);
+}
+
+// The first decoding held in the decoding thread until the test lets it go (or ten seconds
+// pass); the later ones (the badge, say) run on.
+class HeldDecoding {
+public:
+    HeldDecoding() {
+        platform::setDecodeHookForTesting([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_started) return;
+            m_thread = std::this_thread::get_id();
+            m_started = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+            m_finished = true;
+        });
+    }
+    ~HeldDecoding() { release(); }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool started() {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    // Whether the decoding is held now.
+    bool holding() {
+        std::lock_guard lock(m_mutex);
+        return m_started && !m_finished;
+    }
+    std::thread::id thread() {
+        std::lock_guard lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_released = false;
+    bool m_finished = false;
+    std::thread::id m_thread;
+};
+
+bool panelBusy() {
+    return dynamic_cast<platform::DrawPanelWidget&>(*widget("画板1")).busy();
+}
+
+// A slow picture (a large progressive JPEG takes seconds) is decoded off the window's
+// thread: meanwhile the window goes on processing its messages, the panel shows that it is
+// busy, and clicks and drops are ignored as during any command; then the picture shows.
+TEST_F(AvatarWindowTest, APictureDecodesOffTheWindowsThreadWhileThePanelShowsItIsBusy) {
+    HeldDecoding held;
+    const std::string other = m_folder / "other.bmp";
+    ASSERT_TRUE(platform::WriteFileBytes(other, picture::encodeBmp24(markedPicture(30, 60))));
+    bool seenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        while (!held.started()) QTest::qWait(5);
+        seenMeanwhile = true;
+        EXPECT_TRUE(panelBusy());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_TRUE(panelSurface() == *artwork("v1.bmp"));  // the veil is not in the surface
+        click("按钮_打开图片");
+        click("按钮_保存");
+        EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(other))}));
+        EXPECT_TRUE(m_driver.fileDialogs().empty());
+        held.release();
+    });
+    EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(m_avatarPath))}));
+    EXPECT_TRUE(seenMeanwhile);
+    EXPECT_NE(held.thread(), std::this_thread::get_id());
+    EXPECT_FALSE(panelBusy());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(通用对话框1.FileName(), m_avatarPath);
+    EXPECT_TRUE(panelSurface() == composedFrame(artwork("v1.bmp"), m_avatar, artwork("u1.bmp")));
+    EXPECT_TRUE(m_driver.messages().empty());
+}
+
+// A close during the decoding ends the command at once, without waiting for the picture:
+// nothing is drawn, nothing said, and the window goes; the decoding ends on its own.
+TEST_F(AvatarWindowTest, ACloseDuringADecodingEndsTheOpenAtOnce) {
+    HeldDecoding held;
+    QPointer<QWidget> window = platform::windowWidgetForTesting(app::kMainWindowName);
+    QTimer::singleShot(0, [&] {
+        while (!held.started()) QTest::qWait(5);
+        window->close();
+    });
+    EXPECT_TRUE(dropOnWindow({QUrl::fromLocalFile(QString::fromStdString(m_avatarPath))}));
+    // Back while the decoding is still held.
+    EXPECT_TRUE(held.holding());
+    QTest::qWait(50);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(m_driver.messages().empty());
+    held.release();
 }
 
 }  // namespace

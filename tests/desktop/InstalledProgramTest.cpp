@@ -154,8 +154,15 @@ TEST(InstalledProgram, ANormalUserOpensAPictureFromTheCommandLineAndSavesIntoThe
         fs::copy_file(key, home / ".Xauthority");
         environment.push_back("XAUTHORITY=" + (home / ".Xauthority").string());
     }
-    ASSERT_EQ(std::system(("chown -R 65534:65534 " + quoted(home.string())).c_str()), 0);
+    // The user's runtime folder, as a session gives one (else Qt makes one in /tmp).
+    const fs::path runtime = scratch.path() / "runtime";
+    fs::create_directories(runtime);
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    ASSERT_EQ(std::system(
+                  ("chown -R 65534:65534 " + quoted(home.string()) + " " + quoted(runtime.string())).c_str()),
+              0);
     ::chmod(home.c_str(), 0700);
+    ::chmod(runtime.c_str(), 0700);
 
     // What the batch command makes of the picture: the frames and the GIF.
     const fs::path expected = scratch.path() / "expected";

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "TestFiles.h"
 #include "avatar/Places.h"
@@ -14,6 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Work = Places::Work;
+
+}  // namespace
+
+void PrintTo(const PlaceRefusal& refusal, std::ostream* out) {
+    *out << "{" << refusal.folder << ": " << refusal.reason << "}";
+}
+
+namespace {
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};
@@ -27,16 +37,31 @@ protected:
     void SetUp() override {
         fs::create_directories(m_portable / "img");
         fs::create_directories(m_home);
+        fs::create_directories(m_runtime);
+        fs::create_directories(m_temporary);
         ::chmod(m_portable.c_str(), 0755);
     }
+    // The run's own folder, made by a look-up, goes with the test.
+    void TearDown() override { removeRunFolder(); }
     PlaceEnvironment environment(const fs::path& program) const {
-        return PlaceEnvironment{program.string(), std::nullopt, m_home.string()};
+        return PlaceEnvironment{program.string(), std::nullopt, m_home.string(), m_runtime.string(),
+                                m_temporary.string()};
     }
     fs::path cache() const { return m_home / ".cache/vantrel"; }
+    // The run folder a look-up made under `base`: private, with its r/.
+    static void expectRunFolder(const Places& places, const fs::path& base) {
+        EXPECT_EQ(places.workPlace, Work::RunFolder);
+        EXPECT_EQ(fs::path(places.work).parent_path(), base);
+        EXPECT_TRUE(fs::path(places.work).filename().string().starts_with("vantrel-")) << places.work;
+        EXPECT_EQ(modeOf(places.work), 0700u);
+        EXPECT_EQ(modeOf(fs::path(places.work) / "r"), 0700u);
+    }
 
     const testfiles::ScratchFolder m_scratch{"vantrel-places"};
     const fs::path m_portable = m_scratch.path() / "portable";
     const fs::path m_home = m_scratch.path() / "home";
+    const fs::path m_runtime = m_scratch.path() / "runtime";
+    const fs::path m_temporary = m_scratch.path() / "tmp";
 };
 
 TEST_F(PlacesTest, APortableFolderThatIsTheUsersAloneKeepsEverything) {
@@ -99,10 +124,10 @@ TEST_F(PlacesTest, ACacheFolderThatIsALinkOrNotPrivateIsRefusedOrNarrowed) {
 
     fs::create_directory_symlink(elsewhere, cache());
     Places places = findPlaces(environment(m_portable));
-    EXPECT_EQ(places.workPlace, Work::Nowhere);
-    EXPECT_EQ(places.work, m_portable.string());
+    expectRunFolder(places, m_runtime);
     EXPECT_FALSE(fs::exists(elsewhere / "r"));
     fs::remove(cache());
+    removeRunFolder();
 
     // The user's own folder, made by hand with wider rights, is narrowed to the user.
     fs::create_directories(cache());
@@ -113,19 +138,108 @@ TEST_F(PlacesTest, ACacheFolderThatIsALinkOrNotPrivateIsRefusedOrNarrowed) {
     // A work folder inside it that is a link is refused as well.
     fs::remove_all(cache() / "r");
     fs::create_directory_symlink(elsewhere, cache() / "r");
-    EXPECT_EQ(findPlaces(environment(m_portable)).workPlace, Work::Nowhere);
+    EXPECT_EQ(findPlaces(environment(m_portable)).workPlace, Work::RunFolder);
 }
 
-TEST_F(PlacesTest, WithoutAHomeThePlacesAreTheProgramFoldersAsTheyAlwaysWere) {
+TEST_F(PlacesTest, WithoutAHomeTheRunHasAFolderOfItsOwn) {
     ::chmod(m_portable.c_str(), 0777);
-    const Places places = findPlaces(PlaceEnvironment{m_portable.string(), std::nullopt, std::nullopt});
-    EXPECT_EQ(places.work, m_portable.string());
-    EXPECT_EQ(places.workPlace, Work::Nowhere);
-    // A home that does not exist gives no cache folder either.
+    PlaceEnvironment env = environment(m_portable);
+    env.home.reset();
+    const Places places = findPlaces(env);
+    expectRunFolder(places, m_runtime);
+    EXPECT_EQ(places.refused, (std::vector<PlaceRefusal>{{m_portable.string(), std::string(kOthersMayWrite)},
+                                                         {"$XDG_CACHE_HOME/vantrel", std::string(kNoHome)}}));
+    // Made once: every later look-up of the run, a save's, finds the same folder.
+    EXPECT_EQ(findPlaces(env).work, places.work);
+    // A home that does not exist gives no cache folder either, and is not made.
+    removeRunFolder();
+    EXPECT_FALSE(fs::exists(places.work));
     const fs::path gone = m_scratch.path() / "gone";
-    EXPECT_EQ(findPlaces(PlaceEnvironment{m_portable.string(), std::nullopt, gone.string()}).workPlace,
-              Work::Nowhere);
+    env.home = gone.string();
+    expectRunFolder(findPlaces(env), m_runtime);
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// The places that locked a user out (a system install run by a normal user whose cache
+// folder cannot be used): each is named with why, and a folder made for the run serves,
+// under XDG_RUNTIME_DIR, else the temporary folder, else nowhere.
+TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
+    const fs::path prefix = m_scratch.path() / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/vantrel/img");
+    const PlaceEnvironment env = environment(prefix / "bin");
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& home);
+        fs::path refusedFolder;  // below the home
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"~/.cache a file", [](const fs::path& home) { std::ofstream(home / ".cache") << "x"; },
+         ".cache/vantrel", "Not a directory"},
+        {"~/.cache/vantrel a link",
+         [](const fs::path& home) {
+             fs::create_directories(home / ".cache");
+             fs::create_directory_symlink(home, home / ".cache/vantrel");
+         },
+         ".cache/vantrel", std::string(kSymbolicLink)},
+        {"~/.cache/vantrel a file",
+         [](const fs::path& home) {
+             fs::create_directories(home / ".cache");
+             std::ofstream(home / ".cache/vantrel") << "x";
+         },
+         ".cache/vantrel", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_home);
+        fs::create_directories(m_home);
+        c.spoil(m_home);
+        const Places places = findPlaces(env);
+        expectRunFolder(places, m_runtime);
+        EXPECT_EQ(places.refused,
+                  (std::vector<PlaceRefusal>{{(m_home / c.refusedFolder).string(), c.reason}}));
+        removeRunFolder();
+    }
+
+    // No runtime folder that can be written: the temporary folder; neither: nowhere, every
+    // place named.
+    fs::remove_all(m_home);
+    std::ofstream(m_home) << "x";  // not even a folder
+    PlaceEnvironment spoilt = env;
+    spoilt.runtimeFolder = (m_scratch.path() / "no-runtime").string();
+    expectRunFolder(findPlaces(spoilt), m_temporary);
+    removeRunFolder();
+    spoilt.temporaryFolder = (m_scratch.path() / "no-tmp").string();
+    const Places nowhere = findPlaces(spoilt);
+    EXPECT_EQ(nowhere.workPlace, Work::Nowhere);
+    EXPECT_EQ(nowhere.work, (prefix / "bin").string());
+    EXPECT_EQ(nowhere.refused,
+              (std::vector<PlaceRefusal>{
+                  {(m_home / ".cache").string(), "Not a directory"},
+                  {(m_scratch.path() / "no-runtime/vantrel-XXXXXX").string(), "No such file or directory"},
+                  {(m_scratch.path() / "no-tmp/vantrel-XXXXXX").string(), "No such file or directory"}}));
+}
+
+// A place whose files could not be written (a full disk) is given up for the run; the run's
+// own folder, given up, goes at once.
+TEST_F(PlacesTest, AFolderGivenUpIsPassedOverAndNamed) {
+    const Places first = findPlaces(environment(m_portable));
+    ASSERT_EQ(first.workPlace, Work::ProgramFolder);
+    giveUpWorkFolder(first.work, "SkinH.She: No space left on device");
+    const Places second = findPlaces(environment(m_portable));
+    EXPECT_EQ(second.workPlace, Work::Cache);
+    EXPECT_EQ(second.refused,
+              (std::vector<PlaceRefusal>{{m_portable.string(), "SkinH.She: No space left on device"}}));
+    giveUpWorkFolder(second.work, "SkinH.She: No space left on device");
+    const Places third = findPlaces(environment(m_portable));
+    expectRunFolder(third, m_runtime);
+    giveUpWorkFolder(third.work, "SkinH_EL.dll: No space left on device");
+    EXPECT_FALSE(fs::exists(third.work));
+    const Places last = findPlaces(environment(m_portable));
+    EXPECT_EQ(last.workPlace, Work::Nowhere);
+    EXPECT_EQ(last.refused.size(), 3u);
+    EXPECT_EQ(last.refused.back(), (PlaceRefusal{third.work, "SkinH_EL.dll: No space left on device"}));
 }
 
 TEST_F(PlacesTest, FoldersOfAnotherUserAreNeitherUsedNorTrusted) {
@@ -135,9 +249,15 @@ TEST_F(PlacesTest, FoldersOfAnotherUserAreNeitherUsedNorTrusted) {
     ASSERT_EQ(::chown(m_portable.c_str(), kNobody, kNobody), 0);
     EXPECT_FALSE(isUsersOwnWritableFolder(m_portable.string()));
     EXPECT_EQ(findPlaces(environment(m_portable)).workPlace, Work::Cache);
-    // A cache folder of another user's.
-    ASSERT_EQ(::chown(cache().c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(findPlaces(environment(m_portable)).workPlace, Work::Nowhere);
+    // A cache folder of another user's (what `sudo -E vantrel` leaves), or its r/.
+    for (const fs::path& folder : {cache() / "r", cache()}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        const Places places = findPlaces(environment(m_portable));
+        expectRunFolder(places, m_runtime);
+        EXPECT_EQ(places.refused.back(), (PlaceRefusal{folder.string(), std::string(kOtherUsersFolder)}));
+        removeRunFolder();
+    }
 }
 
 }  // namespace

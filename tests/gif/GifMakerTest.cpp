@@ -60,8 +60,8 @@ void writeFile(const fs::path& path, const Bytes& bytes) {
 class GifMakerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantrel-gif-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "vantrel-gif-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_bmp = makeBmp24(asymmetric());
         m_bmpPath = m_dir / "picture.bmp";

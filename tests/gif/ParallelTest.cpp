@@ -276,8 +276,8 @@ bool save(const ComposerState& state, const std::string& path, WorkerPool& pool)
 }
 
 std::string temporaryFolder() {
-    char pattern[] = "/tmp/vantrel-parallel-test-XXXXXX";
-    return ::mkdtemp(pattern) != nullptr ? std::string(pattern) : std::string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-parallel-test-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 // More saves side by side than the shared pool has threads, each with more frames than
