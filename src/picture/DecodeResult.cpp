@@ -1,9 +1,12 @@
 #include "picture/DecodeResult.h"
 
+#include "picture/JpegDecoder.h"
+
 namespace vantrel::picture {
 
 // The texts of the two limits spell out their values.
 static_assert(kMaxSide == 16384 && kMaxPixels == 67108864, "the limit texts of describe() need updating");
+static_assert(kMaxJpegDecoderMemory == 576L << 20, "the JPEG memory text of describe() needs updating");
 
 std::string_view describe(DecodeCause cause) {
     switch (cause) {
@@ -126,6 +129,8 @@ std::string_view describe(DecodeCause cause) {
             return "JPEG data ends inside a scan";
         case DecodeCause::JpegScanDamaged:
             return "JPEG scan data is damaged";
+        case DecodeCause::JpegMemoryLimit:
+            return "JPEG decoding needs more memory than 576 MiB";
 
         case DecodeCause::PngHeaderCut:
             return "PNG file ends inside its header";

@@ -81,6 +81,7 @@ enum class DecodeCause : std::uint8_t {
     JpegTooManyScans,
     JpegScanCut,
     JpegScanDamaged,
+    JpegMemoryLimit,
 
     // PNG.
     PngHeaderCut,
