@@ -177,6 +177,8 @@ std::string_view describe(DecodeCause cause) {
             return "HEIF file has no primary image";
         case DecodeCause::HeifSecurityLimit:
             return "HEIF file exceeds libheif's limits (16384 pixels on a side, or too many boxes or items)";
+        case DecodeCause::HeifCodedSizeLarger:
+            return "HEIF coded image is larger than the size the file states";
         case DecodeCause::HeifUnsupported:
             return "HEIF file uses a feature that cannot be read";
         case DecodeCause::HeifDataDamaged:

@@ -111,6 +111,7 @@ enum class DecodeCause : std::uint8_t {
     HeifDamaged,
     HeifNoPrimaryImage,
     HeifSecurityLimit,
+    HeifCodedSizeLarger,
     HeifUnsupported,
     HeifDataDamaged,
 
