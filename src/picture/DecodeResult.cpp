@@ -22,6 +22,8 @@ std::string_view describe(DecodeCause cause) {
             return "picture exceeds 67108864 pixels";
         case DecodeCause::OutOfMemory:
             return "not enough memory for the picture";
+        case DecodeCause::WholePictureNotKept:
+            return "the picture was read for smaller draws only";
 
         case DecodeCause::BmpHeaderCut:
             return "BMP file ends inside its headers";

@@ -20,6 +20,7 @@ enum class DecodeCause : std::uint8_t {
     SideTooLong,       // a side above kMaxSide
     TooManyPixels,     // more than kMaxPixels in all
     OutOfMemory,
+    WholePictureNotKept,  // a picture read for small draws only, drawn larger (Picture.h)
 
     // BMP, and the bitmaps inside icon and cursor files.
     BmpHeaderCut,

@@ -26,6 +26,11 @@ struct HeifImages {
     std::int64_t outputPixels = 0;
     std::int64_t frameBytes = 0;
     bool av1 = false;  // the largest coded image is AV1 (aom keeps more frames than libde265)
+
+    // What decoding the file takes at most, as measured of libheif 1.15 and its decoders:
+    // aom holds about four frames at once, libde265 two, and libheif's interleaved copy and
+    // our picture four bytes a pixel each.
+    std::int64_t decodeBytes() const { return (av1 ? 4 : 2) * frameBytes + 8 * outputPixels; }
 };
 
 HeifImages readHeifImages(ByteView bytes);

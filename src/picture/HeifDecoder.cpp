@@ -20,8 +20,8 @@ constexpr const char* kAv1Decoder = "aom";
 
 // Whether `bytes` could be had now: the decoders libheif drives say nothing (libde265) or
 // only in words (aom) when their memory fails, and report it as damaged data, so a decoding
-// that fails is asked whether a block of its frames' size could have been taken (under
-// `ulimit -v` it could not). The block is taken and given back untouched.
+// that fails is asked whether a block of what its decoding takes could have been taken
+// (under `ulimit -v` it could not). The block is taken and given back untouched.
 bool memoryAtHand(std::int64_t bytes) {
     if (bytes <= 0) return true;
     void* block = std::malloc(static_cast<std::size_t>(bytes));
@@ -134,7 +134,7 @@ Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle, 
     Held<heif_image, decltype(heif.heif_image_release)> decoded(decodedImage, heif.heif_image_release);
     if (error.code != heif_error_Ok) {
         const DecodeCause cause = causeOf(error, true);
-        if (cause == DecodeCause::HeifDataDamaged && (saysMemory(error) || !memoryAtHand(images.frameBytes)))
+        if (cause == DecodeCause::HeifDataDamaged && (saysMemory(error) || !memoryAtHand(images.decodeBytes())))
             return DecodeCause::OutOfMemory;
         return cause;
     }

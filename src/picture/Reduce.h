@@ -21,6 +21,14 @@ int reductionFor(int width, int height, int shortSide);
 // once its headers have said the size.
 using ScaleChoice = std::function<int(int width, int height)>;
 
+// A picture decoded at a fraction of its size.
+struct ScaledPicture {
+    Image image;     // the upright picture at 1/scale, each side rounded up
+    int scale = 1;   // 1, 2, 4 or 8
+    int width = 0;   // the upright picture's own size
+    int height = 0;
+};
+
 // A side of `length` pixels at 1/scale, rounded up.
 inline int reducedSide(int length, int scale) {
     return static_cast<int>((std::int64_t{length} + scale - 1) / scale);

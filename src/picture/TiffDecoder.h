@@ -2,6 +2,7 @@
 
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -13,5 +14,9 @@ namespace vantrel::picture {
 // before any allocation, and libtiff's own allocations are bounded. libtiff's warnings and
 // errors are not printed; a failure gives the cause of the stage where it happened.
 Decoded decodeTiff(ByteView bytes);
+
+// The same at the fraction `choose` gives for the upright picture's size (Reduce.h), read a
+// band of rows at a time and reduced as it is read, in the memory of the reduced picture.
+DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& choose);
 
 }  // namespace vantrel::picture
