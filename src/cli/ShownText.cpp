@@ -28,35 +28,9 @@ std::string_view inEnglish(std::string_view composerText) {
 }
 
 std::string escapedName(std::string_view name) {
-    constexpr char kHex[] = "0123456789abcdef";
     std::string shown;
     shown.reserve(name.size());
-    const auto hex = [&](unsigned char byte) {
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 0xF];
-    };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte == '\\') {
-            shown += "\\\\";
-        } else if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            hex(byte);
-        } else if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-            // U+0080..U+009F: CSI and its kin for terminals that take them.
-            hex(byte);
-            hex(static_cast<unsigned char>(name[++i]));
-        } else {
-            shown += static_cast<char>(byte);
-        }
-    }
+    escapeName(name, [&](std::string_view piece) { shown += piece; });
     return shown;
 }
 

@@ -27,10 +27,12 @@ struct HeifImages {
     std::int64_t frameBytes = 0;
     bool av1 = false;  // the largest coded image is AV1 (aom keeps more frames than libde265)
 
-    // What decoding the file takes at most, as measured of libheif 1.15 and its decoders:
-    // aom holds about four frames at once, libde265 two, and libheif's interleaved copy and
-    // our picture four bytes a pixel each.
-    std::int64_t decodeBytes() const { return (av1 ? 4 : 2) * frameBytes + 8 * outputPixels; }
+    // What decoding the file takes at most, as measured of libheif 1.15 and its decoders
+    // (bench/memory.sh): aom holds about three frames at once besides libheif's copies and
+    // our picture (8 bytes a pixel), libde265 one besides them (4 bytes a pixel).
+    std::int64_t decodeBytes() const {
+        return av1 ? 3 * frameBytes + 8 * outputPixels : frameBytes + 4 * outputPixels;
+    }
 };
 
 HeifImages readHeifImages(ByteView bytes);

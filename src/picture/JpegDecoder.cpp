@@ -340,6 +340,34 @@ DecodeResult<ReducedJpeg> decodeJpegScaled(ByteView file, const ScaleChoice& cho
     return result;
 }
 
+std::optional<JpegFacts> jpegFacts(ByteView file) {
+    std::vector<std::uint8_t> completed;
+    ByteView bytes;
+    if (!withEndMarker(file, completed, bytes)) return std::nullopt;
+    Session session{};
+    session.error.fileBytes = file.size();
+    Samples samples = Samples::Bgr;
+    std::optional<JpegFacts> facts;
+    if (readHeader(session, bytes, samples)) {
+        const jpeg_decompress_struct& info = session.info;
+        JpegFacts found;
+        found.width = static_cast<int>(info.image_width);
+        found.height = static_cast<int>(info.image_height);
+        if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info))) {
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info& component = info.comp_info[c];
+                const auto roundUp = [](std::int64_t n, std::int64_t m) { return (n + m - 1) / m * m; };
+                found.coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                                          roundUp(component.height_in_blocks, component.v_samp_factor) *
+                                          static_cast<std::int64_t>(sizeof(JBLOCK));
+            }
+        }
+        facts = found;
+    }
+    if (session.created) jpeg_destroy_decompress(&session.info);
+    return facts;
+}
+
 std::optional<DecodeCause> jpegHeadRefusal(ByteView head) {
     std::vector<std::uint8_t> completed;
     ByteView bytes;

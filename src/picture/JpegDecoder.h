@@ -34,6 +34,16 @@ Decoded decodeJpeg(ByteView bytes);
 // size beyond the limits; nothing otherwise.
 std::optional<DecodeCause> jpegHeadRefusal(ByteView head);
 
+// What a JPEG's headers say of the memory its decoding takes: the stored size, and the
+// coefficient buffer that libjpeg keeps whole for a file of several scans (progressive).
+struct JpegFacts {
+    int width = 0;
+    int height = 0;
+    std::int64_t coefficientBytes = 0;
+};
+// Nothing when the headers up to the first scan cannot be read.
+std::optional<JpegFacts> jpegFacts(ByteView bytes);
+
 // A JPEG decoded at a fraction of its size.
 struct ReducedJpeg {
     Image image;    // the upright picture at 1/scale, each side rounded up

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -153,7 +154,44 @@ Decoded readBands(const TiffLibrary& libtiff, TIFF* tiff, std::uint32_t width, s
     return reduced->take();
 }
 
+
+using OpenTiff = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+
+// The file opened by libtiff (its first directory read), or why not.
+DecodeResult<OpenTiff> openTiff(const TiffLibrary& libtiff, MemoryFile& file) {
+    std::unique_ptr<TIFFOpenOptions, decltype(libtiff.TIFFOpenOptionsFree)> options(
+        libtiff.TIFFOpenOptionsAlloc(), libtiff.TIFFOpenOptionsFree);
+    if (!options) return DecodeCause::OutOfMemory;
+    libtiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryBlock);
+    libtiff.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
+    libtiff.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
+    // "r": read, the bytes taken as a mapped file; strip chopping stays on.
+    OpenTiff tiff(libtiff.TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc, closeProc,
+                                            sizeProc, mapProc, unmapProc, options.get()),
+                  libtiff.TIFFClose);
+    if (!tiff) return DecodeCause::TiffHeaderDamaged;
+    return tiff;
+}
+
+// The first page's stored size.
+bool storedSize(const TiffLibrary& libtiff, TIFF* tiff, std::uint32_t& width, std::uint32_t& height) {
+    return libtiff.TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+           libtiff.TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+}
+
 }  // namespace
+
+std::optional<std::pair<int, int>> tiffSize(ByteView bytes) {
+    const TiffLibrary* const library = tiffLibrary();
+    if (library == nullptr) return std::nullopt;
+    MemoryFile file{bytes};
+    DecodeResult<OpenTiff> tiff = openTiff(*library, file);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!tiff || !storedSize(*library, tiff->get(), width, height)) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
+                               static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)));
+}
 
 Decoded decodeTiff(ByteView bytes) {
     DecodeResult<ScaledPicture> decoded = decodeTiffScaled(bytes, [](int, int) { return 1; });
@@ -165,26 +203,14 @@ DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& 
     const TiffLibrary* const library = tiffLibrary();
     if (library == nullptr) return DecodeCause::TiffLibraryMissing;
     const TiffLibrary& libtiff = *library;
-    std::unique_ptr<TIFFOpenOptions, decltype(libtiff.TIFFOpenOptionsFree)> options(
-        libtiff.TIFFOpenOptionsAlloc(), libtiff.TIFFOpenOptionsFree);
-    if (!options) return DecodeCause::OutOfMemory;
-    libtiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryBlock);
-    libtiff.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
-    libtiff.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
-
     MemoryFile file{bytes};
-    // "r": read, the bytes taken as a mapped file; strip chopping stays on.
-    std::unique_ptr<TIFF, decltype(libtiff.TIFFClose)> tiff(
-        libtiff.TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                  mapProc, unmapProc, options.get()),
-        libtiff.TIFFClose);
-    if (!tiff) return DecodeCause::TiffHeaderDamaged;
+    DecodeResult<OpenTiff> opened = openTiff(libtiff, file);
+    if (!opened) return opened.cause();
+    OpenTiff& tiff = *opened;
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        return DecodeCause::TiffHeaderDamaged;
+    if (!storedSize(libtiff, tiff.get(), width, height)) return DecodeCause::TiffHeaderDamaged;
     if (const auto cause = limitsCause(width, height)) return *cause;
 
     char message[1024] = {};

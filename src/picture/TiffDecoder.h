@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 #include "picture/Reduce.h"
@@ -18,5 +21,8 @@ Decoded decodeTiff(ByteView bytes);
 // The same at the fraction `choose` gives for the upright picture's size (Reduce.h), read a
 // band of rows at a time and reduced as it is read, in the memory of the reduced picture.
 DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& choose);
+
+// The first page's stored width and height; nothing when the file does not open.
+std::optional<std::pair<int, int>> tiffSize(ByteView bytes);
 
 }  // namespace vantrel::picture
