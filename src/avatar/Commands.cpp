@@ -168,9 +168,11 @@ void OnSaveClicked(const CommandWindow& window) {
     // Loaded before the dialog, so saving over the picture's own file still shows it. A
     // picture changed or removed since it was opened makes no animation.
     const platform::LoadedPicture avatar = platform::loadPictureWithReason(avatarPath);
-    if (avatar.number == 0) {
+    // What the frames draw (with fit crop, its square) is made ready before the dialog too.
+    const platform::LoadedPicture toSave = avatar.number == 0 ? avatar : avatarToSave(avatarPath, avatar.number);
+    if (toSave.number == 0) {
         platform::showMessageWithReason(kNotSaved,
-                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), avatar.reason));
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), toSave.reason));
         return;
     }
 
@@ -197,7 +199,7 @@ void OnSaveClicked(const CommandWindow& window) {
             if (running.closing()) return;
             platform::Delay(kLockPollMilliseconds);
         }
-        PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar.number), frames);
+        PanelSteps steps(window.panel, places, toSave.number, frames);
         renderFrames(steps);
         platform::PumpMessages();
         // An animation short of frames is no avatar: nothing is assembled (an existing file

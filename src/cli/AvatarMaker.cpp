@@ -16,6 +16,7 @@
 #include "avatar/Places.h"
 #include "cli/Conventions.h"
 #include "cli/Output.h"
+#include "cli/ShownText.h"
 #include "gif/GifMaker.h"
 #include "io/SafeWrite.h"
 #include "io/SystemError.h"
@@ -164,7 +165,9 @@ AvatarOutcome makeAvatarOrThrow(const MakeSettings& settings, const AvatarJob& j
                              [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
                                  if (frameAdded) frameAdded(i, frames.size());
                                  if (framesAdded && !gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1]))) {
-                                     report("frame " + std::to_string(i), gif.GetError());
+                                     report(shown, "frame " + std::to_string(i) + ": " +
+                                                       std::string(inEnglish(gif.GetError())) +
+                                                       "; no GIF is written");
                                      framesAdded = false;
                                  }
                              });

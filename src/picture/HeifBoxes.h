@@ -28,10 +28,11 @@ struct HeifImages {
     bool av1 = false;  // the largest coded image is AV1 (aom keeps more frames than libde265)
 
     // What decoding the file takes at most, as measured of libheif 1.15 and its decoders
-    // (bench/memory.sh): aom holds about three frames at once besides libheif's copies and
-    // our picture (8 bytes a pixel), libde265 one besides them (4 bytes a pixel).
+    // (bench/memory.sh, tests/hostile/DecodeMemoryTest.cpp): aom holds up to four frames at
+    // once besides libheif's copies and our picture (8 bytes a pixel), libde265 up to two
+    // besides them (4 bytes a pixel).
     std::int64_t decodeBytes() const {
-        return av1 ? 3 * frameBytes + 8 * outputPixels : frameBytes + 4 * outputPixels;
+        return av1 ? 4 * frameBytes + 8 * outputPixels : 2 * frameBytes + 4 * outputPixels;
     }
 };
 
