@@ -82,13 +82,15 @@ std::uint64_t webpCost(ByteView bytes, bool whole) {
         return 0;
     const Size size{features.width, features.height};
     // libwebp holds a lossless picture whole in 32 bits a pixel, and a lossy one's alpha
-    // (itself lossless) so and a plane besides; an animation's first frame is composed on
-    // two canvases and decoded whole.
+    // (itself lossless) so and a plane and more besides, beside its rows; an animation's
+    // first frame is composed on two canvases and decoded whole.
     constexpr int kLossless = 2;
-    std::uint64_t library = size.width * std::uint64_t{4} * kRowsAtOnce;
     if (features.has_animation) return size.pixels() * 4 * 2 + size.pixels() * kPictureBytes;
-    if (features.format == kLossless) library = size.pixels() * 4;
-    else if (features.has_alpha) library = size.pixels() * 5;
+    std::uint64_t library = static_cast<std::uint64_t>(std::min<std::int64_t>(size.width, kMaxSide)) * 4 * kRowsAtOnce;
+    if (features.format == kLossless)
+        library += size.pixels() * 4;
+    else if (features.has_alpha)
+        library += size.pixels() * 6;
     return library + kept(size, whole);
 }
 

@@ -132,9 +132,14 @@ private:
     bool m_failed = false;
 };
 
+// A size as found, each side kept below 2^20 (far past the limits, and so refused as it
+// would be) so that products of sides stay well within 64 bits.
 struct CodedSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
+    CodedSize() = default;
+    CodedSize(std::int64_t w, std::int64_t h) : width(clampSide(w)), height(clampSide(h)) {}
+    static std::int64_t clampSide(std::int64_t side) { return std::clamp<std::int64_t>(side, 0, std::int64_t{1} << 20); }
 };
 
 // The largest frame an AV1 sequence header allows (max_frame_width_minus_1 + 1, ...).

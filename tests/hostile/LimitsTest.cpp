@@ -147,8 +147,12 @@ TEST_F(LimitsTest, ABatchInASmallAddressSpaceEndsSoundly) {
 }
 
 TEST_F(LimitsTest, ABatchWithFewDescriptorsMakesEveryAvatar) {
-    // Standard input, output and error, and one or a few more.
-    for (const rlim_t descriptors : {4, 5, 8}) {
+    // Standard input, output and error, and one or a few more. In sanitizer builds a few
+    // more: their run-time needs two of its own at any moment (it reads memory through a
+    // pipe), and says an object is damaged when it cannot have them.
+    const std::vector<rlim_t> limits =
+        addressSpaceCapWorks() ? std::vector<rlim_t>{4, 5, 8} : std::vector<rlim_t>{8, 9, 10};
+    for (const rlim_t descriptors : limits) {
         SCOPED_TRACE(std::to_string(descriptors) + " descriptors");
         const LimitedRun run = runLimited(batch(), RLIMIT_NOFILE, descriptors, m_dir);
         EXPECT_EQ(run.status, 0) << run.err;
