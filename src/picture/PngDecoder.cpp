@@ -253,9 +253,10 @@ bool readRowsReduced(Session& session, int width, int height, ReducedPicture& re
 
 // The picture at 1/scale through the reducer.
 Decoded decodeReduced(Session& session, int width, int height, int scale, bool alpha) {
-    DecodeResult<ReducedPicture> reduced =
-        ReducedPicture::create(width, height, scale, alpha ? Coverage::Present : Coverage::None,
-                               ReducedPicture::Order::AnyPixels);
+    // An interlaced file's passes each bring pixels of every part of the picture.
+    DecodeResult<ReducedPicture> reduced = ReducedPicture::create(
+        width, height, scale, alpha ? Coverage::Present : Coverage::None,
+        session.passes > 1 ? ReducedPicture::Order::AnyPixels : ReducedPicture::Order::Rows);
     if (!reduced) return reduced.cause();
     std::vector<std::uint8_t> buffers;
     try {
