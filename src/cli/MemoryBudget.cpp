@@ -96,7 +96,9 @@ std::uint64_t batchMemoryBudget() {
 
 unsigned jobsWithinLimits(unsigned jobs) {
     if (const std::optional<std::uint64_t> left = addressSpaceLeft()) {
+#ifdef M_ARENA_MAX  // glibc's
         mallopt(M_ARENA_MAX, 1);
+#endif
         const std::uint64_t fit = std::max<std::uint64_t>(1, *left / 2 / kJobAddressSpace);
         jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, fit));
     }
