@@ -283,8 +283,17 @@ std::vector<Seed> heifSeeds() {
         seeds.push_back({"exif.heic", writeHeif({.exif = kExifTurned})});
         seeds.push_back({"deep.heic", writeHeif({.bitDepth = 10})});
     }
+    if (heifEncoderMissing(HeifCodec::Hevc).empty()) {
+        // Coded at 2048 x 2048, stated 64 x 64: refused before its decoder allocates.
+        seeds.push_back({"coded-larger.heic",
+                         withHeifSize(writeHeif({.width = 2048, .height = 2048}), 64, 64)});
+    }
     if (heifEncoderMissing(HeifCodec::Av1).empty()) {
         seeds.push_back({"plain.avif", writeHeif({.codec = HeifCodec::Av1})});
+        // Coded at 9000 x 9000 (past the pixel limit), stated 128 x 128: 19 KB that took
+        // 1.45 GB before they were refused while the coded size was not looked at.
+        seeds.push_back({"coded-larger.avif",
+                         withHeifSize(writeHeif({.codec = HeifCodec::Av1, .width = 9000, .height = 9000}), 128, 128)});
         seeds.push_back({"alpha-turned.avif", writeHeif({.codec = HeifCodec::Av1,
                                                          .alpha = true,
                                                          .orientation = heif_orientation_rotate_180})});

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 
 #include "avatar/CanvasFrames.h"
 #include "gif/PictureFile.h"
@@ -13,8 +10,8 @@
 #include "picture/Image.h"
 
 // The artwork of one run of the batch command: every file under img/ is read (and a badge
-// decoded) once, on its first use, however many avatars are drawn from it and on however
-// many threads, and what cannot be read is reported once.
+// decoded) once, before the first avatar, however many avatars are drawn from it and on
+// however many threads, and what is missing is reported once.
 namespace vantrel::avatar {
 
 class ArtworkFiles {
@@ -24,30 +21,42 @@ public:
     ArtworkFiles(const ArtworkFiles&) = delete;
     ArtworkFiles& operator=(const ArtworkFiles&) = delete;
 
+    // Why the artwork cannot be read now, when it cannot.
+    struct Failure {
+        std::string path;    // the piece that failed (the folder when memory failed before any)
+        std::string reason;  // the system's text, or the decoder's
+    };
+
+    // Reads the thirty background frames and the fourteen badges, each decoded once (a badge
+    // is kept decoded), before the first avatar is drawn. A piece that is missing, cannot be
+    // read, is empty or is no picture is reported with what it means for the frames and left
+    // out of them, as the window leaves it out. A failure that may pass (the process short of
+    // memory or of descriptors: io::mayPass, a decoder out of memory) is no missing artwork:
+    // it is given back, and the run is to stop rather than make avatars without that piece.
+    std::optional<Failure> load();
+
     const std::string& folder() const { return m_folder; }
 
-    // The bytes of the file at `path` under the folder, empty when it cannot be read or is
-    // empty (reported then, with `consequence`). They stay valid as long as this object.
-    ByteView bytes(const std::string& path, const std::string& consequence);
-    // The badge file decoded; nothing when it cannot be read or is no picture (reported).
-    const std::optional<picture::Image>& badge(const std::string& path, const std::string& consequence);
+    // After load(): the bytes of the file at `path` under the folder (backgroundFramePath,
+    // badgePath), empty when it is missing. They stay valid as long as this object.
+    ByteView bytes(const std::string& path) const;
+    // After load(): the badge file decoded; nothing when it is missing.
+    const std::optional<picture::Image>& badge(const std::string& path) const;
 
-    // Whether any piece has been reported missing so far.
-    bool anyMissing();
-
-    // Reports `path` once per run, whichever avatar finds the fault first.
-    void reportOnce(const std::string& path, const std::string& why, const std::string& consequence);
+    // Whether any piece was reported missing.
+    bool anyMissing() const { return m_anyMissing; }
 
 private:
-    ByteView bytesLocked(const std::string& path, const std::string& consequence);
-    void reportLocked(const std::string& path, const std::string& why, const std::string& consequence);
+    // Reads one piece; false, with `failure` set, when the failure may pass.
+    bool loadPiece(const std::string& path, const std::string& consequence, bool isBadge,
+                   std::optional<Failure>& failure);
+    void reportMissing(const std::string& path, const std::string& why, const std::string& consequence);
 
     std::string m_folder;
     ArtworkReport m_report;
-    std::recursive_mutex m_mutex;  // the maps' nodes never move, so results outlive the lock
     std::map<std::string, io::FileContents> m_files;
     std::map<std::string, std::optional<picture::Image>> m_badges;
-    std::set<std::string> m_reported;
+    bool m_anyMissing = false;
 };
 
 }  // namespace vantrel::avatar

@@ -38,12 +38,16 @@ ViewState& state() {
     return instance;
 }
 
-// The opened picture, decoded once for the crop; null when it gives none.
-picture::Picture* croppable(const std::string& path) {
+// The opened picture, decoded once for the crop; null when it gives none (`why`, when
+// given, then says why).
+picture::Picture* croppable(const std::string& path, std::string* why = nullptr) {
     ViewState& s = state();
     if (s.path != path || !s.picture) {
         s.path = path;
-        s.picture = picture::Picture::fromFile(platform::ReadFileBytes(path));
+        picture::DecodeResult<picture::Picture> decoded =
+            picture::Picture::fromFileWithReason(platform::ReadFileBytes(path));
+        if (!decoded && why) *why = std::string(picture::describe(decoded.cause()));
+        s.picture = std::move(decoded).take();
         if (s.picture) s.square = centredSquare(s.picture->width(), s.picture->height());
     }
     return s.picture ? &*s.picture : nullptr;
@@ -138,13 +142,18 @@ void avatarOpened(const CommandWindow& window, const std::string& path,
     if (s.settings.fit == Fit::Crop) drawAvatar(window);
 }
 
-platform::PictureNumber avatarToSave(const std::string& path, platform::PictureNumber loaded) {
+platform::LoadedPicture avatarToSave(const std::string& path, platform::PictureNumber loaded) {
     ViewState& s = state();
-    if (s.settings.fit != Fit::Crop || loaded == 0) return loaded;
-    picture::Picture* picture = croppable(path);
-    if (!picture) return loaded;
+    if (s.settings.fit != Fit::Crop || loaded == 0) return {loaded, {}};
+    std::string why;
+    picture::Picture* picture = croppable(path, &why);
+    if (!picture) return {0, why};
     std::optional<picture::Picture> square = croppedAvatar(*picture, s.square);
-    return square ? platform::LoadPicture(std::move(*square)) : 0;
+    if (!square) return {0, std::string(picture::describe(picture::DecodeCause::OutOfMemory))};
+    // A small square of a large picture is drawn from the whole picture, decoded now.
+    if (const std::optional<picture::DecodeCause> cause = square->prepare(kAvatarPlace.width, kAvatarPlace.height))
+        return {0, std::string(picture::describe(*cause))};
+    return {platform::LoadPicture(std::move(*square)), {}};
 }
 
 void reportSaved(const CommandWindow& window, const std::string& savePath) {

@@ -23,8 +23,10 @@ void avatarOpened(const CommandWindow& window, const std::string& path,
                   std::optional<picture::Picture> decoded);
 
 // What the save draws for the picture at `path` (`loaded`, as loaded stretched): with fit
-// crop the square the panel shows (the centred one unless moved), else `loaded` itself.
-platform::PictureNumber avatarToSave(const std::string& path, platform::PictureNumber loaded);
+// crop the square the panel shows (the centred one unless moved), ready to be drawn into
+// the avatar's place, else `loaded` itself. 0 and why when the square cannot be had
+// (memory), so that no frame is drawn without the picture.
+platform::LoadedPicture avatarToSave(const std::string& path, platform::PictureNumber loaded);
 
 // After a save wrote `savePath`: the card plays it, and the message says so with its size
 // ("生成成功!" and the size in KB on the next line).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ using ArtworkReport = std::function<void(const MissingArtwork&)>;
 // Frames 1..30 as 24-bit BMP files, drawn with the artwork under `programFolder` (img/).
 // Artwork that cannot be read is drawn as the window draws it (a missing background frame
 // leaves the button-face colour, a missing badge no badge) and reported once per file.
+// Empty when the artwork could not be read now or the frames could not be drawn whole.
 std::vector<Bytes> renderFramesOnCanvas(std::string_view programFolder, picture::Picture& avatar,
                                         const ArtworkReport& report);
 
@@ -33,8 +35,10 @@ std::vector<Bytes> renderFramesOnCanvas(std::string_view programFolder, picture:
 
 namespace vantrel::avatar {
 
-// The same frames from the artwork of a run (ArtworkFiles.h), which reads and reports each
-// file once for all the avatars drawn from it. Any number of threads may draw at once.
-std::vector<Bytes> renderFramesOnCanvas(ArtworkFiles& artwork, picture::Picture& avatar);
+// The same frames from the artwork of a run (ArtworkFiles.h, loaded), which reads and reports
+// each file once for all the avatars drawn from it. Any number of threads may draw at once.
+// Nothing when a frame could not be drawn as asked: memory that failed on the canvas, or an
+// avatar that cannot be drawn into its place (Picture::prepare says why).
+std::optional<std::vector<Bytes>> renderFramesOnCanvas(const ArtworkFiles& artwork, picture::Picture& avatar);
 
 }  // namespace vantrel::avatar

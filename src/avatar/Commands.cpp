@@ -204,7 +204,14 @@ void OnSaveClicked(const CommandWindow& window) {
             kNotSaved, reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->reason));
         return;
     }
-    const platform::PictureNumber avatar = platform::LoadPicture(std::move(*decoded->picture));
+    // What the frames draw (with fit crop, its square) is made ready before the dialog too.
+    const platform::LoadedPicture toSave =
+        avatarToSave(avatarPath, platform::LoadPicture(std::move(*decoded->picture)));
+    if (toSave.number == 0) {
+        platform::showMessageWithReason(kNotSaved,
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), toSave.reason));
+        return;
+    }
 
     // The proposal is never the picture's own file, unless that is an animation already.
     window.dialog.SetDialogType(platform::kDialogSave);
@@ -229,7 +236,7 @@ void OnSaveClicked(const CommandWindow& window) {
             if (running.closing()) return;
             platform::Delay(kLockPollMilliseconds);
         }
-        PanelSteps steps(window.panel, places, avatarToSave(avatarPath, avatar), frames);
+        PanelSteps steps(window.panel, places, toSave.number, frames);
         renderFrames(steps);
         platform::PumpMessages();
         // An animation short of frames is no avatar: nothing is assembled (an existing file

@@ -5,15 +5,18 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
 #include "avatar/Animation.h"
 #include "avatar/CanvasFrames.h"
+#include "avatar/FrameScript.h"
 #include "avatar/FramesLock.h"
 #include "avatar/Places.h"
 #include "cli/Conventions.h"
 #include "cli/Output.h"
+#include "cli/ShownText.h"
 #include "gif/GifMaker.h"
 #include "io/SafeWrite.h"
 #include "io/SystemError.h"
@@ -74,14 +77,18 @@ std::optional<std::string> locateArtwork(const AvatarReport& report) {
     return std::nullopt;
 }
 
-AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, avatar::ArtworkFiles& artwork,
-                         const AvatarReport& report,
-                         const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
-                         io::FileContents& buffer) {
+namespace {
+
+AvatarOutcome makeAvatarOrThrow(const MakeSettings& settings, const AvatarJob& job,
+                                const avatar::ArtworkFiles& artwork, const AvatarReport& report,
+                                const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
+                                io::FileContents& buffer, const PictureAdmission& admit) {
     const std::string_view shown = shownInput(job.picture);
     // Unlike the window, which saves frames without a picture it cannot decode, the batch
     // command has nothing to make then.
     std::optional<picture::Picture> avatar;
+    std::optional<MemoryGrant> grant;
+    std::string usageProblem;
     {
         std::string error;
         // A regular file, as the window reads its picture; a stream only where the user
@@ -92,31 +99,38 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, ava
             report(shown, error);
             return {};
         }
-        picture::DecodeResult<picture::Picture> decoded =
-            picture::Picture::fromFileWithReason(buffer.bytes());
+        if (admit) grant = admit(buffer.bytes());
+        // Decoded once, for the avatar's place: the square of the picture with fit crop, the
+        // whole picture otherwise. The square is told in the upright picture's pixels, so it
+        // can only be checked once the size is known.
+        picture::Picture::PartChoice part;
+        if (settings.fit == avatar::Fit::Crop) {
+            part = [&](int width, int height) -> std::optional<picture::Rect> {
+                const avatar::Square square = settings.square.value_or(avatar::centredSquare(width, height));
+                usageProblem = avatar::squareProblem(square, width, height);
+                if (!usageProblem.empty()) return std::nullopt;
+                return square.rect();
+            };
+        }
+        picture::DecodeResult<picture::Picture> decoded = picture::Picture::forDrawing(
+            buffer.bytes(), part, avatar::kAvatarPlace.width, avatar::kAvatarPlace.height);
         if (!decoded) {
-            report(shown, "not a picture that can be read (" + picture::formatNames(", ") +
-                              "): " + std::string(picture::describe(decoded.cause())));
+            report(shown, pictureFailure(decoded.cause()));
             return {};
+        }
+        if (!usageProblem.empty()) {
+            AvatarOutcome refused;
+            refused.usageProblem = std::move(usageProblem);
+            return refused;
         }
         avatar = std::move(decoded).take();
     }
-    if (settings.fit == avatar::Fit::Crop) {
-        // The square is told in the upright picture's pixels, so it can only be checked now.
-        const avatar::Square square =
-            settings.square.value_or(avatar::centredSquare(avatar->width(), avatar->height()));
-        if (std::string problem = avatar::squareProblem(square, avatar->width(), avatar->height());
-            !problem.empty()) {
-            AvatarOutcome refused;
-            refused.usageProblem = std::move(problem);
-            return refused;
-        }
-        std::optional<picture::Picture> cropped = avatar::croppedAvatar(*avatar, square);
-        if (!cropped) {
-            report(shown, "not enough memory for the square of the picture");
-            return {};
-        }
-        avatar = std::move(cropped);
+    // A picture that cannot be drawn into its place now (its whole picture needed and not to
+    // be had) makes no avatar: never thirty frames without it.
+    if (const std::optional<picture::DecodeCause> cause =
+            avatar->prepare(avatar::kAvatarPlace.width, avatar::kAvatarPlace.height)) {
+        report(shown, pictureFailure(*cause));
+        return {};
     }
     // Held from the first frame file until the animation is written, as the window's save
     // holds it on its work folder, so that a window saving into the same folder meanwhile
@@ -132,27 +146,68 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, ava
         framesLock->take();
     }
 
-    bool complete = true;
-    const std::vector<Bytes> frames = avatar::renderFramesOnCanvas(artwork, *avatar);
-    if (artwork.anyMissing()) complete = false;
+    bool complete = !artwork.anyMissing();
+    const std::optional<std::vector<Bytes>> drawn = avatar::renderFramesOnCanvas(artwork, *avatar);
+    avatar.reset();
+    grant.reset();
+    if (!drawn) {
+        report(shown, "not enough memory to draw its frames; no GIF is written");
+        return {};
+    }
+    const std::vector<Bytes>& frames = *drawn;
     if (job.framesDir && !writeFrameFiles(*job.framesDir, frames, report)) complete = false;
 
+    // The frames are this run's own drawings: one the composer cannot take (memory) leaves
+    // no animation rather than one short of a frame.
     gif::GifMaker maker;
+    bool framesAdded = true;
     avatar::composeAnimation(maker, settings.gif, frames.size(),
                              [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
                                  if (frameAdded) frameAdded(i, frames.size());
-                                 if (!gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1]))) {
-                                     report("frame " + std::to_string(i), gif.GetError());
-                                     complete = false;
+                                 if (framesAdded && !gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1]))) {
+                                     report(shown, "frame " + std::to_string(i) + ": " +
+                                                       std::string(inEnglish(gif.GetError())) +
+                                                       "; no GIF is written");
+                                     framesAdded = false;
                                  }
                              });
+    if (!framesAdded) return {};
 
     std::string error;
     if (!writeAnimation(maker, job.target, error, job.targetLinks)) {
         report(job.target == kStandardOutput ? "standard output" : job.target, error);
         return {};
     }
-    return {complete ? Made::Complete : Made::Incomplete, maker.frameCount()};
+    return {complete ? Made::Complete : Made::Incomplete, maker.frameCount(), {}};
+}
+
+}  // namespace
+
+std::string artworkFailureText(const avatar::ArtworkFiles::Failure& failure) {
+    return "cannot read the artwork now (" + failure.reason + "); no avatar is made";
+}
+
+std::string pictureFailure(picture::DecodeCause cause) {
+    // Memory is no fault of the file's, and the formats are no help then.
+    if (cause == picture::DecodeCause::OutOfMemory || cause == picture::DecodeCause::JpegMemoryLimit)
+        return std::string(picture::describe(cause));
+    return "not a picture that can be read (" + picture::formatNames(", ") +
+           "): " + std::string(picture::describe(cause));
+}
+
+AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, const avatar::ArtworkFiles& artwork,
+                         const AvatarReport& report,
+                         const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
+                         io::FileContents& buffer, const PictureAdmission& admit) {
+    try {
+        return makeAvatarOrThrow(settings, job, artwork, report, frameAdded, buffer, admit);
+    } catch (const std::bad_alloc&) {
+        // What was taken for this avatar is given back by now; the report may fail in turn,
+        // and then the caller ends the run.
+        buffer.release();
+        report(shownInput(job.picture), "not enough memory to make the avatar; no GIF is written");
+        return {};
+    }
 }
 
 }  // namespace vantrel::cli

@@ -9,8 +9,10 @@
 #include "avatar/ArtworkFiles.h"
 #include "avatar/Fit.h"
 #include "cli/GifOptions.h"
+#include "cli/MemoryBudget.h"
 #include "gif/PictureFile.h"
 #include "io/SafeWrite.h"
+#include "picture/DecodeResult.h"
 
 namespace vantrel::cli {
 
@@ -51,16 +53,32 @@ struct AvatarOutcome {
     std::string usageProblem;
 };
 
-// Makes `job` with `artwork`, reporting on `report`; `frameAdded` (may be empty) follows
-// each frame given to the composer. `buffer` holds the picture file's bytes while it is
-// decoded; a caller making many avatars passes the same one each time.
+// Called with the picture file's bytes once they are read and before they are decoded; what
+// it gives is held until the frames are drawn (a batch waits there for its memory budget).
+using PictureAdmission = std::function<MemoryGrant(ByteView file)>;
+
+// Makes `job` with `artwork` (loaded), reporting on `report`; `frameAdded` (may be empty)
+// follows each frame given to the composer. `buffer` holds the picture file's bytes while it
+// is decoded; a caller making many avatars passes the same one each time. The picture is
+// decoded once, for the avatar's place (its square with fit crop), after `admit` (may be
+// empty) had its bytes.
 //
 // The frames folder is created when missing, after the picture decoded and before anything
-// is drawn or written; when it cannot be, nothing is written.
-AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, avatar::ArtworkFiles& artwork,
+// is drawn or written; when it cannot be, nothing is written. No GIF is written without the
+// picture or with a frame short of what it should show: memory that fails anywhere fails
+// the avatar with a message (if even that message cannot be made, std::bad_alloc reaches
+// the caller).
+AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, const avatar::ArtworkFiles& artwork,
                          const AvatarReport& report,
                          const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
-                         io::FileContents& buffer);
+                         io::FileContents& buffer, const PictureAdmission& admit = {});
+
+// What a run says of artwork it cannot read now (ArtworkFiles::load), after the piece's path.
+std::string artworkFailureText(const avatar::ArtworkFiles::Failure& failure);
+
+// What a picture that gives no picture is reported with: the formats that can be read and
+// the decoder's reason, or the reason alone when memory failed.
+std::string pictureFailure(picture::DecodeCause cause);
 
 // The folder that holds the running program's img/, in either layout. When there is none
 // that can be read (a program copied without its artwork), one line on `report` says so and

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,12 +22,14 @@
 #include "cli/BatchNames.h"
 #include "cli/Console.h"
 #include "cli/Conventions.h"
+#include "cli/MemoryBudget.h"
 #include "cli/PictureList.h"
 #include "cli/Progress.h"
 #include "cli/ShownText.h"
 #include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
 #include "io/SystemError.h"
+#include "picture/DecodeCost.h"
 
 namespace vantrel::cli {
 
@@ -50,6 +53,7 @@ struct Outcome {
     std::vector<std::pair<std::string, std::string>> messages;
     Made made = Made::Failed;
     bool last = false;
+    std::string outOfMemory;  // the picture whose making ran out of memory, with no room for a message
 };
 
 // The pictures are made on worker threads and reported, in their order, by the thread
@@ -59,20 +63,38 @@ struct Outcome {
 class Batch {
 public:
     Batch(const BatchRequest& request, const PictureList& pictures, std::string_view listName,
-          const RunInputs& inputs, avatar::ArtworkFiles& artwork, Console& console, std::mutex& consoleMutex,
-          std::optional<std::size_t> total, unsigned jobs)
+          const RunInputs& inputs, const avatar::ArtworkFiles& artwork, PictureAdmission admit,
+          Console& console, std::mutex& consoleMutex, std::optional<std::size_t> total, unsigned jobs)
         : m_request(request),
           m_pictures(pictures),
           m_listName(listName),
           m_inputs(inputs),
           m_artwork(artwork),
+          m_admit(std::move(admit)),
           m_console(console),
           m_consoleMutex(consoleMutex),
           m_total(total),
           m_queue(2 * static_cast<std::size_t>(jobs), kNoCostBound) {}
 
-    // A worker: takes pictures one after the other until there are none left.
+    // A worker: takes pictures one after the other until there are none left. Memory that
+    // runs out while a picture is taken and named (before it holds a place in the queue)
+    // ends the pictures there; a picture's own making reports its failure itself.
     void work() {
+        try {
+            takeAndMake();
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard lock(m_sourceMutex);
+            m_memoryFailed = true;
+            if (m_ended) return;
+            m_ended = true;
+            Outcome end;
+            end.last = true;
+            m_queue.push(m_queue.admit(0), std::move(end));
+        }
+    }
+
+private:
+    void takeAndMake() {
         io::FileContents buffer;  // the picture files' bytes, one block reused
         for (;;) {
             PictureList::Picture picture;
@@ -96,43 +118,63 @@ public:
                 index = m_queue.admit(0);
             }
             Outcome outcome;
-            if (!picture.refusal.empty())
-                outcome.messages.emplace_back(m_listName, picture.refusal);
-            else if (!name.problem.empty())
-                outcome.messages.emplace_back(picture.path, name.problem);
-            else
-                outcome.made = make(std::string(picture.path), name.name, *turn, outcome, buffer);
+            try {
+                if (!picture.refusal.empty())
+                    outcome.messages.emplace_back(m_listName, picture.refusal);
+                else if (!name.problem.empty())
+                    outcome.messages.emplace_back(picture.path, name.problem);
+                else
+                    outcome.made = make(std::string(picture.path), name.name, *turn, outcome, buffer);
+            } catch (const std::bad_alloc&) {
+                // Not even its message could be kept: it is said without one.
+                outcome.made = Made::Failed;
+                outcome.outOfMemory = std::string(picture.path);
+            }
             // The next picture of the NAME may go on before this one is reported.
             turn.reset();
             m_queue.push(index, std::move(outcome));
         }
     }
 
+public:
     // Reports the pictures in order as they are made, until the last.
     void report() {
         const Clock::time_point start = Clock::now();
         Clock::time_point shown = start;
         for (Outcome outcome = m_queue.take(); !outcome.last; outcome = m_queue.take()) {
             const std::lock_guard lock(m_consoleMutex);
-            for (const auto& [subject, text] : outcome.messages) m_console.error(subject, text);
-            (outcome.made == Made::Complete     ? m_made
-             : outcome.made == Made::Incomplete ? m_incomplete
-                                                : m_failed)++;
-            const std::size_t done = m_made + m_incomplete + m_failed;
-            const Clock::time_point now = Clock::now();
-            if (now - shown < kProgressInterval && (!m_total || done < *m_total)) continue;
-            shown = now;
-            m_console.status(
-                batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
+            try {
+                reportOne(outcome, start, shown);
+            } catch (const std::bad_alloc&) {
+                // Only the progress line is lost; the pictures are still taken, so that the
+                // workers, who wait for room, come to their end.
+            }
         }
     }
 
+    // One picture's messages and count, and the progress line now and then.
+    void reportOne(const Outcome& outcome, Clock::time_point start, Clock::time_point& shown) {
+        for (const auto& [subject, text] : outcome.messages) m_console.error(subject, text);
+        if (!outcome.outOfMemory.empty())
+            m_console.error(outcome.outOfMemory, "not enough memory to make the avatar; no GIF is written");
+        (outcome.made == Made::Complete     ? m_made
+         : outcome.made == Made::Incomplete ? m_incomplete
+                                            : m_failed)++;
+        const std::size_t done = m_made + m_incomplete + m_failed;
+        const Clock::time_point now = Clock::now();
+        if (now - shown < kProgressInterval && (!m_total || done < *m_total)) return;
+        shown = now;
+        m_console.status(batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
+    }
+
+    // Whether taking the next picture ran out of memory, which ended the run there.
+    bool memoryFailed() const { return m_memoryFailed; }
     std::size_t made() const { return m_made; }
     std::size_t incomplete() const { return m_incomplete; }
     std::size_t failed() const { return m_failed; }
 
 private:
-    // The queue bounds the number of pictures; each holds about the same memory.
+    // The queue bounds the number of pictures; their memory is the budget's (m_admit).
     static constexpr std::size_t kNoCostBound = static_cast<std::size_t>(-1);
 
     Made make(const std::string& path, const std::string& name, NameClaims::Turn& turn, Outcome& outcome,
@@ -155,7 +197,7 @@ private:
                              ".gif is made from an earlier picture of this run; this one is skipped");
             return Made::Failed;
         }
-        const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer);
+        const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer, m_admit);
         if (!made.usageProblem.empty()) report(path, made.usageProblem);
         turn.end(made.made != Made::Failed);
         return made.made;
@@ -165,15 +207,17 @@ private:
     const PictureList& m_pictures;
     const std::string_view m_listName;
     const RunInputs& m_inputs;
-    avatar::ArtworkFiles& m_artwork;
+    const avatar::ArtworkFiles& m_artwork;
+    const PictureAdmission m_admit;
     Console& m_console;
     std::mutex& m_consoleMutex;
     const std::optional<std::size_t> m_total;
     gif::OrderedQueue<Outcome> m_queue;
 
-    std::mutex m_sourceMutex;  // m_next, m_ended
+    std::mutex m_sourceMutex;  // m_next, m_ended, m_names, m_memoryFailed
     std::size_t m_next = 0;
     bool m_ended = false;
+    bool m_memoryFailed = false;
     NameClaims m_names;
 
     // Only report() counts.
@@ -246,15 +290,28 @@ int runBatch(const BatchRequest& request) {
         const std::lock_guard lock(consoleMutex);
         console.error(missing.path, missing.why + "; " + missing.consequence);
     });
+    if (const std::optional<avatar::ArtworkFiles::Failure> failure = artwork.load()) {
+        console.error(failure->path, artworkFailureText(*failure));
+        return kExitFailure;
+    }
+    // The pictures are decoded within one memory budget, whatever the jobs.
+    MemoryBudget budget(batchMemoryBudget());
+    const bool whole = request.settings.square.has_value();
+    PictureAdmission admit = [&budget, whole](ByteView file) {
+        return budget.admit(picture::decodeCost(file, whole));
+    };
     unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
     if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
+    jobs = jobsWithinLimits(jobs);
     // The avatars side by side keep the processors busy: the composer's pool gets only
     // the processors left over, if any, so that its hand-overs do not queue the work of
     // many avatars behind a few threads (the bytes do not depend on where the work runs).
     gif::limitSharedWorkers(static_cast<int>(availableProcessors()) - static_cast<int>(jobs));
-    Batch batch(request, pictures, listName, inputs, artwork, console, consoleMutex, total, jobs);
+    Batch batch(request, pictures, listName, inputs, artwork, std::move(admit), console, consoleMutex, total,
+                jobs);
 
     std::vector<std::thread> threads;
+    threads.reserve(jobs);  // before any starts: a thread left unjoined would end the process
     std::string noThread;
     for (unsigned i = 0; i < jobs; ++i) {
         try {
@@ -271,11 +328,13 @@ int runBatch(const BatchRequest& request) {
     batch.report();
     for (std::thread& thread : threads) thread.join();
 
+    if (batch.memoryFailed()) console.error({}, "not enough memory to take the next picture; the run stops");
     const bool listFailed = pictures.readError().has_value();
     if (listFailed) console.error(listName, "cannot be read further: " + *pictures.readError());
     const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
-    const bool whole = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !artwork.anyMissing();
-    if (!whole) {
+    const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !batch.memoryFailed() &&
+                         !artwork.anyMissing();
+    if (!allMade) {
         std::string summary = std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made";
         if (batch.incomplete() != 0)
             summary += ", " + std::to_string(batch.incomplete()) + " made incomplete";

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "cli/ShownText.h"
+#include "io/EscapedName.h"
 
 namespace vantrel::cli {
 
@@ -34,17 +36,31 @@ void Console::clearLine() {
     m_lineShown = false;
 }
 
-void Console::error(std::string_view subject, std::string_view text) {
+void Console::error(std::string_view subject, std::string_view text) noexcept {
     clearLine();
-    std::string line(kProgramName);
-    line += ": ";
-    if (!subject.empty()) {
-        line += escapedName(subject);
+    try {
+        std::string line(kProgramName);
         line += ": ";
+        if (!subject.empty()) {
+            line += escapedName(subject);
+            line += ": ";
+        }
+        line += inEnglish(text);
+        line += '\n';
+        put(line);
+    } catch (const std::bad_alloc&) {
+        // Out of memory, the same line in pieces; locking the stream keeps them together.
+        flockfile(stderr);
+        put(kProgramName);
+        put(": ");
+        if (!subject.empty()) {
+            io::escapeName(subject, io::InvalidUtf8::Kept, [](std::string_view piece) { put(piece); });
+            put(": ");
+        }
+        put(inEnglish(text));
+        put("\n");
+        funlockfile(stderr);
     }
-    line += inEnglish(text);
-    line += '\n';
-    put(line);
     std::fflush(stderr);
 }
 

@@ -25,8 +25,9 @@ public:
     Console& operator=(const Console&) = delete;
 
     // "vantrel-cli: SUBJECT: TEXT", on a line of its own; the subject (a file name, mostly)
-    // escaped and the composer's texts in English (ShownText.h).
-    void error(std::string_view subject, std::string_view text);
+    // escaped and the composer's texts in English (ShownText.h). Written even when memory
+    // has run out.
+    void error(std::string_view subject, std::string_view text) noexcept;
     // Redraws the progress line: "vantrel-cli: WHAT N/TOTAL: NAME".
     void progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name);
     // Redraws the progress line: "vantrel-cli: TEXT".

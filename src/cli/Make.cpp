@@ -110,6 +110,10 @@ int runSingle(const ParsedArgs& args, const MakeSettings& settings,
     avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
         console.error(missing.path, missing.why + "; " + missing.consequence);
     });
+    if (const std::optional<avatar::ArtworkFiles::Failure> failure = artwork.load()) {
+        console.error(failure->path, artworkFailureText(*failure));
+        return kExitFailure;
+    }
 
     AvatarJob job{picture, output.target, {}};
     if (framesDir) job.framesDir = std::string(*framesDir);

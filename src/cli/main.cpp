@@ -2,6 +2,7 @@
 // no Qt. Each subcommand lives in a file of its own and is listed here.
 #include <array>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,15 @@ int main(int argc, char** argv) {
         return vantrel::cli::kExitSuccess;
     }
     for (const Subcommand* command : kSubcommands) {
-        if (command->name == first) return command->run(std::span(args).subspan(1));
+        if (command->name != first) continue;
+        try {
+            return command->run(std::span(args).subspan(1));
+        } catch (const std::bad_alloc&) {
+            // Whatever ran out of memory beyond a picture's own making ends the run, with a
+            // line that takes no memory to print.
+            std::fputs("vantrel-cli: not enough memory to go on; stopped\n", stderr);
+            return vantrel::cli::kExitFailure;
+        }
     }
     const std::string message = first.starts_with("-") ? "unknown option '" + std::string(first) + "'"
                                                        : "unknown command '" + std::string(first) + "'";

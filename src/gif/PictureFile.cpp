@@ -10,13 +10,14 @@
 namespace vantrel::gif {
 
 bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error, WorkerPool* pool,
-                     io::Streams streams) {
+                     io::Streams streams, io::ReadError* why) {
     io::ReadError failure;
     std::optional<PoolHelpers> helpers;
     if (pool != nullptr) helpers.emplace(*pool);
     if (io::readWholeFile(untilZero(path), kMaxPictureFileBytes, streams, contents, failure,
                           helpers ? &*helpers : nullptr, &picture::pictureReadChecks()))
         return true;
+    if (why != nullptr) *why = failure;
     switch (failure.failure) {
         case io::ReadFailure::System:
             error = io::systemErrorText(failure.errnum);

@@ -18,8 +18,9 @@ using io::kMaxPictureFileBytes;
 // it cannot be opened or read, "为读取文件分配内存失败" when it is larger than
 // kMaxPictureFileBytes or does not fit in memory (found before the memory is taken),
 // kNotRegularFile and kStreamSilent. With a pool, a large file is read in pieces side by
-// side by its workers.
+// side by its workers. `failure`, when given, gets what failed (to tell io::mayPass).
 bool readPictureFile(std::string_view path, io::FileContents& contents, std::string& error,
-                     WorkerPool* pool = nullptr, io::Streams streams = io::Streams::ReadToEnd);
+                     WorkerPool* pool = nullptr, io::Streams streams = io::Streams::ReadToEnd,
+                     io::ReadError* failure = nullptr);
 
 }  // namespace vantrel::gif

@@ -273,6 +273,22 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
 
 }  // namespace
 
+bool mayPass(const ReadError& error) {
+    if (error.failure == ReadFailure::NoMemory) return true;
+    if (error.failure != ReadFailure::System) return false;
+    switch (error.errnum) {
+        case ENOMEM:
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case EAGAIN:
+        case EINTR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
                    ReadError& error, Helpers* helpers, const ReadChecks* checks) {
     ContentsBlock block(contents);

@@ -34,6 +34,11 @@ struct ReadError {
     std::size_t bytes = 0;  // for ReadFailure::NoMemory
 };
 
+// Whether a read that failed so may succeed when tried again, the file being as it was: the
+// process was short of memory or of descriptors (ENOMEM, EMFILE, ENFILE, ENOBUFS, EAGAIN,
+// EINTR), as against a file that is missing, unreadable or too large.
+bool mayPass(const ReadError& error);
+
 // What a read looks at on its way, beyond the cap.
 struct ReadChecks {
     // Handed the first `headBytes` of a file that goes on past them, and whether it is a

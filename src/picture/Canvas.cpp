@@ -8,8 +8,6 @@
 
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
-#include "picture/JpegDecoder.h"
-#include "picture/Sniff.h"
 
 namespace vantrel::picture {
 
@@ -157,16 +155,24 @@ void Canvas::setBackgroundMode(BackgroundMode mode) {
 }
 
 void Canvas::setBackgroundPicture(ByteView bytes) {
-    m_backgroundPicture = decodePicture(bytes);
+    Decoded decoded = bytes.empty() ? Decoded(DecodeCause::TooShort) : decodePictureWithReason(bytes);
+    if (!decoded && decoded.cause() == DecodeCause::OutOfMemory) m_memoryFailed = true;
+    m_backgroundPicture = std::move(decoded).take();
+    m_backgroundBytes = {};
     if (m_backgroundPicture) {
-        m_backgroundBytes.assign(bytes.begin(), bytes.end());
-    } else {
-        m_backgroundBytes = {};
+        try {
+            m_backgroundBytes.assign(bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            m_memoryFailed = true;
+        }
     }
     m_layerStale = true;
     if (m_surface.empty()) return;
     const Image& layer = backgroundLayer();
-    if (layer.empty()) return;  // no memory for the layer: the surface stays as it was
+    if (layer.empty()) {  // no memory for the layer: the surface stays as it was
+        m_memoryFailed = true;
+        return;
+    }
     m_surface = layer;
     markChanged(Rect{0, 0, width(), height()});
 }
@@ -177,7 +183,10 @@ const Image& Canvas::backgroundLayer() {
     if (!m_layerStale) return m_backgroundLayer;
     m_backgroundLayer = {};
     auto layer = Image::create(width(), height());
-    if (!layer) return m_backgroundLayer;
+    if (!layer) {
+        m_memoryFailed = true;
+        return m_backgroundLayer;
+    }
     fill(*layer, paintedColour(m_backColor));
     if (m_backgroundPicture) {  // a decoded picture is never empty
         const Image& picture = *m_backgroundPicture;
@@ -216,102 +225,36 @@ void Canvas::erase(std::optional<int> left, std::optional<int> top, std::optiona
     const Rect area = clipToSurface(x, y, w, h, m_surface);
     if (area.empty()) return;
     const Image& layer = backgroundLayer();
-    if (layer.empty()) return;
+    if (layer.empty()) {
+        m_memoryFailed = true;
+        return;
+    }
     composite(m_surface, area.left, area.top, layer, area, CopyMode::Copy);
     markChanged(area);
 }
 
-DecodeResult<Picture> Picture::fromFileWithReason(ByteView bytes) {
-    if (sniffFormat(bytes) == PictureFormat::Jpeg) {
-        DecodeResult<ReducedJpeg> decoded = decodeJpegReduced(bytes, kReducedShortSide);
-        if (!decoded) return decoded.cause();
-        if (decoded->scale == 1) return Picture(std::move(decoded->image));
-        Picture picture;
-        try {
-            picture.m_file = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
-        } catch (const std::bad_alloc&) {
-            return DecodeCause::OutOfMemory;
-        }
-        picture.m_reduced = std::move(decoded->image);
-        picture.m_scale = decoded->scale;
-        picture.m_width = decoded->width;
-        picture.m_height = decoded->height;
-        return picture;
-    }
-    Decoded image = decodePictureWithReason(bytes);
-    if (!image) return image.cause();
-    return Picture(std::move(*image));
-}
-
-const Image* Picture::sourceFor(int width, int height) {
-    if (!m_reduced.empty() && std::int64_t{width} * 2 <= m_reduced.width() &&
-        std::int64_t{height} * 2 <= m_reduced.height())
-        return &m_reduced;
-    if (m_image.empty() && m_file) {
-        Decoded full = decodeJpeg(*m_file);
-        if (!full) return nullptr;  // no memory for the whole picture: nothing is drawn
-        if (m_part.empty()) {
-            m_image = std::move(*full);
-        } else if (std::optional<Image> part = cropImage(*full, m_part)) {
-            m_image = std::move(*part);
-        }
-    }
-    return m_image.empty() ? nullptr : &m_image;
-}
-
-std::optional<Picture> Picture::cropped(const Rect& part) const {
-    if (part.empty() || part.left < 0 || part.top < 0 || part.width > m_width - part.left ||
-        part.height > m_height - part.top)
-        return std::nullopt;
-    Picture out;
-    out.m_width = part.width;
-    out.m_height = part.height;
-    if (!m_image.empty()) {
-        std::optional<Image> image = cropImage(m_image, part);
-        if (!image) return std::nullopt;
-        out.m_image = std::move(*image);
-        return out;
-    }
-    if (m_reduced.empty() || !m_file) return std::nullopt;  // an empty picture has no parts
-    // The reduced pixels that cover the part: reduced pixel i stands for pixels
-    // i * scale .. (i + 1) * scale - 1 of the full picture.
-    const int s = m_scale;
-    const int left = part.left / s;
-    const int top = part.top / s;
-    const int right = std::min(m_reduced.width(), (part.left + part.width + s - 1) / s);
-    const int bottom = std::min(m_reduced.height(), (part.top + part.height + s - 1) / s);
-    std::optional<Image> reduced = cropImage(m_reduced, Rect{left, top, right - left, bottom - top});
-    if (!reduced) return std::nullopt;
-    out.m_reduced = std::move(*reduced);
-    out.m_scale = s;
-    out.m_file = m_file;
-    const Rect base = m_part.empty() ? Rect{0, 0, m_width, m_height} : m_part;
-    out.m_part = Rect{base.left + part.left, base.top + part.top, part.width, part.height};
-    return out;
-}
-
-void Canvas::drawPicture(Picture& picture, int left, int top, std::optional<int> width,
+bool Canvas::drawPicture(Picture& picture, int left, int top, std::optional<int> width,
                          std::optional<int> height, CopyMode mode) {
-    if (picture.empty() || m_surface.empty()) return;
+    if (picture.empty() || m_surface.empty()) return true;
     const int w = width.value_or(picture.width());
     const int h = height.value_or(picture.height());
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return true;
     const Image* source = picture.sourceFor(w, h);
-    if (!source) return;
-    draw(*source, &picture.m_scaled, source == &picture.m_reduced, left, top, w, h, mode);
+    if (!source) return false;
+    return draw(*source, &picture.m_scaled, source == &picture.m_reduced, left, top, w, h, mode);
 }
 
-void Canvas::drawPicture(const Image& image, int left, int top, std::optional<int> width,
+bool Canvas::drawPicture(const Image& image, int left, int top, std::optional<int> width,
                          std::optional<int> height, CopyMode mode) {
-    if (image.empty() || m_surface.empty()) return;
-    draw(image, nullptr, false, left, top, width.value_or(image.width()), height.value_or(image.height()),
-         mode);
+    if (image.empty() || m_surface.empty()) return true;
+    return draw(image, nullptr, false, left, top, width.value_or(image.width()),
+                height.value_or(image.height()), mode);
 }
 
-void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
+bool Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
                   int h, CopyMode mode) {
     const Rect visible = clipToSurface(left, top, w, h, m_surface);
-    if (visible.empty()) return;  // also a width or height of 0 or less
+    if (visible.empty()) return true;  // also a width or height of 0 or less
     // The visible part in the coordinates of the scaled picture.
     const Rect part{static_cast<int>(std::int64_t{visible.left} - left),
                     static_cast<int>(std::int64_t{visible.top} - top), visible.width, visible.height};
@@ -319,7 +262,7 @@ void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduc
     if (w == image.width() && h == image.height()) {
         composite(m_surface, visible.left, visible.top, image, part, mode);
         markChanged(visible);
-        return;
+        return true;
     }
 
     const Image* source = nullptr;
@@ -329,7 +272,10 @@ void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduc
         source = &cache->image;
     } else {
         scaled = scaleImagePart(image, w, h, part, m_filter);
-        if (!scaled) return;  // no memory: nothing drawn
+        if (!scaled) {  // no memory: nothing drawn
+            m_memoryFailed = true;
+            return false;
+        }
         if (cache) {
             *cache = Picture::ScaledCopy{w, h, part, m_filter, fromReduced, std::move(*scaled)};
             source = &cache->image;
@@ -339,6 +285,7 @@ void Canvas::draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduc
     }
     composite(m_surface, visible.left, visible.top, *source, Rect{0, 0, part.width, part.height}, mode);
     markChanged(visible);
+    return true;
 }
 
 Bytes Canvas::snapshot(std::optional<int> width, std::optional<int> height) const {
@@ -346,10 +293,14 @@ Bytes Canvas::snapshot(std::optional<int> width, std::optional<int> height) cons
     const std::int64_t w = snapshotSide(width, this->width());
     const std::int64_t h = snapshotSide(height, this->height());
     if (!withinLimits(w, h)) return {};
-    if (w == this->width() && h == this->height()) return encodeBmp24(m_surface);
-    const auto scaled = scaleImage(m_surface, static_cast<int>(w), static_cast<int>(h), m_filter);
-    if (!scaled) return {};
-    return encodeBmp24(*scaled);
+    Bytes bytes;
+    if (w == this->width() && h == this->height()) {
+        bytes = encodeBmp24(m_surface);
+    } else if (const auto scaled = scaleImage(m_surface, static_cast<int>(w), static_cast<int>(h), m_filter)) {
+        bytes = encodeBmp24(*scaled);
+    }
+    if (bytes.empty()) m_memoryFailed = true;
+    return bytes;
 }
 
 void Canvas::markChanged(const Rect& area) {

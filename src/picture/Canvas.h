@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "picture/Colour.h"
 #include "picture/DecodeResult.h"
 #include "picture/Image.h"
+#include "picture/Picture.h"
 #include "picture/Scale.h"
 
 namespace vantrel::picture {
@@ -31,72 +31,6 @@ enum class CopyMode {
 // The setting's numbers mapped to the enums; nothing for a number that names no mode.
 std::optional<BackgroundMode> backgroundModeFromNumber(int number);
 std::optional<CopyMode> copyModeFromNumber(int number);
-
-// A decoded picture ready for drawing. It keeps its last scaled copy, so drawing the same
-// picture into the same rectangle again (the save command draws the avatar thirty times)
-// scales it once. The copy is exactly what scaling afresh would give.
-//
-// A large JPEG made from file bytes (fromFile) is decoded at a reduced scale first, with
-// libjpeg's DCT scaling: a draw into a rectangle at most half the reduced copy's size each
-// way scales from that copy, which is what a photo drawn as an avatar needs, in a fraction
-// of the time and memory of a full decoding. A draw that needs more decodes the whole
-// picture then, from the bytes the picture keeps.
-//
-// Drawing updates the caches, hence the non-const reference DrawPicture takes; one thread
-// at a time.
-class Picture {
-public:
-    Picture() = default;
-    explicit Picture(Image image)
-        : m_image(std::move(image)), m_width(m_image.width()), m_height(m_image.height()) {}
-
-    // The picture in the bytes of a picture file, any format decodePicture takes, or why
-    // they do not decode (a damaged JPEG fails here, whatever scale it is decoded at).
-    static DecodeResult<Picture> fromFileWithReason(ByteView bytes);
-    // The same, as "picture or nothing".
-    static std::optional<Picture> fromFile(ByteView bytes) { return fromFileWithReason(bytes).take(); }
-
-    // The part `square` of the picture (in its own pixels: wholly inside it, not empty) as a
-    // picture of its own, drawn as if it had been cut out of the full picture; nothing when
-    // the part does not lie inside or memory fails. A large JPEG known only by its reduced
-    // copy stays so: the part of the reduced copy that covers the square (whole reduced
-    // pixels, so its edges may reach up to scale - 1 pixels beyond), and the full picture's
-    // part when a draw needs it.
-    std::optional<Picture> cropped(const Rect& part) const;
-
-    // The picture's own size.
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    bool empty() const { return m_width == 0 || m_height == 0; }
-
-    // The shorter side a large JPEG keeps in its reduced copy: twice the 144 pixels of the
-    // drawing panel, and a little more.
-    static constexpr int kReducedShortSide = 300;
-
-private:
-    friend class Canvas;
-    struct ScaledCopy {
-        int width = 0;  // size the whole picture was scaled to
-        int height = 0;
-        Rect part;  // the part of that size that was computed
-        ScaleFilter filter = ScaleFilter::Halftone;
-        bool fromReduced = false;  // scaled from the reduced copy rather than the full picture
-        Image image;               // part.width x part.height, empty when nothing is cached
-    };
-    // What a draw into width x height scales from: the reduced copy when it has at least twice
-    // those pixels each way, else the full picture (decoded now when needed); null when the
-    // full picture cannot be had.
-    const Image* sourceFor(int width, int height);
-
-    Image m_image;    // the full picture; empty while only the reduced copy has been needed
-    Image m_reduced;  // a large JPEG at a fraction of its size, or empty
-    int m_scale = 1;  // the reduced copy's fraction
-    std::shared_ptr<const Bytes> m_file;  // that JPEG's file, for decoding it in full
-    Rect m_part;  // the part of the file's picture this picture is; empty for the whole
-    int m_width = 0;
-    int m_height = 0;
-    ScaledCopy m_scaled;
-};
 
 // The drawing panel's persistent surface: a 24-bit picture of the panel's client size on
 // which every drawing operation lands and from which the window repaints and the snapshot
@@ -155,10 +89,12 @@ public:
     // The mode combines source and surface; then the source's coverage, when it has one,
     // blends the result over the surface (0 keeps the surface, 255 takes the result).
     // An empty picture, or a width or height of 0 or less, draws nothing (no mirroring).
-    void drawPicture(Picture& picture, int left, int top, std::optional<int> width = {},
+    // False when the picture could not be drawn: a reduced picture whose whole picture
+    // cannot be had for this draw (Picture::prepare says why), or memory that failed.
+    bool drawPicture(Picture& picture, int left, int top, std::optional<int> width = {},
                      std::optional<int> height = {}, CopyMode mode = CopyMode::Copy);
     // The same for a picture drawn once: nothing is cached.
-    void drawPicture(const Image& image, int left, int top, std::optional<int> width = {},
+    bool drawPicture(const Image& image, int left, int top, std::optional<int> width = {},
                      std::optional<int> height = {}, CopyMode mode = CopyMode::Copy);
 
     // Snapshot: the bytes of a 24-bit bottom-up BMP file of the surface. An omitted or zero
@@ -168,10 +104,15 @@ public:
     // or memory cannot be had.
     Bytes snapshot(std::optional<int> width = {}, std::optional<int> height = {}) const;
 
+    // Whether memory failed in an operation since the canvas was made (a background that
+    // could not be painted or decoded, a draw or a snapshot that could not be made), so that
+    // the surface may not show what was asked of it.
+    bool memoryFailed() const { return m_memoryFailed; }
+
 private:
     // Draws `image` scaled into w x h at (left, top); `cache`, when given, keeps the scaled
     // copy (`fromReduced` says which of the picture's copies it was made from).
-    void draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
+    bool draw(const Image& image, Picture::ScaledCopy* cache, bool fromReduced, int left, int top, int w,
               int h, CopyMode mode);
     const Image& backgroundLayer();
     void markChanged(const Rect& area);
@@ -185,6 +126,7 @@ private:
     Image m_backgroundLayer;                   // the background as it paints the whole surface
     bool m_layerStale = true;                  // settings changed since the layer was painted
     std::optional<Rect> m_changed;
+    mutable bool m_memoryFailed = false;
 };
 
 }  // namespace vantrel::picture

@@ -41,6 +41,30 @@ Decoded decodePictureWithReason(ByteView bytes) {
     return bytes.size() < kMinimumPictureBytes ? DecodeCause::TooShort : DecodeCause::UnknownSignature;
 }
 
+DecodeResult<ScaledPicture> decodePictureScaled(ByteView bytes, const ScaleChoice& choose) {
+    switch (sniffFormat(bytes)) {
+        case PictureFormat::Jpeg: {
+            DecodeResult<ReducedJpeg> jpeg = decodeJpegScaled(bytes, choose);
+            if (!jpeg) return jpeg.cause();
+            return ScaledPicture{std::move(jpeg->image), jpeg->scale, jpeg->width, jpeg->height};
+        }
+        case PictureFormat::Png:
+            return decodePngScaled(bytes, choose);
+        case PictureFormat::Tiff:
+            return decodeTiffScaled(bytes, choose);
+        case PictureFormat::Webp:
+            return decodeWebpScaled(bytes, choose);
+        default:
+            break;
+    }
+    Decoded whole = decodePictureWithReason(bytes);
+    if (!whole) return whole.cause();
+    const int width = whole->width();
+    const int height = whole->height();
+    (void)choose(width, height);
+    return ScaledPicture{std::move(*whole), 1, width, height};
+}
+
 std::optional<DecodeCause> refusalFromHead(ByteView head) {
     switch (sniffFormat(head)) {
         case PictureFormat::Bmp:

@@ -5,6 +5,7 @@
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 #include "picture/Image.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -13,6 +14,13 @@ namespace vantrel::picture {
 // Image.h, or the format decoder's own cause. A picture given is never empty: every
 // decoder makes it with Image::create.
 Decoded decodePictureWithReason(ByteView bytes);
+
+// decodePictureWithReason at the fraction `choose` gives (Reduce.h), asked once the upright
+// picture's size is known: JPEG (libjpeg's DCT scaling), PNG and TIFF (their rows reduced
+// as they are read) and still WebP pictures (libwebp's scaling) are decoded at it, in a
+// fraction of the memory and time of a whole decoding; the other formats are decoded whole
+// and `choose` is asked then, its answer left aside (scale 1).
+DecodeResult<ScaledPicture> decodePictureScaled(ByteView bytes, const ScaleChoice& choose);
 
 // How many of a picture file's first bytes a reader hands to refusalFromHead before it
 // reads the rest: more than the headers of any format take before the pixels, in

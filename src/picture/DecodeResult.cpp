@@ -1,9 +1,12 @@
 #include "picture/DecodeResult.h"
 
+#include "picture/JpegDecoder.h"
+
 namespace vantrel::picture {
 
 // The texts of the two limits spell out their values.
 static_assert(kMaxSide == 16384 && kMaxPixels == 67108864, "the limit texts of describe() need updating");
+static_assert(kMaxJpegDecoderMemory == 576L << 20, "the JPEG memory text of describe() needs updating");
 
 std::string_view describe(DecodeCause cause) {
     switch (cause) {
@@ -19,6 +22,8 @@ std::string_view describe(DecodeCause cause) {
             return "picture exceeds 67108864 pixels";
         case DecodeCause::OutOfMemory:
             return "not enough memory for the picture";
+        case DecodeCause::WholePictureNotKept:
+            return "the picture was read for smaller draws only";
 
         case DecodeCause::BmpHeaderCut:
             return "BMP file ends inside its headers";
@@ -126,6 +131,8 @@ std::string_view describe(DecodeCause cause) {
             return "JPEG data ends inside a scan";
         case DecodeCause::JpegScanDamaged:
             return "JPEG scan data is damaged";
+        case DecodeCause::JpegMemoryLimit:
+            return "JPEG decoding needs more memory than 576 MiB";
 
         case DecodeCause::PngHeaderCut:
             return "PNG file ends inside its header";
@@ -172,6 +179,8 @@ std::string_view describe(DecodeCause cause) {
             return "HEIF file has no primary image";
         case DecodeCause::HeifSecurityLimit:
             return "HEIF file exceeds libheif's limits (16384 pixels on a side, or too many boxes or items)";
+        case DecodeCause::HeifCodedSizeLarger:
+            return "HEIF coded image is larger than the size the file states";
         case DecodeCause::HeifUnsupported:
             return "HEIF file uses a feature that cannot be read";
         case DecodeCause::HeifDataDamaged:

@@ -20,6 +20,7 @@ enum class DecodeCause : std::uint8_t {
     SideTooLong,       // a side above kMaxSide
     TooManyPixels,     // more than kMaxPixels in all
     OutOfMemory,
+    WholePictureNotKept,  // a picture read for small draws only, drawn larger (Picture.h)
 
     // BMP, and the bitmaps inside icon and cursor files.
     BmpHeaderCut,
@@ -81,6 +82,7 @@ enum class DecodeCause : std::uint8_t {
     JpegTooManyScans,
     JpegScanCut,
     JpegScanDamaged,
+    JpegMemoryLimit,
 
     // PNG.
     PngHeaderCut,
@@ -110,6 +112,7 @@ enum class DecodeCause : std::uint8_t {
     HeifDamaged,
     HeifNoPrimaryImage,
     HeifSecurityLimit,
+    HeifCodedSizeLarger,
     HeifUnsupported,
     HeifDataDamaged,
 

@@ -1,8 +1,12 @@
 #include "picture/HeifDecoder.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "picture/ByteReader.h"
+#include "picture/HeifBoxes.h"
 #include "picture/HeifLibrary.h"
 
 namespace vantrel::picture {
@@ -13,6 +17,22 @@ constexpr int kRgbBytes = 3;
 constexpr int kRgbaBytes = 4;
 constexpr int kFull = 255;
 constexpr const char* kAv1Decoder = "aom";
+
+// Whether `bytes` could be had now: the decoders libheif drives say nothing (libde265) or
+// only in words (aom) when their memory fails, and report it as damaged data, so a decoding
+// that fails is asked whether a block of what its decoding takes could have been taken
+// (under `ulimit -v` it could not). The block is taken and given back untouched.
+bool memoryAtHand(std::int64_t bytes) {
+    if (bytes <= 0) return true;
+    void* block = std::malloc(static_cast<std::size_t>(bytes));
+    std::free(block);
+    return block != nullptr;
+}
+
+// The decoders' words for memory that failed (aom's "Memory allocation error").
+bool saysMemory(const heif_error& error) {
+    return error.message != nullptr && (std::strstr(error.message, "emory") != nullptr);
+}
 
 // Why libheif gave up, while reading the boxes (`decoding` false) or the coded image.
 DecodeCause causeOf(const heif_error& error, bool decoding) {
@@ -92,7 +112,7 @@ void takeRows(const std::uint8_t* rows, int stride, bool alpha, bool premultipli
     if (alpha && !image.hasTransparency()) image.dropCoverage();
 }
 
-Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle) {
+Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle, const HeifImages& images) {
     const int width = heif.heif_image_handle_get_width(handle);
     const int height = heif.heif_image_handle_get_height(handle);
     if (const auto cause = limitsCause(width, height)) return *cause;
@@ -112,7 +132,12 @@ Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle) 
         handle, &decodedImage, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     Held<heif_image, decltype(heif.heif_image_release)> decoded(decodedImage, heif.heif_image_release);
-    if (error.code != heif_error_Ok) return causeOf(error, true);
+    if (error.code != heif_error_Ok) {
+        const DecodeCause cause = causeOf(error, true);
+        if (cause == DecodeCause::HeifDataDamaged && (saysMemory(error) || !memoryAtHand(images.decodeBytes())))
+            return DecodeCause::OutOfMemory;
+        return cause;
+    }
     if (!decoded) return DecodeCause::HeifDataDamaged;
 
     // The transformations may turn the picture or crop it; the decoded planes say its size.
@@ -130,12 +155,27 @@ Decoded decodePrimary(const HeifLibrary& heif, const heif_image_handle* handle) 
     return image;
 }
 
+Decoded decodeWithLibrary(const HeifLibrary& heif, ByteView bytes, const HeifImages& images);
+
 }  // namespace
 
 Decoded decodeHeif(ByteView bytes) {
     const HeifLibrary* const library = heifLibrary();
     if (library == nullptr) return DecodeCause::HeifLibraryMissing;
-    const HeifLibrary& heif = *library;
+    // What the decoder would allocate is checked first: the coded sizes, not the stated ones.
+    const HeifImages images = readHeifImages(bytes);
+    if (images.refusal) return *images.refusal;
+    try {
+        return decodeWithLibrary(*library, bytes, images);
+    } catch (const std::bad_alloc&) {
+        // libheif's C++ inside lets it through.
+        return DecodeCause::OutOfMemory;
+    }
+}
+
+namespace {
+
+Decoded decodeWithLibrary(const HeifLibrary& heif, ByteView bytes, const HeifImages& images) {
     Held<heif_context, decltype(heif.heif_context_free)> context(heif.heif_context_alloc(),
                                                                  heif.heif_context_free);
     if (!context) return DecodeCause::OutOfMemory;
@@ -151,10 +191,13 @@ Decoded decodeHeif(ByteView bytes) {
                                                                              heif.heif_image_handle_release);
     if (error.code != heif_error_Ok) return causeOf(error, false);
     if (!handle) return DecodeCause::HeifNoPrimaryImage;
-    Decoded image = decodePrimary(heif, handle.get());
-    if (!image && image.cause() != DecodeCause::HeifCut && !topLevelBoxesFit(bytes))
+    Decoded image = decodePrimary(heif, handle.get(), images);
+    if (!image && image.cause() != DecodeCause::HeifCut && image.cause() != DecodeCause::OutOfMemory &&
+        !topLevelBoxesFit(bytes))
         return DecodeCause::HeifCut;
     return image;
 }
+
+}  // namespace
 
 }  // namespace vantrel::picture

@@ -1,13 +1,12 @@
 #include "picture/JpegDecoder.h"
 
-#include <algorithm>
 #include <csetjmp>
-#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "picture/Orientation.h"
+#include "picture/Reduce.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
@@ -25,15 +24,7 @@ namespace {
 // coefficient buffer; real files have about ten. More than this is refused.
 constexpr int kMaxScans = 100;
 
-// What libjpeg may allocate for its own buffers (the coefficient buffer of a progressive
-// picture is the big one: two bytes per sample). The picture itself is ours.
-constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
-
 constexpr unsigned kFull = 255;
-
-// libjpeg scales by 1/2, 1/4 and 1/8 in the DCT domain, which costs a fraction of a full
-// decode: the coefficients are read as always, but few samples are made from them.
-constexpr int kLargestReduction = 8;
 
 // libjpeg reports a fatal error by calling error_exit, which must not return; we jump
 // back into the function that made the call (see Session). A cut file only gets a
@@ -75,6 +66,9 @@ struct Session {
 DecodeCause causeOf(j_common_ptr common, const ErrorManager& error) {
     const int code = common->err->msg_code;
     if (code == JERR_OUT_OF_MEMORY) return DecodeCause::OutOfMemory;
+    // Its buffers would pass kMaxJpegDecoderMemory, and libjpeg has no backing store to
+    // spill them to.
+    if (code == JERR_NO_BACKING_STORE) return DecodeCause::JpegMemoryLimit;
     const jpeg_source_mgr* source = reinterpret_cast<j_decompress_ptr>(common)->src;
     const Phase phase = error.phase;
     if (source != nullptr && error.sourceBytes - source->bytes_in_buffer > error.fileBytes)
@@ -154,7 +148,7 @@ bool readHeader(Session& session, ByteView bytes, Samples& samples) {
 
     jpeg_create_decompress(&info);
     session.created = true;
-    info.mem->max_memory_to_use = kMaxDecoderMemory;
+    info.mem->max_memory_to_use = kMaxJpegDecoderMemory;
     session.progress.progress_monitor = onProgress;
     info.progress = &session.progress;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -295,11 +289,14 @@ bool outputSize(Session& session, int scale) {
 
 // Everything after the header: the scale, the picture, the pixels. libjpeg's state is
 // the caller's to destroy.
-DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, int shortSide) {
+DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, const ScaleChoice& choose) {
     const auto width = static_cast<int>(session.info.image_width);
     const auto height = static_cast<int>(session.info.image_height);
-    int scale = kLargestReduction;
-    while (scale > 1 && (std::min(width, height) + scale - 1) / scale < shortSide) scale /= 2;
+    const Orientation orientation = session.exif.orientation;
+    const bool swapped = swapsSides(orientation);
+    const int scale = swapped ? choose(height, width) : choose(width, height);
+    if (scale != 1 && scale != 2 && scale != 4 && scale != kLargestReduction)
+        return DecodeCause::JpegHeaderDamaged;  // not a scale libjpeg makes: the caller's fault
     if (!outputSize(session, scale)) return session.error.cause.value_or(DecodeCause::JpegHeaderDamaged);
     Decoded image = createImage(static_cast<int>(session.info.output_width),
                                 static_cast<int>(session.info.output_height));
@@ -312,10 +309,8 @@ DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, int sh
     }
     if (!readPixels(session, samples, image->data(), scratch.data()))
         return session.error.cause.value_or(DecodeCause::JpegScanDamaged);
-    const Orientation orientation = session.exif.orientation;
     Decoded upright = orientImage(std::move(*image), orientation);
     if (!upright) return upright.cause();
-    const bool swapped = swapsSides(orientation);
     return ReducedJpeg{std::move(*upright), scale, swapped ? height : width, swapped ? width : height,
                        session.exif};
 }
@@ -323,6 +318,10 @@ DecodeResult<ReducedJpeg> decodeScaled(Session& session, Samples samples, int sh
 }  // namespace
 
 DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
+    return decodeJpegScaled(file, [shortSide](int width, int height) { return reductionFor(width, height, shortSide); });
+}
+
+DecodeResult<ReducedJpeg> decodeJpegScaled(ByteView file, const ScaleChoice& choose) {
     std::vector<std::uint8_t> completed;
     ByteView bytes;
     if (!withEndMarker(file, completed, bytes)) return DecodeCause::OutOfMemory;
@@ -335,10 +334,38 @@ DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView file, int shortSide) {
     } else if (const auto cause = limitsCause(session.info.image_width, session.info.image_height)) {
         result = *cause;
     } else {
-        result = decodeScaled(session, samples, shortSide);
+        result = decodeScaled(session, samples, choose);
     }
     if (session.created) jpeg_destroy_decompress(&session.info);
     return result;
+}
+
+std::optional<JpegFacts> jpegFacts(ByteView file) {
+    std::vector<std::uint8_t> completed;
+    ByteView bytes;
+    if (!withEndMarker(file, completed, bytes)) return std::nullopt;
+    Session session{};
+    session.error.fileBytes = file.size();
+    Samples samples = Samples::Bgr;
+    std::optional<JpegFacts> facts;
+    if (readHeader(session, bytes, samples)) {
+        const jpeg_decompress_struct& info = session.info;
+        JpegFacts found;
+        found.width = static_cast<int>(info.image_width);
+        found.height = static_cast<int>(info.image_height);
+        if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info))) {
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info& component = info.comp_info[c];
+                const auto roundUp = [](std::int64_t n, std::int64_t m) { return (n + m - 1) / m * m; };
+                found.coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                                          roundUp(component.height_in_blocks, component.v_samp_factor) *
+                                          static_cast<std::int64_t>(sizeof(JBLOCK));
+            }
+        }
+        facts = found;
+    }
+    if (session.created) jpeg_destroy_decompress(&session.info);
+    return facts;
 }
 
 std::optional<DecodeCause> jpegHeadRefusal(ByteView head) {
@@ -358,7 +385,7 @@ std::optional<DecodeCause> jpegHeadRefusal(ByteView head) {
 }
 
 Decoded decodeJpeg(ByteView file) {
-    DecodeResult<ReducedJpeg> decoded = decodeJpegReduced(file, std::numeric_limits<int>::max());
+    DecodeResult<ReducedJpeg> decoded = decodeJpegScaled(file, [](int, int) { return 1; });
     if (!decoded) return decoded.cause();
     return std::move(decoded->image);
 }

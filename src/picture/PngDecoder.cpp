@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/ByteReader.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -200,6 +201,76 @@ bool readRows(Session& session, int width, int height, std::uint8_t* pixels, std
     return true;
 }
 
+// One pixel in libpng's layout to blue, green, red and coverage. False for a palette
+// index past the colour table.
+bool convertPixel(const Session& session, const std::uint8_t* in, std::uint8_t* bgr, std::uint8_t* coverage) {
+    if (session.channels == 3) {
+        std::memcpy(bgr, in, 3);
+        return true;
+    }
+    if (session.channels == 4) {
+        std::memcpy(bgr, in, 3);
+        *coverage = in[3];
+        return true;
+    }
+    const int index = in[0];
+    if (index >= session.paletteEntries) return false;
+    std::memcpy(bgr, session.palette + index * 3, 3);
+    *coverage = session.paletteAlpha[index];
+    return true;
+}
+
+// Reads every pass into `reduced`: each row goes into `row` (one row of libpng's layout; on
+// a pass of an interlaced file libpng writes only the pixels that pass brings), and those
+// pixels are converted into `bgr` and `coverage` (a row's worth each) and added.
+bool readRowsReduced(Session& session, int width, int height, ReducedPicture& reduced, std::uint8_t* row,
+                     std::uint8_t* bgr, std::uint8_t* coverage, bool alpha) {
+    png_structp png = session.png;
+    if (setjmp(png_jmpbuf(png))) {
+        session.cause = session.cut ? DecodeCause::PngDataCut : DecodeCause::PngDataDamaged;
+        return false;
+    }
+    const bool interlaced = session.passes > 1;
+    for (int pass = 0; pass < session.passes; ++pass) {
+        const int x0 = interlaced ? static_cast<int>(PNG_PASS_START_COL(pass)) : 0;
+        const int step = interlaced ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
+        const int count = x0 < width ? (width - x0 + step - 1) / step : 0;
+        for (int y = 0; y < height; ++y) {
+            png_read_row(png, row, nullptr);
+            if (count == 0 || (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass))) continue;
+            for (int i = 0; i < count; ++i) {
+                const std::uint8_t* in = row + static_cast<std::size_t>(x0 + i * step) * session.channels;
+                if (!convertPixel(session, in, bgr + static_cast<std::size_t>(i) * 3, coverage + i)) {
+                    session.cause = DecodeCause::PngIndexPastPalette;
+                    return false;
+                }
+            }
+            reduced.add(y, x0, step, count, bgr, alpha ? coverage : nullptr);
+        }
+    }
+    return true;
+}
+
+// The picture at 1/scale through the reducer.
+Decoded decodeReduced(Session& session, int width, int height, int scale, bool alpha) {
+    // An interlaced file's passes each bring pixels of every part of the picture.
+    DecodeResult<ReducedPicture> reduced = ReducedPicture::create(
+        width, height, scale, alpha ? Coverage::Present : Coverage::None,
+        session.passes > 1 ? ReducedPicture::Order::AnyPixels : ReducedPicture::Order::Rows);
+    if (!reduced) return reduced.cause();
+    std::vector<std::uint8_t> buffers;
+    try {
+        buffers.resize(static_cast<std::size_t>(width) * (session.channels + 3 + 1));
+    } catch (const std::bad_alloc&) {
+        return DecodeCause::OutOfMemory;
+    }
+    std::uint8_t* row = buffers.data();
+    std::uint8_t* bgr = row + static_cast<std::size_t>(width) * session.channels;
+    std::uint8_t* coverage = bgr + static_cast<std::size_t>(width) * 3;
+    if (!readRowsReduced(session, width, height, *reduced, row, bgr, coverage, alpha)) return session.cause;
+    return reduced->take();
+}
+
 // How the chunks before the image data lie in `bytes`.
 enum class ChunkWalk {
     ImageData,  // every chunk before the image data lies inside, and its type was reached
@@ -244,7 +315,7 @@ std::optional<DecodeCause> checkStatedSize(ByteView bytes) {
     return limitsCause(width, height);
 }
 
-Decoded decode(Session& session) {
+DecodeResult<ScaledPicture> decode(Session& session, const ScaleChoice& choose) {
     if (!readHeader(session)) return session.cause;
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
@@ -253,9 +324,17 @@ Decoded decode(Session& session) {
         return DecodeCause::PngDataCut;
 
     const bool alpha = session.channels == 4 || session.paletteTransparent;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int scale = choose(w, h);
+    if (scale != 1) {
+        Decoded reduced = decodeReduced(session, w, h, scale, alpha);
+        if (!reduced) return reduced.cause();
+        return ScaledPicture{std::move(*reduced), scale, w, h};
+    }
     auto image = createImage(static_cast<int>(width), static_cast<int>(height),
                              alpha ? Coverage::Present : Coverage::None);
-    if (!image) return image;
+    if (!image) return image.cause();
     std::vector<std::uint8_t> buffer;
     try {
         if (session.channels != 3) {
@@ -271,12 +350,18 @@ Decoded decode(Session& session) {
     }
     // A plane of nothing but opaque pixels tells the drawing nothing.
     if (alpha && !image->hasTransparency()) image->dropCoverage();
-    return image;
+    return ScaledPicture{std::move(*image), 1, w, h};
 }
 
 }  // namespace
 
 Decoded decodePng(ByteView bytes) {
+    DecodeResult<ScaledPicture> decoded = decodePngScaled(bytes, [](int, int) { return 1; });
+    if (!decoded) return decoded.cause();
+    return std::move(decoded->image);
+}
+
+DecodeResult<ScaledPicture> decodePngScaled(ByteView bytes, const ScaleChoice& choose) {
     if (!chunksBeforeImageDataFit(bytes)) return DecodeCause::PngChunkPastEnd;
     if (const auto cause = checkStatedSize(bytes)) return *cause;
     Session session{};
@@ -285,8 +370,8 @@ Decoded decodePng(ByteView bytes) {
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!session.png) return DecodeCause::OutOfMemory;
     session.info = png_create_info_struct(session.png);
-    Decoded image = DecodeCause::OutOfMemory;
-    if (session.info) image = decode(session);
+    DecodeResult<ScaledPicture> image = DecodeCause::OutOfMemory;
+    if (session.info) image = decode(session, choose);
     png_destroy_read_struct(&session.png, session.info ? &session.info : nullptr, nullptr);
     return image;
 }

@@ -4,6 +4,7 @@
 
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -14,6 +15,10 @@ namespace vantrel::picture {
 // the image data that runs past the end of the file, a palette index past the palette, a
 // size beyond Image.h's limits (both refused before allocating). Never throws.
 Decoded decodePng(ByteView bytes);
+
+// The same at the fraction `choose` gives for the picture's size (Reduce.h), in the memory
+// of the reduced picture: its rows are reduced as they are read.
+DecodeResult<ScaledPicture> decodePngScaled(ByteView bytes, const ScaleChoice& choose);
 
 // What decodePng refuses in a file that begins with `head` and goes on past it, when the
 // head decides it: a stated size beyond the limits, once every chunk before the image

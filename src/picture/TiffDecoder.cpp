@@ -5,20 +5,22 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <new>
 #include <vector>
 
 #include "picture/Orientation.h"
+#include "picture/Reduce.h"
 #include "picture/TiffLibrary.h"
 
 namespace vantrel::picture {
 
 namespace {
 
-// The largest block libtiff may take at once for a strip, a tile or a tag's values. The
-// largest picture within the limits needs 256 MiB for its RGBA raster, which is ours;
+// The largest block libtiff may take at once for a strip, a tile or a tag's values.
 // libtiff's buffers are a strip or a tile (uncompressed single strips are cut into small
-// ones as they are read), so a request above this is a damaged or hostile file.
+// ones as they are read), the largest picture within the limits in one compressed strip of
+// four 8-bit samples taking 256 MiB, so a request above this is a damaged or hostile file.
 constexpr tmsize_t kMaxLibraryBlock = tmsize_t{256} << 20;
 
 // The file's bytes as libtiff's client procedures read them.
@@ -75,60 +77,140 @@ int quietHandler(TIFF*, void*, const char*, const char*, va_list) {
     return 1;  // handled: the global handlers are not called
 }
 
-// The raster (ABGR words, rows as stored, libtiff's colours premultiplied by alpha) into
-// the picture; colours with alpha are taken back to their own values, as PNG's are given.
-Decoded toImage(const std::vector<std::uint32_t>& raster, std::uint32_t width, std::uint32_t height) {
-    const bool anyAlpha =
-        std::any_of(raster.begin(), raster.end(), [](std::uint32_t p) { return TIFFGetA(p) != 255; });
-    auto image = createImage(static_cast<int>(width), static_cast<int>(height),
-                             anyAlpha ? Coverage::Present : Coverage::None);
-    if (!image) return image;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* target = image->row(static_cast<int>(y));
-        std::uint8_t* coverage = anyAlpha ? image->coverageRow(static_cast<int>(y)) : nullptr;
+// The rows read at once: whole strips or rows of tiles, so that libtiff decodes each once,
+// and at least this many rows, so that a file of one-row strips is not read a row a call.
+constexpr std::uint32_t kBandRows = 64;
+
+// One band of the raster (ABGR words, rows as stored, libtiff's colours premultiplied by
+// alpha) into the reducer; colours with alpha are taken back to their own values, as PNG's
+// are given. `bgr` and `coverage` hold a row each.
+void addBand(const std::uint32_t* raster, std::uint32_t width, std::uint32_t top, std::uint32_t rows,
+             ReducedPicture& reduced, std::uint8_t* bgr, std::uint8_t* coverage, bool alpha) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint32_t* row = raster + static_cast<std::size_t>(r) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t p = raster[static_cast<std::size_t>(y) * width + x];
-            const unsigned alpha = TIFFGetA(p);
-            const auto unpremultiply = [alpha](unsigned c) -> std::uint8_t {
-                if (alpha == 255) return static_cast<std::uint8_t>(c);
-                if (alpha == 0) return 0;
-                return static_cast<std::uint8_t>(std::min(255u, (c * 255 + alpha / 2) / alpha));
+            const std::uint32_t p = row[x];
+            const unsigned a = TIFFGetA(p);
+            const auto unpremultiply = [a](unsigned c) -> std::uint8_t {
+                if (a == 255) return static_cast<std::uint8_t>(c);
+                if (a == 0) return 0;
+                return static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
             };
-            target[x * 3 + 0] = unpremultiply(TIFFGetB(p));
-            target[x * 3 + 1] = unpremultiply(TIFFGetG(p));
-            target[x * 3 + 2] = unpremultiply(TIFFGetR(p));
-            if (coverage) coverage[x] = static_cast<std::uint8_t>(alpha);
+            bgr[x * 3 + 0] = unpremultiply(TIFFGetB(p));
+            bgr[x * 3 + 1] = unpremultiply(TIFFGetG(p));
+            bgr[x * 3 + 2] = unpremultiply(TIFFGetR(p));
+            coverage[x] = static_cast<std::uint8_t>(a);
         }
+        reduced.add(static_cast<int>(top + r), 0, 1, static_cast<int>(width), bgr, alpha ? coverage : nullptr);
     }
-    return image;
 }
 
-}  // namespace
+// The picture as stored (rows in the file's own orientation), band by band, at 1/scale.
+Decoded readBands(const TiffLibrary& libtiff, TIFF* tiff, std::uint32_t width, std::uint32_t height,
+                  std::uint16_t orientation, int scale) {
+    char message[1024] = {};
+    TIFFRGBAImage img{};
+    if (!libtiff.TIFFRGBAImageBegin(&img, tiff, 1, message)) return DecodeCause::TiffLayout;
+    const struct End {
+        const TiffLibrary& libtiff;
+        TIFFRGBAImage& img;
+        ~End() { libtiff.TIFFRGBAImageEnd(&img); }
+    } end{libtiff, img};
+    // Asking for the file's own orientation leaves the rows as stored (libtiff would flip
+    // but never transpose); the orientation step every decoder shares turns them upright
+    // (TIFF's Orientation values are EXIF's).
+    img.req_orientation = orientation;
 
-Decoded decodeTiff(ByteView bytes) {
-    const TiffLibrary* const library = tiffLibrary();
-    if (library == nullptr) return DecodeCause::TiffLibraryMissing;
-    const TiffLibrary& libtiff = *library;
+    std::uint32_t unit = 0;
+    if (libtiff.TIFFIsTiled(tiff)) {
+        libtiff.TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+    } else {
+        libtiff.TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+    }
+    unit = std::clamp<std::uint32_t>(unit, 1, height);
+    const std::uint32_t band = std::min(height, (kBandRows + unit - 1) / unit * unit);
+
+    const bool alpha = img.alpha != 0;
+    DecodeResult<ReducedPicture> reduced =
+        ReducedPicture::create(static_cast<int>(width), static_cast<int>(height), scale,
+                               alpha ? Coverage::Present : Coverage::None, ReducedPicture::Order::Rows);
+    if (!reduced) return reduced.cause();
+    std::vector<std::uint32_t> raster;
+    std::vector<std::uint8_t> rows;
+    try {
+        raster.resize(static_cast<std::size_t>(width) * band);
+        rows.resize(static_cast<std::size_t>(width) * 4);
+    } catch (const std::bad_alloc&) {
+        return DecodeCause::OutOfMemory;
+    }
+    for (std::uint32_t top = 0; top < height; top += band) {
+        const std::uint32_t count = std::min(band, height - top);
+        img.row_offset = static_cast<int>(top);
+        img.col_offset = 0;
+        if (!libtiff.TIFFRGBAImageGet(&img, raster.data(), width, count)) return DecodeCause::TiffDataDamaged;
+        addBand(raster.data(), width, top, count, *reduced, rows.data(), rows.data() + std::size_t{width} * 3,
+                alpha);
+    }
+    return reduced->take();
+}
+
+
+using OpenTiff = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+
+// The file opened by libtiff (its first directory read), or why not.
+DecodeResult<OpenTiff> openTiff(const TiffLibrary& libtiff, MemoryFile& file) {
     std::unique_ptr<TIFFOpenOptions, decltype(libtiff.TIFFOpenOptionsFree)> options(
         libtiff.TIFFOpenOptionsAlloc(), libtiff.TIFFOpenOptionsFree);
     if (!options) return DecodeCause::OutOfMemory;
     libtiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryBlock);
     libtiff.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
     libtiff.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
-
-    MemoryFile file{bytes};
     // "r": read, the bytes taken as a mapped file; strip chopping stays on.
-    std::unique_ptr<TIFF, decltype(libtiff.TIFFClose)> tiff(
-        libtiff.TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                  mapProc, unmapProc, options.get()),
-        libtiff.TIFFClose);
+    OpenTiff tiff(libtiff.TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc, closeProc,
+                                            sizeProc, mapProc, unmapProc, options.get()),
+                  libtiff.TIFFClose);
     if (!tiff) return DecodeCause::TiffHeaderDamaged;
+    return tiff;
+}
+
+// The first page's stored size.
+bool storedSize(const TiffLibrary& libtiff, TIFF* tiff, std::uint32_t& width, std::uint32_t& height) {
+    return libtiff.TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+           libtiff.TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> tiffSize(ByteView bytes) {
+    const TiffLibrary* const library = tiffLibrary();
+    if (library == nullptr) return std::nullopt;
+    MemoryFile file{bytes};
+    DecodeResult<OpenTiff> tiff = openTiff(*library, file);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!tiff || !storedSize(*library, tiff->get(), width, height)) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
+                               static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)));
+}
+
+Decoded decodeTiff(ByteView bytes) {
+    DecodeResult<ScaledPicture> decoded = decodeTiffScaled(bytes, [](int, int) { return 1; });
+    if (!decoded) return decoded.cause();
+    return std::move(decoded->image);
+}
+
+DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& choose) {
+    const TiffLibrary* const library = tiffLibrary();
+    if (library == nullptr) return DecodeCause::TiffLibraryMissing;
+    const TiffLibrary& libtiff = *library;
+    MemoryFile file{bytes};
+    DecodeResult<OpenTiff> opened = openTiff(libtiff, file);
+    if (!opened) return opened.cause();
+    OpenTiff& tiff = *opened;
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !libtiff.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        return DecodeCause::TiffHeaderDamaged;
+    if (!storedSize(libtiff, tiff.get(), width, height)) return DecodeCause::TiffHeaderDamaged;
     if (const auto cause = limitsCause(width, height)) return *cause;
 
     char message[1024] = {};
@@ -137,21 +219,16 @@ Decoded decodeTiff(ByteView bytes) {
     libtiff.TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
         orientation = ORIENTATION_TOPLEFT;
+    const Orientation upright = orientationFromNumber(orientation);
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int scale = swapsSides(upright) ? choose(h, w) : choose(w, h);
 
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(static_cast<std::size_t>(width) * height);
-    } catch (const std::bad_alloc&) {
-        return DecodeCause::OutOfMemory;
-    }
-    // Asking for the file's own orientation leaves the rows as stored (libtiff would flip
-    // but never transpose); the orientation step every decoder shares turns them upright
-    // (TIFF's Orientation values are EXIF's).
-    if (!libtiff.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 1))
-        return DecodeCause::TiffDataDamaged;
-    Decoded image = toImage(raster, width, height);
-    if (!image) return image;
-    return orientImage(std::move(*image), orientationFromNumber(orientation));
+    Decoded stored = readBands(libtiff, tiff.get(), width, height, orientation, scale);
+    if (!stored) return stored.cause();
+    Decoded image = orientImage(std::move(*stored), upright);
+    if (!image) return image.cause();
+    return ScaledPicture{std::move(*image), scale, swapsSides(upright) ? h : w, swapsSides(upright) ? w : h};
 }
 
 }  // namespace vantrel::picture

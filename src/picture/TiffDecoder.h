@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -13,5 +17,12 @@ namespace vantrel::picture {
 // before any allocation, and libtiff's own allocations are bounded. libtiff's warnings and
 // errors are not printed; a failure gives the cause of the stage where it happened.
 Decoded decodeTiff(ByteView bytes);
+
+// The same at the fraction `choose` gives for the upright picture's size (Reduce.h), read a
+// band of rows at a time and reduced as it is read, in the memory of the reduced picture.
+DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& choose);
+
+// The first page's stored width and height; nothing when the file does not open.
+std::optional<std::pair<int, int>> tiffSize(ByteView bytes);
 
 }  // namespace vantrel::picture

@@ -9,4 +9,12 @@ Decoded decodeTiff(ByteView) {
     return DecodeCause::UnknownSignature;
 }
 
+DecodeResult<ScaledPicture> decodeTiffScaled(ByteView, const ScaleChoice&) {
+    return DecodeCause::UnknownSignature;
+}
+
+std::optional<std::pair<int, int>> tiffSize(ByteView) {
+    return std::nullopt;
+}
+
 }  // namespace vantrel::picture

@@ -19,8 +19,11 @@ namespace vantrel::picture {
     X(TIFFClose)                            \
     X(TIFFGetField)                         \
     X(TIFFGetFieldDefaulted)                \
+    X(TIFFIsTiled)                          \
     X(TIFFRGBAImageOK)                      \
-    X(TIFFReadRGBAImageOriented)
+    X(TIFFRGBAImageBegin)                   \
+    X(TIFFRGBAImageGet)                     \
+    X(TIFFRGBAImageEnd)
 
 struct TiffLibrary {
     VANTREL_LIBRARY_FUNCTIONS(VANTREL_TIFF_FUNCTIONS)

@@ -7,6 +7,7 @@
 
 #include "picture/ExifOrientation.h"
 #include "picture/Orientation.h"
+#include "picture/Reduce.h"
 #include "picture/WebpLibrary.h"
 
 namespace vantrel::picture {
@@ -91,15 +92,21 @@ void takeBgra(const std::uint8_t* bgra, std::size_t stride, Image& image) {
     if (!image.hasTransparency()) image.dropCoverage();
 }
 
-// A still picture: opaque ones straight into the picture's rows, the others through a
-// blue, green, red, alpha buffer.
-Decoded decodeStill(const WebpLibrary& webp, ByteView bytes, const WebPBitstreamFeatures& features) {
-    auto image =
-        createImage(features.width, features.height, features.has_alpha ? Coverage::Present : Coverage::None);
+// A still picture, at 1/scale by libwebp's own scaling (its output buffers then that
+// small): opaque ones straight into the picture's rows, the others through a blue, green,
+// red, alpha buffer.
+Decoded decodeStill(const WebpLibrary& webp, ByteView bytes, const WebPBitstreamFeatures& features, int scale) {
+    auto image = createImage(reducedSide(features.width, scale), reducedSide(features.height, scale),
+                             features.has_alpha ? Coverage::Present : Coverage::None);
     if (!image) return image;
     std::vector<std::uint8_t> buffer;
     WebPDecoderConfig config;
     if (!webp.WebPInitDecoderConfig(&config)) return DecodeCause::WebpUnsupported;
+    if (scale != 1) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = image->width();
+        config.options.scaled_height = image->height();
+    }
     config.output.is_external_memory = 1;
     if (features.has_alpha) {
         try {
@@ -224,16 +231,31 @@ std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
 }
 
 Decoded decodeWebp(ByteView bytes) {
+    DecodeResult<ScaledPicture> decoded = decodeWebpScaled(bytes, [](int, int) { return 1; });
+    if (!decoded) return decoded.cause();
+    return std::move(decoded->image);
+}
+
+DecodeResult<ScaledPicture> decodeWebpScaled(ByteView bytes, const ScaleChoice& choose) {
     const WebpLibrary* const library = webpLibrary();
     if (library == nullptr) return DecodeCause::WebpLibraryMissing;
     const WebpLibrary& webp = *library;
     WebPBitstreamFeatures features;
     if (const auto cause = checkHeaders(webp, bytes, features)) return *cause;
-    Decoded image =
-        features.has_animation ? decodeFirstFrame(webp, bytes) : decodeStill(webp, bytes, features);
     // Only an extended file has chunks besides the picture's.
-    if (!image || !isExtended(bytes)) return image;
-    return orientImage(std::move(*image), exifOrientation(webp, bytes));
+    const Orientation orientation = isExtended(bytes) ? exifOrientation(webp, bytes) : Orientation::Normal;
+    const bool swapped = swapsSides(orientation);
+    const int width = swapped ? features.height : features.width;
+    const int height = swapped ? features.width : features.height;
+    // An animation's first frame is composed on its canvas whole.
+    const int asked = choose(width, height);
+    const int scale = features.has_animation ? 1 : asked;
+    Decoded image =
+        features.has_animation ? decodeFirstFrame(webp, bytes) : decodeStill(webp, bytes, features, scale);
+    if (!image) return image.cause();
+    Decoded upright = orientImage(std::move(*image), orientation);
+    if (!upright) return upright.cause();
+    return ScaledPicture{std::move(*upright), scale, width, height};
 }
 
 }  // namespace vantrel::picture

@@ -4,6 +4,7 @@
 
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
+#include "picture/Reduce.h"
 
 namespace vantrel::picture {
 
@@ -14,6 +15,11 @@ namespace vantrel::picture {
 // before anything is allocated. No picture, with the cause, when the headers or the data
 // are damaged or cut short. Never throws.
 Decoded decodeWebp(ByteView bytes);
+
+// The same at the fraction `choose` gives for the upright picture's size (Reduce.h), by
+// libwebp's own scaling as it decodes, for a still picture; an animation's first frame is
+// decoded whole (scale 1), `choose` being asked all the same.
+DecodeResult<ScaledPicture> decodeWebpScaled(ByteView bytes, const ScaleChoice& choose);
 
 // What decodeWebp refuses a file that begins with `head` for, when its headers decide it:
 // a canvas or picture size beyond the limits, headers that are damaged or name a feature

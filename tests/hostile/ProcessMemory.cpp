@@ -90,6 +90,14 @@ void capAddressSpace(std::uint64_t bytes) {
 #endif
 }
 
+bool addressSpaceCapWorks() {
+#ifndef VANTREL_ADDRESS_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
 void startAllocationTracking() {
 #ifdef VANTREL_ADDRESS_SANITIZER
     __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);

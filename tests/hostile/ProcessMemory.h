@@ -20,6 +20,9 @@ std::uint64_t peakResident();
 // Caps this process's address space at its present size plus `bytes`. Does nothing in
 // sanitizer builds.
 void capAddressSpace(std::uint64_t bytes);
+// Whether capAddressSpace caps anything (and so whether a program this build made may be
+// run under `ulimit -v`): false in sanitizer builds.
+bool addressSpaceCapWorks();
 
 struct AllocationPeaks {
     std::uint64_t largestBlock = 0;  // the largest single block asked for

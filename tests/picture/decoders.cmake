@@ -12,5 +12,6 @@ vantrel_add_test(vantrel_decoders_test
     decoders/IconDecoderTest.cpp
     decoders/WebpDecoderTest.cpp
     decoders/HeifDecoderTest.cpp
+    decoders/ScaledDecodingTest.cpp
   LIBS vantrel_picture JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF PkgConfig::WEBP_ENCODE PkgConfig::HEIF
   LABELS picture)

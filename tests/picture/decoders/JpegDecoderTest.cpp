@@ -131,5 +131,24 @@ TEST(JpegDecoder, ManyScansFixtureIsItselfAValidFile) {
     jpeg_destroy_decompress(&info);
 }
 
+// The largest picture the limits allow, progressive in four components at full resolution:
+// libjpeg's coefficients alone take 512 MiB, all its memory cap used to allow, so it was
+// refused as damaged. It reads, at the scale an avatar takes it.
+TEST(JpegDecoder, TheLargestProgressiveCmykPictureReads) {
+    const Bytes file = testing::writeJpeg({.model = testing::JpegModel::CmykAdobe,
+                                           .coding = testing::JpegCoding::Progressive,
+                                           .width = kMaxSide,
+                                           .height = static_cast<int>(kMaxPixels / kMaxSide)});
+    const DecodeResult<ReducedJpeg> reduced = decodeJpegReduced(file, 300);
+    ASSERT_TRUE(reduced.has_value()) << describe(reduced.cause());
+    EXPECT_EQ(reduced->scale, 8);
+    EXPECT_EQ(reduced->image.width(), kMaxSide / 8);
+    EXPECT_EQ(reduced->image.height(), static_cast<int>(kMaxPixels / kMaxSide / 8));
+    const std::optional<JpegFacts> facts = jpegFacts(file);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->coefficientBytes, std::int64_t{4} * 2 * kMaxPixels);
+    EXPECT_LE(facts->coefficientBytes + (32L << 20), kMaxJpegDecoderMemory);
+}
+
 }  // namespace
 }  // namespace vantrel::picture

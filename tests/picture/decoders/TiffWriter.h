@@ -26,6 +26,8 @@ struct TiffOptions {
     int orientation = ORIENTATION_TOPLEFT;         // 1 to 8; the stored rows turn upright into the fixture
     bool bigEndian = false;
     bool bigTiff = false;
+    int width = kPictureWidth;  // the upright picture's
+    int height = kPictureHeight;
 };
 
 // The alpha of the alpha case: column 0 clear, column 1 half, the rest opaque.
@@ -110,9 +112,9 @@ inline void visualOf(int orientation, int c, int r, int width, int height, int& 
     }
 }
 
-// The fixture picture (kPictureWidth x kPictureHeight once upright) as a TIFF file.
+// The fixture picture (o.width x o.height once upright) as a TIFF file.
 inline Bytes writeTiff(const TiffOptions& o) {
-    const int w = kPictureWidth, h = kPictureHeight;
+    const int w = o.width, h = o.height;
     const bool transposed = o.orientation >= 5;
     const int sw = transposed ? h : w, sh = transposed ? w : h;  // as stored
     const int samples = o.colour == TiffColour::Rgb ? (o.alpha ? 4 : 3) : 1;
@@ -120,10 +122,10 @@ inline Bytes writeTiff(const TiffOptions& o) {
     const auto sample = [&](int c, int r, int s) -> int {
         int x = 0, y = 0;
         visualOf(o.orientation, c, r, w, h, x, y);
-        const Colour colour = pictureColour(x, y);
+        const Colour colour = pictureColour(x, y, w, h);
         switch (o.colour) {
             case TiffColour::Palette:
-                return pictureIndex(x, y);
+                return pictureIndex(x, y, w, h);
             case TiffColour::Grey:
                 return tiffGreyOf(colour);
             case TiffColour::Rgb:
