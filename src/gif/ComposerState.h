@@ -40,6 +40,9 @@ struct Frame {
     bool dithered = false;  // high quality: the palette's error diffusion
     // The image uses the global colour table (the first frame's) instead of its own.
     bool globalColours = false;
+    // A difference written with lossy LZW: the colour shown beneath each pixel of the
+    // image (rows top-down), which its transparent index 0 lets through; empty otherwise.
+    std::vector<PaletteColour> behind{};
 };
 
 // The composer state that GifMaker holds between Create and Clear, and that the

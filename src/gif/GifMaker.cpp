@@ -146,7 +146,7 @@ std::size_t keptBytes(const ComposerState& state) {
 // the file is written. The output modes work on the pixels as the file is written: a
 // high-quality frame keeps its full colours, and differencing every frame's indices.
 void keepOnlyImageData(Frame& frame, const ComposerState& state, bool encodeNow) {
-    if (!frame.truecolour.empty() || state.output.optimize) return;
+    if (!frame.truecolour.empty() || state.output.optimize || state.output.lossy > 0) return;
     const bool interlace = state.interlace;
     if (frame.encoded.data.empty()) {
         if (!encodeNow) return;
@@ -437,7 +437,8 @@ void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
     // Room for this frame among those in flight: the oldest are stored first.
     const std::size_t cost = pictureBytesInFlight(frame->source.pixels.pixelCount());
     makeRoomFor(cost);
-    m_workers->encodeAhead(*frame);
+    // Lossy LZW encodes as the file is written.
+    if (m_state->output.lossy == 0) m_workers->encodeAhead(*frame);
     frame->index = m_workers->queue.admit(cost);
     frame->interlace = m_state->interlace;
     // The worker owns the frame until it pushes it, and takes no memory nor gives any

@@ -1,12 +1,13 @@
 #include "gif/OutputShaping.h"
 
 #include "gif/FrameDifference.h"
+#include "gif/PaletteOrder.h"
 #include "gif/QuantizedConversion.h"
 
 namespace vantrel::gif {
 
 std::optional<ComposerState> shapeForOutput(ComposerState& state) {
-    if (state.output.quality == Quality::High) quantizeAnimation(state.frames, state.output.keptAreas);
+    if (state.output.quality == Quality::High) quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
     if (!state.output.optimize) return std::nullopt;
     ComposerState shaped;
     shaped.logicalWidth = state.logicalWidth;
@@ -17,6 +18,7 @@ std::optional<ComposerState> shapeForOutput(ComposerState& state) {
     shaped.interlace = state.interlace;
     shaped.output = state.output;
     shaped.frames = differenceFrames(state);
+    compactPalette(shaped.frames);
     return shaped;
 }
 

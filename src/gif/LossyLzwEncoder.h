@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "gif/OutputSink.h"
+#include "gif/PaletteImage.h"
+
+// Lossy LZW (--lossy N): the encoder may extend a string with a pixel whose colour is
+// close to the exact one, so that the image takes longer strings and fewer codes. The
+// decoder is any GIF decoder: the stream is an ordinary LZW code stream of the indices
+// the encoder chose.
+namespace vantrel::gif {
+
+// The levels, as gifsicle's --lossy reads them: 0 is exact (the exact encoder's bytes),
+// 200 the most loss.
+inline constexpr int kMaxLossy = 200;
+
+// What the lossy encoder may change: the exact indices of one image in the order they
+// are encoded, what each index shows, and where the transparent index shows something
+// else than its own colour.
+struct LossyImage {
+    std::span<const std::uint8_t> indices;
+    // The image's colour table: index i shows colours[i] (every index below its size).
+    std::span<const PaletteColour> colours;
+    int codeSize = 8;   // every index chosen stays below 2^codeSize
+    int rowLength = 0;  // pixels of a row: the carried error starts afresh at each row
+    // The transparent index, or -1: it shows behind[p] at pixel p, or, when `behind` is
+    // empty, something unknown, so it is taken only where it is the exact index.
+    int transparentIndex = -1;
+    std::span<const PaletteColour> behind;
+};
+
+// The largest colour error a pixel may be given at `level` before the carried error, in
+// hundredths of Oklab's units (about 2 is a just noticeable difference).
+double lossyBudget(int level);
+
+// The most a pixel's colour may end up from its exact colour at `level`, in the same
+// units: the budget plus the carried error, which is at most kCarriedError of it.
+double lossyBound(int level);
+inline constexpr double kCarriedError = 0.6;
+
+// A colour in the encoder's perceptual space (Oklab, scaled by 100).
+struct Perceived {
+    float lightness = 0;
+    float a = 0;
+    float b = 0;
+};
+Perceived perceived(PaletteColour colour);
+double perceivedDistance(PaletteColour one, PaletteColour other);
+
+// The image data (minimum code size byte, code stream in sub-blocks, terminator) of
+// `image` at `level`, 0 to kMaxLossy; at 0 exactly what writeImageData writes. At a
+// higher level each pixel decodes to a colour within lossyBound(level) of its exact one
+// (what the transparent index shows counted as its colour). False when the sink fails
+// or memory cannot be had (then nothing is written).
+bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink);
+
+}  // namespace vantrel::gif
