@@ -47,7 +47,8 @@ const ArgParser& parser() {
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
             if (option.longName == "dither" || option.longName == "interlace" ||
-                option.longName == "quality" || option.longName == "optimize")
+                option.longName == "quality" || option.longName == "optimize" || option.longName == "lossy" ||
+                option.longName == "max-size")
                 options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
@@ -136,8 +137,8 @@ int runMake(std::span<const std::string_view> argv) {
     if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
         return usageError(kName, error);
     // In high quality the artwork's ring and badge keep their exact colours.
-    settings.gif.animation.Output =
-        avatar::avatarOutput(settings.gif.animation.Output.quality, settings.gif.animation.Output.optimize);
+    gif::OutputOptions& output = settings.gif.animation.Output;
+    output.keptAreas = avatar::avatarOutput(output.quality, output.optimize).keptAreas;
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
             settings.fit = avatar::Fit::Crop;

@@ -7,6 +7,7 @@
 
 #include "gif/OutputOptions.h"
 #include "gif/PaletteImage.h"
+#include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -40,9 +41,6 @@ struct Frame {
     bool dithered = false;  // high quality: the palette's error diffusion
     // The image uses the global colour table (the first frame's) instead of its own.
     bool globalColours = false;
-    // A difference written with lossy LZW: the colour shown beneath each pixel of the
-    // image (rows top-down), which its transparent index 0 lets through; empty otherwise.
-    std::vector<PaletteColour> behind{};
 };
 
 // The composer state that GifMaker holds between Create and Clear, and that the
@@ -59,6 +57,8 @@ struct ComposerState {
     std::string lastError;
     // Why the last AddFrame's picture did not decode, when that was its failure.
     std::optional<picture::DecodeCause> lastDecodeCause;
+    // How the size limit's search went, at the last write that had one.
+    std::optional<SizeSearch> lastSizeSearch;
 };
 
 }  // namespace vantrel::gif

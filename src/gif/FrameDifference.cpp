@@ -47,7 +47,7 @@ int tableSizeFor(int entries) {
     return std::max(2, static_cast<int>(std::bit_ceil(static_cast<unsigned>(entries))));
 }
 
-Frame difference(const Frame& before, const Frame& now, bool withBehind) {
+Frame difference(const Frame& before, const Frame& now) {
     const PaletteImage& old = before.image;
     const PaletteImage& image = now.image;
     Frame out;
@@ -112,11 +112,6 @@ Frame difference(const Frame& before, const Frame& now, bool withBehind) {
     } else {
         part.colours = image.colours;  // every colour changed somewhere: stored opaque
     }
-    if (transparent && withBehind) {
-        out.behind.resize(part.pixelCount());
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x) out.behind[inRectangle(x, y)] = colourAt(old, inImage(x, y));
-    }
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
             const std::size_t at = inImage(x, y);
@@ -161,7 +156,7 @@ std::vector<Frame> differenceFrames(const ComposerState& state) {
                                  (allWhole || (leaves(i - 1) && (leaves(i) || nextCovers(i))));
         if (differenced) {
             if (allWhole) out.back().record.disposal = kDisposalLeave;
-            out.push_back(difference(frames[i - 1], frame, state.output.lossy > 0));
+            out.push_back(difference(frames[i - 1], frame));
         } else {
             Frame copy;
             copy.record = frame.record;

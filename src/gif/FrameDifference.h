@@ -19,9 +19,7 @@ namespace vantrel::gif {
 // so that whatever a later frame shows through stays as it was. Frames that share the
 // global palette (globalColours) keep it; index 0 is free there. A frame with its own
 // palette gets a table of just the colours that changed, unless those are all 256: then
-// the rectangle is stored opaque with the frame's palette. With lossy LZW a difference with
-// transparent pixels also notes the colours beneath them (Frame::behind). Throws
-// std::bad_alloc.
+// the rectangle is stored opaque with the frame's palette. Throws std::bad_alloc.
 std::vector<Frame> differenceFrames(const ComposerState& state);
 
 }  // namespace vantrel::gif

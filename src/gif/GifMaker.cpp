@@ -18,6 +18,7 @@
 #include "gif/Parallel.h"
 #include "gif/PictureFile.h"
 #include "gif/QuantizedConversion.h"
+#include "gif/SizeSearch.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
 #include "gif/WriteBehind.h"
@@ -547,11 +548,25 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     if (!m_state) return false;
     settle();
     ComposerState& state = *m_state;
+    state.lastSizeSearch.reset();
     return writeAnimation(state, [&]() -> std::optional<std::string> {
+        if (state.output.maxBytes > 0) {
+            if (state.output.quality != Quality::High) return std::string(kSizeLimitNeedsHighQuality);
+            Bytes file;
+            state.lastSizeSearch = searchSize(state, &sharedWorkers(), file);
+            if (!state.lastSizeSearch->fits)
+                return sizeLimitMissed(state.output.maxBytes, state.lastSizeSearch->bytes);
+            if (sink.write(file)) return std::nullopt;
+            return sink.errorText();
+        }
         const std::optional<ComposerState> shaped = shapeForOutput(state);
         if (writeGifStream(shaped ? *shaped : state, sink, &sharedWorkers())) return std::nullopt;
         return sink.errorText();
     });
+}
+
+std::optional<SizeSearch> GifMaker::lastSizeSearch() const {
+    return m_state ? m_state->lastSizeSearch : std::nullopt;
 }
 
 std::optional<picture::DecodeCause> GifMaker::lastDecodeCause() const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -78,8 +79,11 @@ public:
         prepareColours();
     }
 
-    // The image data into `out`.
-    void encode(Bytes& out) {
+    // The image data into `out`, and the indices it decodes to into `chosen` (in the
+    // order encoded), when given.
+    void encode(Bytes& out, std::vector<std::uint8_t>* chosen) {
+        m_chosen = chosen;
+        if (m_chosen != nullptr) m_chosen->resize(m_pixels);
         out.push_back(static_cast<std::uint8_t>(m_image.codeSize));
         clear();
         put(m_clearCode);
@@ -87,6 +91,7 @@ public:
             std::size_t position = 0;
             Found current = bestString(0, {}, m_image.indices[0]);
             for (;;) {
+                note(current, position);
                 position += current.length;
                 if (position >= m_pixels) {
                     put(current.code);
@@ -99,6 +104,10 @@ public:
                 if (m_nextCode < kCodeLimit) {
                     enter(current.code, next.first);
                     entered = m_nextCode++;
+                    // The entry just made extends strings from next's first pixel when the
+                    // current string begins with that pixel too (a run, above all), as the
+                    // exact encoder's match after its entry does.
+                    if (current.first == next.first) next = extend(next.first, position, current.carried);
                 }
                 if (entered == (1u << m_width)) {
                     if (m_width < LzwEncoder::kMaxCodeWidth) {
@@ -131,24 +140,26 @@ private:
         m_colours.resize(256);
         for (std::size_t i = 0; i < m_image.colours.size() && i < 256; ++i)
             m_colours[i] = perceived(m_image.colours[i]);
+        std::unordered_map<std::uint32_t, std::uint16_t> ids;
+        const auto idOf = [&](PaletteColour colour) {
+            const auto [at, added] = ids.emplace(packed(colour), static_cast<std::uint16_t>(m_colours.size()));
+            if (added) {
+                if (m_colours.size() >= kNone) {
+                    at->second = kNone;  // more colours than ids: taken as unknown
+                } else {
+                    m_colours.push_back(perceived(colour));
+                }
+            }
+            return at->second;
+        };
         if (!m_image.behind.empty()) {
             m_behindId.resize(m_pixels);
-            std::unordered_map<std::uint32_t, std::uint16_t> ids;
-            for (std::size_t p = 0; p < m_pixels; ++p) {
-                const PaletteColour colour = m_image.behind[p];
-                const auto [at, added] = ids.emplace(packed(colour), static_cast<std::uint16_t>(m_colours.size()));
-                if (added) {
-                    if (m_colours.size() >= kNone) {
-                        at->second = kNone;  // more colours than ids: taken as unknown
-                    } else {
-                        m_colours.push_back(perceived(colour));
-                    }
-                }
-                m_behindId[p] = at->second;
-            }
+            for (std::size_t p = 0; p < m_pixels; ++p) m_behindId[p] = idOf(m_image.behind[p]);
         }
         m_target.resize(m_pixels);
-        for (std::size_t p = 0; p < m_pixels; ++p) m_target[p] = colourId(m_image.indices[p], p);
+        for (std::size_t p = 0; p < m_pixels; ++p)
+            m_target[p] = m_image.wanted.empty() ? colourId(m_image.indices[p], p) : idOf(m_image.wanted[p]);
+        m_carryLimit2 = static_cast<float>(kCarriedError * kCarriedError) * m_budget2;
     }
 
     // What `index` shows at pixel p, as an id; kNone when that is not known.
@@ -171,14 +182,27 @@ private:
         }
         const Perceived& wanted = m_colours[target];
         const Perceived want =
-            m_image.rowLength > 0 && p % static_cast<std::size_t>(m_image.rowLength) == 0 ? wanted
-                                                                                           : plus(wanted, carried);
-        const std::uint16_t id = exact ? target : colourId(index, p);
-        if (id == kNone) return false;
+            m_image.width > 0 && p % static_cast<std::size_t>(m_image.width) == 0 ? wanted : plus(wanted, carried);
+        const std::uint16_t id = colourId(index, p);
+        if (id == kNone) return exact && keepCarried(carried, passed, cost);
         const Perceived& shown = m_colours[id];
-        if (id != target && squared(shown, want) > m_budget2) return false;
+        if (!exact && id != target && squared(shown, want) > m_budget2) return false;
         passed = scaledDifference(want, shown, static_cast<float>(kCarriedError));
+        // At most kCarriedError of the budget goes on, so no pixel ends up further than
+        // lossyBound from its colour.
+        const float carried2 = squared(passed, {});
+        if (carried2 > m_carryLimit2) {
+            const float scale = std::sqrt(m_carryLimit2 / carried2);
+            passed = {passed.lightness * scale, passed.a * scale, passed.b * scale};
+        }
         cost = id == target ? 0.0f : squared(shown, wanted);
+        return true;
+    }
+
+    // The exact index where what it shows is not known: the error goes on as it came.
+    static bool keepCarried(const Perceived& carried, Perceived& passed, float& cost) {
+        passed = carried;
+        cost = 0;
         return true;
     }
 
@@ -195,15 +219,22 @@ private:
             if (std::find(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(i), first) !=
                 firsts.begin() + static_cast<std::ptrdiff_t>(i))
                 continue;
-            Perceived passed;
-            float cost = 0;
-            if (!accepts(first, start, carried, passed, cost)) continue;
-            const Found found = longestFrom(first, start, passed, cost);
+            const Found found = extend(first, start, carried);
+            if (found.code == kNone) continue;
             if (best.code == kNone || found.length > best.length ||
                 (found.length == best.length && found.cost < best.cost))
                 best = found;
         }
         return best;
+    }
+
+    // The longest string from pixel `start` that begins with `first`; no code when the
+    // pixel may not take `first`.
+    Found extend(std::uint8_t first, std::size_t start, const Perceived& carried) const {
+        Perceived passed;
+        float cost = 0;
+        if (!accepts(first, start, carried, passed, cost)) return {};
+        return longestFrom(first, start, passed, cost);
     }
 
     // Depth first through the strings that extend the one-pixel string `first`.
@@ -236,6 +267,16 @@ private:
         return best;
     }
 
+    // The indices of string `found`, which starts at pixel `start`.
+    void note(const Found& found, std::size_t start) {
+        if (m_chosen == nullptr) return;
+        std::uint16_t code = found.code;
+        for (std::size_t i = found.length; i-- > 0;) {
+            (*m_chosen)[start + i] = m_pixelOf[code];
+            code = m_prefix[code];
+        }
+    }
+
     void clear() {
         for (std::uint32_t code = 0; code < m_clearCode; ++code) {
             m_pixelOf[code] = static_cast<std::uint8_t>(code);
@@ -248,6 +289,7 @@ private:
     void enter(std::uint16_t prefix, std::uint8_t pixel) {
         const auto code = static_cast<std::uint16_t>(m_nextCode);
         m_pixelOf[code] = pixel;
+        m_prefix[code] = prefix;
         m_firstChild[code] = kNone;
         m_nextSibling[code] = m_firstChild[prefix];
         m_firstChild[prefix] = code;
@@ -275,17 +317,20 @@ private:
     const LossyImage& m_image;
     const std::size_t m_pixels;
     const float m_budget2;
+    float m_carryLimit2 = 0;
     const std::uint32_t m_clearCode;
     const std::uint32_t m_firstFree;
     std::vector<Perceived> m_colours;
     std::vector<std::uint16_t> m_behindId;
     std::vector<std::uint16_t> m_target;
     std::array<std::uint8_t, kCodeLimit> m_pixelOf{};
+    std::array<std::uint16_t, kCodeLimit> m_prefix{};
     std::array<std::uint16_t, kCodeLimit> m_firstChild{};
     std::array<std::uint16_t, kCodeLimit> m_nextSibling{};
     mutable std::array<Step, kCodeLimit + 1> m_steps{};
     std::uint32_t m_nextCode = 0;
     int m_width = 0;
+    std::vector<std::uint8_t>* m_chosen = nullptr;
     Bytes m_raw;
     std::uint64_t m_bits = 0;
     int m_bitCount = 0;
@@ -318,16 +363,67 @@ double perceivedDistance(PaletteColour one, PaletteColour other) {
     return std::sqrt(static_cast<double>(squared(perceived(one), perceived(other))));
 }
 
-bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink) {
-    if (level <= 0) return writeImageData(image.indices, sink, image.codeSize);
-    LossyImage checked = image;
-    checked.codeSize = std::clamp(std::max(image.codeSize, smallestCodeSize(image.indices)),
-                                  LzwEncoder::kSmallestCodeSize, LzwEncoder::kMinCodeSize);
+namespace {
+
+// The rows of `rows` (`width` values each) in the order of the four passes of interlacing:
+// every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+template <class T>
+std::vector<T> interlacedRows(std::span<const T> rows, int width, int height) {
+    constexpr std::array<std::pair<int, int>, 4> kPasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+    std::vector<T> out;
+    out.reserve(rows.size());
+    const auto length = static_cast<std::size_t>(width);
+    for (const auto& [first, step] : kPasses) {
+        for (int y = first; y < height; y += step) {
+            const auto row = rows.subspan(static_cast<std::size_t>(y) * length, length);
+            out.insert(out.end(), row.begin(), row.end());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink, std::vector<std::uint8_t>* chosen) {
+    const bool interlaced = image.interlaced && !image.indices.empty();
+    if (level <= 0) {
+        if (chosen != nullptr) chosen->assign(image.indices.begin(), image.indices.end());
+        if (!interlaced) return writeImageData(image.indices, sink, image.codeSize);
+        const std::vector<std::uint8_t> rows = interlacedRows(image.indices, image.width, image.height);
+        return writeImageData(rows, sink, image.codeSize);
+    }
     try {
-        const auto encoder = std::make_unique<LossyEncoder>(checked, lossyBudget(level));
+        LossyImage ordered = image;
+        ordered.codeSize = std::clamp(std::max(image.codeSize, smallestCodeSize(image.indices)),
+                                      LzwEncoder::kSmallestCodeSize, LzwEncoder::kMinCodeSize);
+        std::vector<std::uint8_t> indices;
+        std::vector<PaletteColour> behind;
+        if (interlaced) {
+            indices = interlacedRows(image.indices, image.width, image.height);
+            ordered.indices = indices;
+            if (!image.behind.empty()) {
+                behind = interlacedRows(image.behind, image.width, image.height);
+                ordered.behind = behind;
+            }
+        }
+        const auto encoder = std::make_unique<LossyEncoder>(ordered, lossyBudget(level));
         Bytes data;
         data.reserve(LzwEncoder::maxImageDataBytes(image.indices.size()));
-        encoder->encode(data);
+        std::vector<std::uint8_t> decoded;
+        encoder->encode(data, chosen != nullptr ? &decoded : nullptr);
+        if (chosen != nullptr) {
+            if (!interlaced) {
+                *chosen = std::move(decoded);
+            } else {
+                // Back into rows top-down: the passes' order, undone.
+                std::vector<std::size_t> places(image.indices.size());
+                std::iota(places.begin(), places.end(), std::size_t{0});
+                const std::vector<std::size_t> order = interlacedRows(std::span<const std::size_t>(places),
+                                                                      image.width, image.height);
+                chosen->assign(image.indices.size(), 0);
+                for (std::size_t i = 0; i < order.size(); ++i) (*chosen)[order[i]] = decoded[i];
+            }
+        }
         return sink.write(data);
     } catch (const std::bad_alloc&) {
         return false;

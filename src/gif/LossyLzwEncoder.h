@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "gif/OutputSink.h"
 #include "gif/PaletteImage.h"
@@ -16,19 +17,26 @@ namespace vantrel::gif {
 // 200 the most loss.
 inline constexpr int kMaxLossy = 200;
 
-// What the lossy encoder may change: the exact indices of one image in the order they
-// are encoded, what each index shows, and where the transparent index shows something
-// else than its own colour.
+// What the lossy encoder may change: the exact indices of one image (rows top-down),
+// what each index shows, and where the transparent index shows something else than its
+// own colour.
 struct LossyImage {
     std::span<const std::uint8_t> indices;
+    int width = 0;  // the carried error starts afresh at each row
+    int height = 0;
+    bool interlaced = false;  // encoded in the four passes of interlacing
     // The image's colour table: index i shows colours[i] (every index below its size).
     std::span<const PaletteColour> colours;
-    int codeSize = 8;   // every index chosen stays below 2^codeSize
-    int rowLength = 0;  // pixels of a row: the carried error starts afresh at each row
-    // The transparent index, or -1: it shows behind[p] at pixel p, or, when `behind` is
-    // empty, something unknown, so it is taken only where it is the exact index.
+    int codeSize = 8;  // every index chosen stays below 2^codeSize
+    // The transparent index, or -1: it shows behind[p] at pixel p (rows top-down), or,
+    // when `behind` is empty, something unknown, so it is taken only where it is the
+    // exact index.
     int transparentIndex = -1;
     std::span<const PaletteColour> behind;
+    // The colour each pixel is to show (rows top-down), when that is not its exact
+    // index's: a difference's transparent pixel shows what lies beneath, near the colour
+    // it stands for. The exact index is always taken as within the budget.
+    std::span<const PaletteColour> wanted;
 };
 
 // The largest colour error a pixel may be given at `level` before the carried error, in
@@ -52,8 +60,10 @@ double perceivedDistance(PaletteColour one, PaletteColour other);
 // The image data (minimum code size byte, code stream in sub-blocks, terminator) of
 // `image` at `level`, 0 to kMaxLossy; at 0 exactly what writeImageData writes. At a
 // higher level each pixel decodes to a colour within lossyBound(level) of its exact one
-// (what the transparent index shows counted as its colour). False when the sink fails
-// or memory cannot be had (then nothing is written).
-bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink);
+// (what the transparent index shows counted as its colour). `chosen`, when given, gets
+// the indices the stream decodes to (rows top-down). False when the sink fails or memory
+// cannot be had (then nothing is written).
+bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink,
+                         std::vector<std::uint8_t>* chosen = nullptr);
 
 }  // namespace vantrel::gif

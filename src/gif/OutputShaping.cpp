@@ -1,13 +1,23 @@
 #include "gif/OutputShaping.h"
 
 #include "gif/FrameDifference.h"
+#include "gif/LossyDifference.h"
 #include "gif/PaletteOrder.h"
 #include "gif/QuantizedConversion.h"
 
 namespace vantrel::gif {
 
 std::optional<ComposerState> shapeForOutput(ComposerState& state) {
-    if (state.output.quality == Quality::High) quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
+    quantizeForOutput(state);
+    return differenceForOutput(state);
+}
+
+void quantizeForOutput(ComposerState& state) {
+    if (state.output.quality == Quality::High)
+        quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
+}
+
+std::optional<ComposerState> differenceForOutput(const ComposerState& state) {
     if (!state.output.optimize) return std::nullopt;
     ComposerState shaped;
     shaped.logicalWidth = state.logicalWidth;
@@ -18,6 +28,16 @@ std::optional<ComposerState> shapeForOutput(ComposerState& state) {
     shaped.interlace = state.interlace;
     shaped.output = state.output;
     shaped.frames = differenceFrames(state);
+    if (state.output.lossy > 0 && state.output.quality == Quality::High) {
+        // The differences of lossy LZW, from the frames in the order of the compact palette.
+        ComposerState ordered = shaped;
+        ordered.frames = state.frames;
+        applyPaletteOrder(paletteOrderFor(shaped.frames), ordered.frames);
+        if (std::optional<std::vector<Frame>> lossy = lossyDifferenceFrames(ordered)) {
+            shaped.frames = std::move(*lossy);
+            return shaped;
+        }
+    }
     compactPalette(shaped.frames);
     return shaped;
 }

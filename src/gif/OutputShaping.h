@@ -14,4 +14,9 @@ namespace vantrel::gif {
 // quantizer fails.
 std::optional<ComposerState> shapeForOutput(ComposerState& state);
 
+// The two steps of shapeForOutput: the colours of high quality (in place), and the
+// differencing with the compact palette.
+void quantizeForOutput(ComposerState& state);
+std::optional<ComposerState> differenceForOutput(const ComposerState& state);
+
 }  // namespace vantrel::gif

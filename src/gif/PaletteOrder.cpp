@@ -13,8 +13,9 @@ namespace {
 
 constexpr int kColours = 256;
 
-// The new place of every index of the global table.
-std::array<std::uint8_t, kColours> globalOrder(const std::vector<Frame>& frames) {
+}  // namespace
+
+PaletteOrder paletteOrderFor(const std::vector<Frame>& frames) {
     // For each index: in how many frames after the first it is used, and how often in all.
     std::array<std::uint32_t, kColours> framesUsing{};
     std::array<std::uint64_t, kColours> uses{};
@@ -35,26 +36,25 @@ std::array<std::uint8_t, kColours> globalOrder(const std::vector<Frame>& frames)
         if (framesUsing[a] != framesUsing[b]) return framesUsing[a] > framesUsing[b];
         return uses[a] > uses[b];
     });
-    std::array<std::uint8_t, kColours> placeOf{};
+    PaletteOrder placeOf{};
     for (int place = 0; place < kColours; ++place) placeOf[byUse[place]] = static_cast<std::uint8_t>(place);
     return placeOf;
 }
 
-}  // namespace
+void applyPaletteOrder(const PaletteOrder& placeOf, std::vector<Frame>& frames) {
+    for (Frame& frame : frames) {
+        if (!frame.globalColours) continue;
+        std::array<PaletteColour, kColours> colours{};
+        for (int i = 0; i < kColours; ++i) colours[placeOf[i]] = frame.image.colours[i];
+        frame.image.colours = colours;
+        for (std::uint8_t& index : frame.image.indices) index = placeOf[index];
+    }
+}
 
 void compactPalette(std::vector<Frame>& frames) {
     const bool anyGlobal =
         std::any_of(frames.begin(), frames.end(), [](const Frame& frame) { return frame.globalColours; });
-    if (anyGlobal) {
-        const std::array<std::uint8_t, kColours> placeOf = globalOrder(frames);
-        for (Frame& frame : frames) {
-            if (!frame.globalColours) continue;
-            std::array<PaletteColour, kColours> colours{};
-            for (int i = 0; i < kColours; ++i) colours[placeOf[i]] = frame.image.colours[i];
-            frame.image.colours = colours;
-            for (std::uint8_t& index : frame.image.indices) index = placeOf[index];
-        }
-    }
+    if (anyGlobal) applyPaletteOrder(paletteOrderFor(frames), frames);
     for (Frame& frame : frames) frame.image.codeSize = smallestCodeSize(frame.image.indices);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "gif/ComposerState.h"
@@ -15,5 +17,12 @@ namespace vantrel::gif {
 // Every frame then gets the smallest LZW code size that holds its indices. The pictures
 // stay the same pixel for pixel.
 void compactPalette(std::vector<Frame>& frames);
+
+// The order compactPalette gives the global table of `differences` (frames as
+// differencing wrote them), as the new place of every index, applied to `frames` that
+// share that table (such as the frames the differences were taken from).
+using PaletteOrder = std::array<std::uint8_t, 256>;
+PaletteOrder paletteOrderFor(const std::vector<Frame>& differences);
+void applyPaletteOrder(const PaletteOrder& order, std::vector<Frame>& frames);
 
 }  // namespace vantrel::gif

@@ -188,37 +188,20 @@ bool writePixels(const PaletteImage& image, bool interlace, EncoderOnDemand& enc
     return lzw != nullptr && writePixels(image, interlace, *lzw);
 }
 
-// The frame's image data through the lossy encoder: its rows in the order they are
-// stored, with what its transparent index shows beneath.
+// The frame's image data through the lossy encoder. Its transparent index is taken only
+// where it is the exact one, as what it shows is not known here; the differences that
+// know it were encoded when they were made (gif/FrameDifference.h).
 bool writeLossyPixels(const Frame& frame, bool interlace, int level, OutputSink& sink) {
     const PaletteImage& image = frame.image;
     LossyImage lossy;
-    lossy.colours = std::span(image.colours).first(static_cast<std::size_t>(frame.globalColours ? 256 : image.tableSize));
+    lossy.indices = image.indices;
+    lossy.width = image.width;
+    lossy.height = image.height;
+    lossy.interlaced = interlace;
+    lossy.colours =
+        std::span(image.colours).first(static_cast<std::size_t>(frame.globalColours ? 256 : image.tableSize));
     lossy.codeSize = image.codeSize;
-    lossy.rowLength = image.width;
     lossy.transparentIndex = frame.record.transparency ? 0 : -1;
-    if (!interlace) {
-        lossy.indices = image.indices;
-        lossy.behind = frame.behind;
-        return writeLossyImageData(lossy, level, sink);
-    }
-    const auto width = static_cast<std::size_t>(image.width);
-    std::vector<std::uint8_t> indices;
-    std::vector<PaletteColour> behind;
-    indices.reserve(image.indices.size());
-    behind.reserve(frame.behind.size());
-    for (const auto& [first, step] : kInterlacePasses) {
-        for (int y = first; y < image.height; y += step) {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            indices.insert(indices.end(), image.indices.begin() + static_cast<std::ptrdiff_t>(row),
-                           image.indices.begin() + static_cast<std::ptrdiff_t>(row + width));
-            if (!frame.behind.empty())
-                behind.insert(behind.end(), frame.behind.begin() + static_cast<std::ptrdiff_t>(row),
-                              frame.behind.begin() + static_cast<std::ptrdiff_t>(row + width));
-        }
-    }
-    lossy.indices = indices;
-    lossy.behind = behind;
     return writeLossyImageData(lossy, level, sink);
 }
 
