@@ -25,17 +25,11 @@ float squared(const Perceived& p, const Perceived& q) {
     return l * l + a * a + b * b;
 }
 
-// What the screen shows: each pixel's colour, and that colour in the lossy encoder's
-// space.
-struct Screen {
-    std::vector<PaletteColour> colours;
-    std::vector<Perceived> perceived;
-};
 
 // Encodes `image` (with `behind` beneath its transparent index 0, when it has one) at
 // `level` into `frame`, each pixel to show `wanted` (when given), and the indices of
 // `frame` become those the data decodes to.
-void encodeInto(Frame& frame, const std::vector<PaletteColour>& behind, const std::vector<PaletteColour>& wanted,
+void encodeInto(Frame& frame, const std::vector<std::uint8_t>& behind, const std::vector<std::uint8_t>& wanted,
                 int level, bool interlace) {
     PaletteImage& image = frame.image;
     image.codeSize = smallestCodeSize(image.indices);
@@ -77,7 +71,8 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
 
     std::vector<Frame> out;
     out.reserve(frames.size());
-    Screen screen;
+    // What the screen shows: each pixel's index of the one palette.
+    std::vector<std::uint8_t> screen;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const Frame& frame = frames[f];
         const PaletteImage& image = frame.image;
@@ -90,12 +85,7 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
             stored.image.height = height;
             stored.image.indices = image.indices;
             encodeInto(stored, {}, {}, level, state.interlace);
-            screen.colours.resize(pixels);
-            screen.perceived.resize(pixels);
-            for (std::size_t at = 0; at < pixels; ++at) {
-                screen.colours[at] = image.colours[stored.image.indices[at]];
-                screen.perceived[at] = palette[stored.image.indices[at]];
-            }
+            screen = stored.image.indices;
             out.push_back(std::move(stored));
             continue;
         }
@@ -108,8 +98,8 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
                 const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                        static_cast<std::size_t>(x);
                 const std::uint8_t index = image.indices[at];
-                if (screen.colours[at] == image.colours[index]) continue;
-                if (squared(screen.perceived[at], palette[index]) <= tolerance) continue;
+                if (image.colours[screen[at]] == image.colours[index]) continue;
+                if (squared(palette[screen[at]], palette[index]) <= tolerance) continue;
                 changed[at] = true;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -125,16 +115,16 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
         stored.record.top = static_cast<std::int16_t>(top);
         stored.record.transparency = true;
         part.indices.assign(part.pixelCount(), 0);
-        std::vector<PaletteColour> behind(part.pixelCount());
-        std::vector<PaletteColour> wanted(part.pixelCount());
+        std::vector<std::uint8_t> behind(part.pixelCount());
+        std::vector<std::uint8_t> wanted(part.pixelCount());
         for (int y = 0; y < part.height; ++y) {
             for (int x = 0; x < part.width; ++x) {
                 const std::size_t at = static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
                                        static_cast<std::size_t>(left + x);
                 const std::size_t inPart = static_cast<std::size_t>(y) * static_cast<std::size_t>(part.width) +
                                            static_cast<std::size_t>(x);
-                behind[inPart] = screen.colours[at];
-                wanted[inPart] = image.colours[image.indices[at]];
+                behind[inPart] = screen[at];
+                wanted[inPart] = image.indices[at];
                 if (changed[at]) part.indices[inPart] = image.indices[at];
             }
         }
@@ -146,8 +136,7 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
                 if (index == 0) continue;
                 const std::size_t at = static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
                                        static_cast<std::size_t>(left + x);
-                screen.colours[at] = image.colours[index];
-                screen.perceived[at] = palette[index];
+                screen[at] = index;
             }
         }
         out.push_back(std::move(stored));

@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 #include "gif/LzwEncoder.h"
@@ -52,10 +51,6 @@ Perceived plus(const Perceived& p, const Perceived& q) {
 
 Perceived scaledDifference(const Perceived& p, const Perceived& q, float scale) {
     return {(p.lightness - q.lightness) * scale, (p.a - q.a) * scale, (p.b - q.b) * scale};
-}
-
-std::uint32_t packed(PaletteColour colour) {
-    return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
 }
 
 // One string the search found: its code, its length from its start, the error it
@@ -134,37 +129,23 @@ public:
     }
 
 private:
-    // Every colour an index can show gets an id: the table's entries are ids 0..255,
-    // the colours shown beneath the transparent index follow.
+    // Every colour an index can show in its encoder's space: the table's entries.
     void prepareColours() {
-        m_colours.resize(256);
-        for (std::size_t i = 0; i < m_image.colours.size() && i < 256; ++i)
-            m_colours[i] = perceived(m_image.colours[i]);
-        std::unordered_map<std::uint32_t, std::uint16_t> ids;
-        const auto idOf = [&](PaletteColour colour) {
-            const auto [at, added] = ids.emplace(packed(colour), static_cast<std::uint16_t>(m_colours.size()));
-            if (added) {
-                if (m_colours.size() >= kNone) {
-                    at->second = kNone;  // more colours than ids: taken as unknown
-                } else {
-                    m_colours.push_back(perceived(colour));
-                }
-            }
-            return at->second;
-        };
-        if (!m_image.behind.empty()) {
-            m_behindId.resize(m_pixels);
-            for (std::size_t p = 0; p < m_pixels; ++p) m_behindId[p] = idOf(m_image.behind[p]);
-        }
+        const std::size_t entries = std::min<std::size_t>(m_image.colours.size(), 256);
+        for (std::size_t i = 0; i < entries; ++i) m_colours[i] = perceived(m_image.colours[i]);
+        const auto known = [&](std::uint8_t index) { return index < entries ? index : kNone; };
         m_target.resize(m_pixels);
         for (std::size_t p = 0; p < m_pixels; ++p)
-            m_target[p] = m_image.wanted.empty() ? colourId(m_image.indices[p], p) : idOf(m_image.wanted[p]);
+            m_target[p] = m_image.wanted.empty() ? colourId(m_image.indices[p], p) : known(m_image.wanted[p]);
         m_carryLimit2 = static_cast<float>(kCarriedError * kCarriedError) * m_budget2;
     }
 
     // What `index` shows at pixel p, as an id; kNone when that is not known.
     std::uint16_t colourId(std::uint8_t index, std::size_t p) const {
-        if (index == m_image.transparentIndex) return m_behindId.empty() ? kNone : m_behindId[p];
+        if (index == m_image.transparentIndex) {
+            if (m_image.behind.empty()) return kNone;
+            index = m_image.behind[p];
+        }
         if (index >= m_image.colours.size()) return kNone;
         return index;
     }
@@ -320,8 +301,7 @@ private:
     float m_carryLimit2 = 0;
     const std::uint32_t m_clearCode;
     const std::uint32_t m_firstFree;
-    std::vector<Perceived> m_colours;
-    std::vector<std::uint16_t> m_behindId;
+    std::array<Perceived, 256> m_colours{};
     std::vector<std::uint16_t> m_target;
     std::array<std::uint8_t, kCodeLimit> m_pixelOf{};
     std::array<std::uint16_t, kCodeLimit> m_prefix{};
@@ -397,13 +377,18 @@ bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink, s
         ordered.codeSize = std::clamp(std::max(image.codeSize, smallestCodeSize(image.indices)),
                                       LzwEncoder::kSmallestCodeSize, LzwEncoder::kMinCodeSize);
         std::vector<std::uint8_t> indices;
-        std::vector<PaletteColour> behind;
+        std::vector<std::uint8_t> behind;
+        std::vector<std::uint8_t> wanted;
         if (interlaced) {
             indices = interlacedRows(image.indices, image.width, image.height);
             ordered.indices = indices;
             if (!image.behind.empty()) {
                 behind = interlacedRows(image.behind, image.width, image.height);
                 ordered.behind = behind;
+            }
+            if (!image.wanted.empty()) {
+                wanted = interlacedRows(image.wanted, image.width, image.height);
+                ordered.wanted = wanted;
             }
         }
         const auto encoder = std::make_unique<LossyEncoder>(ordered, lossyBudget(level));

@@ -28,15 +28,15 @@ struct LossyImage {
     // The image's colour table: index i shows colours[i] (every index below its size).
     std::span<const PaletteColour> colours;
     int codeSize = 8;  // every index chosen stays below 2^codeSize
-    // The transparent index, or -1: it shows behind[p] at pixel p (rows top-down), or,
-    // when `behind` is empty, something unknown, so it is taken only where it is the
-    // exact index.
+    // The transparent index, or -1: it shows colours[behind[p]] at pixel p (rows
+    // top-down), or, when `behind` is empty, something unknown, so it is taken only where
+    // it is the exact index.
     int transparentIndex = -1;
-    std::span<const PaletteColour> behind;
-    // The colour each pixel is to show (rows top-down), when that is not its exact
-    // index's: a difference's transparent pixel shows what lies beneath, near the colour
-    // it stands for. The exact index is always taken as within the budget.
-    std::span<const PaletteColour> wanted;
+    std::span<const std::uint8_t> behind;
+    // The colour each pixel is to show, colours[wanted[p]] (rows top-down), when that is
+    // not its exact index's: a difference's transparent pixel shows what lies beneath,
+    // near the colour it stands for. The exact index is always taken as within the budget.
+    std::span<const std::uint8_t> wanted;
 };
 
 // The largest colour error a pixel may be given at `level` before the carried error, in

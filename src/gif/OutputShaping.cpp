@@ -18,6 +18,10 @@ void quantizeForOutput(ComposerState& state) {
 }
 
 std::optional<ComposerState> differenceForOutput(const ComposerState& state) {
+    return differenceForOutput(state, state.output.lossy);
+}
+
+std::optional<ComposerState> differenceForOutput(const ComposerState& state, int lossy) {
     if (!state.output.optimize) return std::nullopt;
     ComposerState shaped;
     shaped.logicalWidth = state.logicalWidth;
@@ -27,14 +31,15 @@ std::optional<ComposerState> differenceForOutput(const ComposerState& state) {
     shaped.comment = state.comment;
     shaped.interlace = state.interlace;
     shaped.output = state.output;
+    shaped.output.lossy = lossy;
     shaped.frames = differenceFrames(state);
-    if (state.output.lossy > 0 && state.output.quality == Quality::High) {
+    if (lossy > 0 && state.output.quality == Quality::High) {
         // The differences of lossy LZW, from the frames in the order of the compact palette.
         ComposerState ordered = shaped;
         ordered.frames = state.frames;
         applyPaletteOrder(paletteOrderFor(shaped.frames), ordered.frames);
-        if (std::optional<std::vector<Frame>> lossy = lossyDifferenceFrames(ordered)) {
-            shaped.frames = std::move(*lossy);
+        if (std::optional<std::vector<Frame>> frames = lossyDifferenceFrames(ordered)) {
+            shaped.frames = std::move(*frames);
             return shaped;
         }
     }

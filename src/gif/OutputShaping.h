@@ -18,5 +18,7 @@ std::optional<ComposerState> shapeForOutput(ComposerState& state);
 // differencing with the compact palette.
 void quantizeForOutput(ComposerState& state);
 std::optional<ComposerState> differenceForOutput(const ComposerState& state);
+// The same at another level of lossy LZW than the state's.
+std::optional<ComposerState> differenceForOutput(const ComposerState& state, int lossy);
 
 }  // namespace vantrel::gif

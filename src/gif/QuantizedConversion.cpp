@@ -20,6 +20,11 @@ constexpr std::uint8_t kOpaque = 255;
 // (k-means passes, weighting by local contrast): on smooth photos about 1 dB more than at
 // 8 (bench/quality.sh); below 6 it gains under 0.2 dB more for up to twice the time.
 constexpr int kSpeed = 6;
+// With error diffusion: libimagequant makes the map of edges its dithering follows only
+// below speed 6 when it runs on one thread, as here. At 5 the thirty frames of an avatar
+// come out 0.8 to 1.0 dB better against the exact frames and 0.1 to 0.7 KB smaller than at
+// 6, for about 50 ms more (bench/quality.sh; at 4, 0.05 dB more for 25 ms more).
+constexpr int kDitheringSpeed = 5;
 
 // The library, once quantizeAnimation has loaded it.
 const ImageQuantLibrary& liq() {
@@ -231,7 +236,8 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
     // The fixed colours count among the palette's, which keeps a few more.
     const int most = std::max(wanted, std::min(kPaletteColours, static_cast<int>(kept.size()) + 2));
     check(liq().liq_set_max_colors(attr.get(), most));
-    check(liq().liq_set_speed(attr.get(), kSpeed));
+    const bool dithered = std::any_of(frames.begin(), frames.end(), [](const Frame& frame) { return frame.dithered; });
+    check(liq().liq_set_speed(attr.get(), dithered ? kDitheringSpeed : kSpeed));
     const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(
         created(liq().liq_histogram_create(attr.get())));
 

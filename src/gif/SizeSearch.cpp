@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gif/LossyLzwEncoder.h"
 #include "gif/OutputShaping.h"
+#include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
 
 namespace vantrel::gif {
@@ -35,41 +40,111 @@ std::vector<Setting> settingsFrom(const OutputOptions& base) {
     return settings;
 }
 
-// Makes the files of the search, keeping the palette from one to the next while only the
-// loss changes.
+// The settings of one file to make, and what it came to.
+struct Probe {
+    std::size_t setting = 0;  // index in the order of settings
+    Bytes file;
+};
+
+// Makes the files of the search, several side by side on the pool's workers (each part
+// without the pool, as a task must not wait for others). The frames are quantized once
+// for each number of colours, in a copy of the state of their own, and shared by the
+// files of that number; the caller's state is left as it was but for its frames' palette,
+// that of its own settings when it made a file at them.
 class Trials {
 public:
-    Trials(ComposerState& state, WorkerPool* pool) : m_state(state), m_pool(pool), m_base(state.output) {}
-    ~Trials() { m_state.output = m_base; }
-    Trials(const Trials&) = delete;
-    Trials& operator=(const Trials&) = delete;
+    Trials(ComposerState& state, WorkerPool* pool, const std::vector<Setting>& settings)
+        : m_state(state), m_pool(pool), m_settings(settings) {}
 
-    // The file at `setting`.
-    Bytes make(const Setting& setting) {
-        ++m_count;
-        if (setting.colours != m_colours) {
-            m_state.output.colours = setting.colours;
-            quantizeForOutput(m_state);
-            m_colours = setting.colours;
+    // The files of `wanted` (indices of settings), made side by side.
+    std::vector<Probe> make(const std::vector<std::size_t>& wanted) {
+        // First the palettes that are missing, then the files.
+        std::vector<int> palettes;
+        for (const std::size_t i : wanted) {
+            const int colours = m_settings[i].colours;
+            if (!m_quantized.contains(colours) &&
+                std::find(palettes.begin(), palettes.end(), colours) == palettes.end())
+                palettes.push_back(colours);
         }
-        // Lossy differences are made and encoded for their loss (gif/LossyDifference.h).
-        m_state.output.lossy = setting.lossy;
-        const std::optional<ComposerState> differenced = differenceForOutput(m_state);
-        MemorySink sink;
-        // A memory sink fails only for want of memory.
-        if (!writeGifStream(differenced ? *differenced : m_state, sink, m_pool)) throw std::bad_alloc();
-        return sink.take();
+        // The caller's own number of colours quantizes its state; the others a copy each,
+        // made before any is quantized.
+        std::vector<std::unique_ptr<ComposerState>> made(palettes.size());
+        for (std::size_t part = 0; part < palettes.size(); ++part)
+            if (palettes[part] != m_state.output.colours) made[part] = std::make_unique<ComposerState>(m_state);
+        sideBySide(palettes.size(), [&](std::size_t part) {
+            ComposerState& target = made[part] ? *made[part] : m_state;
+            target.output.colours = palettes[part];
+            quantizeForOutput(target);
+        });
+        for (std::size_t part = 0; part < palettes.size(); ++part) {
+            m_quantized.emplace(palettes[part], made[part] ? made[part].get() : &m_state);
+            if (made[part]) m_copies.push_back(std::move(made[part]));
+        }
+
+        std::vector<Probe> probes(wanted.size());
+        sideBySide(wanted.size(), [&](std::size_t part) {
+            const Setting& setting = m_settings[wanted[part]];
+            const ComposerState& quantized = *m_quantized.at(setting.colours);
+            // Lossy differences are made and encoded for their loss (gif/LossyDifference.h).
+            std::optional<ComposerState> differenced = differenceForOutput(quantized, setting.lossy);
+            std::optional<ComposerState> whole;
+            if (!differenced) {
+                whole.emplace(quantized);
+                whole->output.lossy = setting.lossy;
+            }
+            MemorySink sink;
+            // A memory sink fails only for want of memory.
+            if (!writeGifStream(differenced ? *differenced : *whole, sink, nullptr)) throw std::bad_alloc();
+            probes[part] = Probe{wanted[part], sink.take()};
+        });
+        m_count += static_cast<int>(wanted.size());
+        return probes;
     }
 
     int count() const { return m_count; }
 
 private:
+    // Calls work(part) for parts 0..count-1 on the pool's workers and this thread; the
+    // first exception thrown is thrown here once all are done.
+    void sideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+        std::vector<std::exception_ptr> errors(count);
+        const auto guarded = [&](std::size_t part) {
+            try {
+                work(part);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+        };
+        if (m_pool != nullptr && count > 1) {
+            m_pool->runParts(count, m_pool->maxThreads(), guarded);
+        } else {
+            for (std::size_t part = 0; part < count; ++part) guarded(part);
+        }
+        for (const std::exception_ptr& error : errors)
+            if (error) std::rethrow_exception(error);
+    }
+
     ComposerState& m_state;
     WorkerPool* m_pool;
-    const OutputOptions m_base;
-    int m_colours = -1;  // of the palette made last
+    const std::vector<Setting>& m_settings;
+    std::map<int, ComposerState*> m_quantized;  // by number of colours
+    std::vector<std::unique_ptr<ComposerState>> m_copies;
     int m_count = 0;
 };
+
+// Up to this many files a round, side by side.
+constexpr std::size_t kProbesPerRound = 4;
+
+// `count` indices spread evenly over (low, high], high included.
+std::vector<std::size_t> spread(std::size_t low, std::size_t high, std::size_t count) {
+    std::vector<std::size_t> out;
+    const std::size_t gap = high - low;
+    for (std::size_t i = 1; i <= count; ++i) {
+        const std::size_t at = low + (gap * i + count - 1) / count;
+        if (at > low && at <= high && (out.empty() || out.back() != at)) out.push_back(at);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -77,39 +152,40 @@ SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out) {
     out.clear();
     const std::uint64_t limit = state.output.maxBytes;
     const std::vector<Setting> settings = settingsFrom(state.output);
-    Trials trials(state, pool);
+    Trials trials(state, pool, settings);
     SizeSearch result;
-    // The file of setting i, kept in `out` when it fits; the smallest noted.
-    const auto fitsAt = [&](std::size_t i) {
-        Bytes file = trials.make(settings[i]);
-        if (!result.fits && (result.bytes == 0 || file.size() < result.bytes)) {
-            result.bytes = file.size();
-            result.lossy = settings[i].lossy;
-            result.colours = settings[i].colours;
-        }
-        if (file.size() > limit) return false;
-        result.fits = true;
-        result.bytes = file.size();
-        result.lossy = settings[i].lossy;
-        result.colours = settings[i].colours;
-        out = std::move(file);
-        return true;
-    };
-
-    // The first setting that fits, supposing each makes a file no larger than the one
-    // before: the first as the caller asked, the last as small as can be, then halves
-    // of what lies between. The last file made that fits is always the best one yet.
-    if (!fitsAt(0) && settings.size() > 1 && fitsAt(settings.size() - 1)) {
-        std::size_t tooLarge = 0;
-        std::size_t fitting = settings.size() - 1;
-        while (fitting - tooLarge > 1) {
-            const std::size_t middle = (tooLarge + fitting) / 2;
-            if (fitsAt(middle)) {
-                fitting = middle;
-            } else {
-                tooLarge = middle;
+    std::optional<std::size_t> best;  // the first setting known to fit
+    const auto note = [&](std::vector<Probe> probes) {
+        for (Probe& probe : probes) {
+            const Setting& setting = settings[probe.setting];
+            if (probe.file.size() <= limit) {
+                if (!best || probe.setting < *best) {
+                    best = probe.setting;
+                    result = SizeSearch{true, probe.file.size(), setting.lossy, setting.colours, 0};
+                    out = std::move(probe.file);
+                }
+            } else if (!best && (result.bytes == 0 || probe.file.size() < result.bytes)) {
+                result = SizeSearch{false, probe.file.size(), setting.lossy, setting.colours, 0};
             }
         }
+    };
+
+    // Supposing each setting makes a file no larger than the one before it, the first
+    // that fits: a first round at the caller's settings and spread over the rest (the last,
+    // smallest, among them), then rounds over what lies between the last too large and
+    // the first that fits.
+    const std::size_t last = settings.size() - 1;
+    std::vector<std::size_t> first{0};
+    for (const std::size_t at : spread(0, last, kProbesPerRound - 1)) first.push_back(at);
+    note(trials.make(first));
+    std::size_t tooLarge = 0;
+    for (const std::size_t at : first)
+        if (!best || at < *best) tooLarge = std::max(tooLarge, at);
+    while (best && *best > 0 && *best - tooLarge > 1) {
+        const std::vector<std::size_t> between = spread(tooLarge, *best - 1, kProbesPerRound);
+        note(trials.make(between));
+        for (const std::size_t at : between)
+            if (at < *best) tooLarge = std::max(tooLarge, at);
     }
     result.encodes = trials.count();
     return result;

@@ -85,13 +85,13 @@ TEST(LossyLzwEncoder, LevelZeroIsTheExactEncodersBytesAndEveryLevelDecodesWithin
     for (const Picture& picture : pictures()) {
         std::mt19937 random(7);
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(picture.width) * picture.height);
-        std::vector<PaletteColour> behind;
+        std::vector<std::uint8_t> behind;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
                 indices[static_cast<std::size_t>(y) * picture.width + x] = picture.index(x, y, random);
         if (picture.transparent) {
             behind.resize(indices.size());
-            for (std::size_t i = 0; i < behind.size(); ++i) behind[i] = palette[(i * 13 / 144) % 256];
+            for (std::size_t i = 0; i < behind.size(); ++i) behind[i] = static_cast<std::uint8_t>((i * 13 / 144) % 256);
         }
         LossyImage image;
         image.indices = indices;
@@ -103,7 +103,7 @@ TEST(LossyLzwEncoder, LevelZeroIsTheExactEncodersBytesAndEveryLevelDecodesWithin
         image.transparentIndex = picture.transparent ? 0 : -1;
         image.behind = behind;
         const auto shown = [&](std::uint8_t index, std::size_t at) {
-            return picture.transparent && index == 0 ? behind[at] : palette[index];
+            return palette[picture.transparent && index == 0 ? behind[at] : index];
         };
 
         std::size_t previous = 0;
