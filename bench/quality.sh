@@ -70,7 +70,7 @@ time_ms() { # COMMAND...: median wall time of REPS runs, in ms
 
 points=$work/points.tsv
 printf 'photo\tset\tmethod\tsetting\tbytes\tpsnr\tssim\tbutteraugli\tms\n' >"$points"
-while read -r name set photo; do
+while read -r name set photo <&3; do
   [ -f "$photo" ] || { echo "quality: $photo is missing, left out" >&2; continue; }
   frames=$work/$name-frames
   rm -rf "$frames"
@@ -104,11 +104,11 @@ while read -r name set photo; do
     "$gifski" --quiet --fps 10 --quality "$quality" -o "$work/$name-gifski.gif" "$pngs"/*.png
     point gifski "$quality" "$work/$name-gifski.gif" -
   done
-  ffmpeg -v error -framerate 10 -i "$pngs/%02d.png" \
+  ffmpeg -nostdin -v error -framerate 10 -i "$pngs/%02d.png" \
     -filter_complex "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse" -loop 0 -y "$work/$name-ffmpeg.gif"
   point ffmpeg - "$work/$name-ffmpeg.gif" -
   echo "quality: $name done" >&2
-done < <(photos)
+done 3< <(photos)
 
 $py "$root/bench/quality-summary.py" "$points" "$work"
 gnuplot "$work/curve.gp"

@@ -64,7 +64,7 @@ std::vector<OptionSpec> gifOptionSpecs() {
         {"lossy", 0, OptionValue::Required, "N",
          "lossy LZW, 0 (exact, the default) to 200: near colours for fewer bytes"},
         {"max-size", 0, OptionValue::Required, "SIZE",
-         "with --quality high: the best quality whose file is at most SIZE bytes (K: KiB, M: MiB)"},
+         "with --quality high: the best quality within SIZE bytes (K: KiB, M: MiB)"},
         {"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
         {"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
         {"disposal", 0, OptionValue::Required, "N",

@@ -83,8 +83,9 @@ void printHelp() {
         "\n"
         "Exit status: 0 when everything was drawn and written; 1 when a picture cannot be\n"
         "read (nothing is written for it), the artwork folder is missing (nothing is\n"
-        "written), a piece of artwork is missing (the frames are made without it) or a file\n"
-        "could not be written; 2 for a usage error.\n");
+        "written), a piece of artwork is missing (the frames are made without it), a file\n"
+        "could not be written or no setting fits --max-size (nothing is written); 2 for a\n"
+        "usage error.\n");
 }
 
 int runSingle(const ParsedArgs& args, const MakeSettings& settings,
