@@ -4,7 +4,7 @@
 //   byte 0  bits 0 to 2: minimum code size - 2 (2 to 8, 9 and above taken as 8);
 //           bit 3 interlaced; bit 4 index 0 transparent, with bit 5 what it shows
 //           beneath (else unknown); bit 6 colours the pixels are to show besides their
-//           indices'
+//           indices'; bit 7 pixels that keep their exact index
 //   byte 1  width - 1 (1 to 256 pixels)
 //   byte 2  level, 0 to 200 (taken modulo 201)
 //   byte 3  seed of the colour table (colours near each other, or far apart)
@@ -89,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool transparent = (flags & 0x10) != 0;
     const bool withBehind = transparent && (flags & 0x20) != 0;
     const bool withWanted = withBehind && (flags & 0x40) != 0;
+    const bool withFixed = (flags & 0x80) != 0;
     const std::size_t pixels = size - kHeaderBytes;
     const int width = static_cast<int>(std::min<std::size_t>(data[1] + 1u, pixels));
     const int height = static_cast<int>(pixels / static_cast<std::size_t>(width));
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         colours[i] = {static_cast<std::uint8_t>(i * step), static_cast<std::uint8_t>(i * step / 2 + seed),
                       static_cast<std::uint8_t>(255 - i * step / 3)};
     }
-    std::vector<std::uint8_t> indices(count), behind, wanted;
+    std::vector<std::uint8_t> indices(count), behind, wanted, fixed;
     for (std::size_t i = 0; i < count; ++i) indices[i] = data[kHeaderBytes + i] & mask;
     if (withBehind) {
         behind.resize(count);
@@ -116,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < count; ++i)
             wanted[i] = indices[i] == 0 ? static_cast<std::uint8_t>(behind[i] ^ (data[size - 1 - i] & 1)) : indices[i];
     }
+    if (withFixed) {
+        fixed.resize(count);
+        for (std::size_t i = 0; i < count; ++i) fixed[i] = data[size - 1 - i] & 2;
+    }
     gif::LossyImage image;
     image.indices = indices;
     image.width = width;
@@ -126,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.transparentIndex = transparent ? 0 : -1;
     image.behind = behind;
     image.wanted = wanted;
+    image.fixed = fixed;
 
     gif::MemorySink sink;
     std::vector<std::uint8_t> chosen;
@@ -149,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         VANTREL_FUZZ_CHECK(back[at] <= mask);
+        if (withFixed && fixed[at] != 0) VANTREL_FUZZ_CHECK(back[at] == indices[at]);
         if (back[at] == indices[at]) continue;  // the exact index, always allowed
         const gif::PaletteColour target = withWanted ? colours[wanted[at]] : shown(indices[at], at);
         VANTREL_FUZZ_CHECK(gif::perceivedDistance(shown(back[at], at), target) <= bound);

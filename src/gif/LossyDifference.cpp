@@ -30,7 +30,7 @@ float squared(const Perceived& p, const Perceived& q) {
 // `level` into `frame`, each pixel to show `wanted` (when given), and the indices of
 // `frame` become those the data decodes to.
 void encodeInto(Frame& frame, const std::vector<std::uint8_t>& behind, const std::vector<std::uint8_t>& wanted,
-                int level, bool interlace) {
+                int level, bool interlace, const std::vector<std::uint8_t>& fixed = {}) {
     PaletteImage& image = frame.image;
     image.codeSize = smallestCodeSize(image.indices);
     LossyImage lossy;
@@ -43,8 +43,9 @@ void encodeInto(Frame& frame, const std::vector<std::uint8_t>& behind, const std
     if (frame.record.transparency) {
         lossy.transparentIndex = 0;
         lossy.behind = behind;
-        lossy.wanted = wanted;
     }
+    lossy.wanted = wanted;
+    lossy.fixed = fixed;
     MemorySink sink;
     std::vector<std::uint8_t> chosen;
     if (!writeLossyImageData(lossy, level, sink, &chosen)) throw std::bad_alloc();
@@ -139,6 +140,44 @@ std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& sta
                 screen[at] = index;
             }
         }
+        out.push_back(std::move(stored));
+    }
+    return out;
+}
+
+std::optional<std::vector<Frame>> lossyStillFrames(const ComposerState& state) {
+    const std::vector<Frame>& frames = state.frames;
+    if (frames.empty()) return std::nullopt;
+    const PaletteImage& first = frames.front().image;
+    for (const Frame& frame : frames) {
+        if (!frame.globalColours || frame.record.transparency || frame.image.width != first.width ||
+            frame.image.height != first.height)
+            return std::nullopt;
+    }
+    std::vector<Frame> out;
+    out.reserve(frames.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const PaletteImage& image = frames[f].image;
+        Frame stored;
+        stored.record = frames[f].record;
+        stored.globalColours = true;
+        stored.image.width = image.width;
+        stored.image.height = image.height;
+        stored.image.colours = image.colours;
+        stored.image.indices = image.indices;
+        std::vector<std::uint8_t> still;
+        if (f > 0) {
+            // Where the colour stays, the index shown before stays, exactly.
+            still.assign(image.indices.size(), 0);
+            const PaletteImage& before = frames[f - 1].image;
+            const std::vector<std::uint8_t>& shown = out.back().image.indices;
+            for (std::size_t at = 0; at < still.size(); ++at) {
+                if (image.colours[image.indices[at]] != before.colours[before.indices[at]]) continue;
+                stored.image.indices[at] = shown[at];
+                still[at] = 1;
+            }
+        }
+        encodeInto(stored, {}, {}, state.output.lossy, state.interlace, still);
         out.push_back(std::move(stored));
     }
     return out;

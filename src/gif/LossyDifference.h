@@ -23,4 +23,12 @@ namespace vantrel::gif {
 // order of compactPalette's palette. Throws std::bad_alloc.
 std::optional<std::vector<Frame>> lossyDifferenceFrames(const ComposerState& state);
 
+// Without differencing: the frames of `state` encoded whole at output.lossy, one after the
+// other, where a pixel whose colour stays from one frame to the next keeps the index it
+// took in the frame before, so that what stands still stays still (each frame encoded alone
+// would give it other near colours in every frame). Nothing when the frames
+// are not all of one palette and one size. Every frame has its image data encoded and its
+// indices as they decode. Throws std::bad_alloc.
+std::optional<std::vector<Frame>> lossyStillFrames(const ComposerState& state);
+
 }  // namespace vantrel::gif

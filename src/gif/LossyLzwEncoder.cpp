@@ -156,6 +156,7 @@ private:
                  float& cost) const {
         const std::uint16_t target = m_target[p];
         const bool exact = index == m_image.indices[p];
+        if (!m_image.fixed.empty() && m_image.fixed[p] != 0) return exact && keepCarried(carried, passed, cost);
         if (target == kNone) {
             passed = {};
             cost = 0;
@@ -176,7 +177,7 @@ private:
             const float scale = std::sqrt(m_carryLimit2 / carried2);
             passed = {passed.lightness * scale, passed.a * scale, passed.b * scale};
         }
-        cost = id == target ? 0.0f : squared(shown, wanted);
+        cost = exact || id == target ? 0.0f : squared(shown, wanted);
         return true;
     }
 
@@ -379,7 +380,12 @@ bool writeLossyImageData(const LossyImage& image, int level, OutputSink& sink, s
         std::vector<std::uint8_t> indices;
         std::vector<std::uint8_t> behind;
         std::vector<std::uint8_t> wanted;
+        std::vector<std::uint8_t> fixed;
         if (interlaced) {
+            if (!image.fixed.empty()) {
+                fixed = interlacedRows(image.fixed, image.width, image.height);
+                ordered.fixed = fixed;
+            }
             indices = interlacedRows(image.indices, image.width, image.height);
             ordered.indices = indices;
             if (!image.behind.empty()) {

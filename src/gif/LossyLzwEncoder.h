@@ -37,6 +37,9 @@ struct LossyImage {
     // not its exact index's: a difference's transparent pixel shows what lies beneath,
     // near the colour it stands for. The exact index is always taken as within the budget.
     std::span<const std::uint8_t> wanted;
+    // Pixels (non-zero, rows top-down) that keep their exact index, such as those that
+    // stand still from one frame to the next; none when empty.
+    std::span<const std::uint8_t> fixed;
 };
 
 // The largest colour error a pixel may be given at `level` before the carried error, in

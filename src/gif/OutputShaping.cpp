@@ -22,7 +22,8 @@ std::optional<ComposerState> differenceForOutput(const ComposerState& state) {
 }
 
 std::optional<ComposerState> differenceForOutput(const ComposerState& state, int lossy) {
-    if (!state.output.optimize) return std::nullopt;
+    const bool oneLossyPalette = lossy > 0 && state.output.quality == Quality::High;
+    if (!state.output.optimize && !oneLossyPalette) return std::nullopt;
     ComposerState shaped;
     shaped.logicalWidth = state.logicalWidth;
     shaped.logicalHeight = state.logicalHeight;
@@ -32,8 +33,16 @@ std::optional<ComposerState> differenceForOutput(const ComposerState& state, int
     shaped.interlace = state.interlace;
     shaped.output = state.output;
     shaped.output.lossy = lossy;
+    if (!state.output.optimize) {
+        ComposerState atLevel = shaped;
+        atLevel.frames = state.frames;
+        std::optional<std::vector<Frame>> frames = lossyStillFrames(atLevel);
+        if (!frames) return std::nullopt;
+        shaped.frames = std::move(*frames);
+        return shaped;
+    }
     shaped.frames = differenceFrames(state);
-    if (lossy > 0 && state.output.quality == Quality::High) {
+    if (oneLossyPalette) {
         // The differences of lossy LZW, from the frames in the order of the compact palette.
         ComposerState ordered = shaped;
         ordered.frames = state.frames;
