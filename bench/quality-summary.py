@@ -30,6 +30,7 @@ LABELS = {
     "gifsicle": "gifsicle -O3 --lossy=N (over vantrel's compact file)",
     "gifski": "gifski --quality N",
     "ffmpeg": "ffmpeg palettegen, paletteuse",
+    "libvips": "libvips gifsave",
 }
 
 
@@ -119,7 +120,8 @@ if ratios:
           f"largest {max(ratios):.2f}x (goal at most 4x)")
 
 # The curve: mean size and PSNR on the held-out photos, one line per method.
-curves = ["high-compact", "max-size", "gifsicle", "gifski", "classic-compact", "ffmpeg", "high-compact-dither"]
+curves = ["high-compact", "max-size", "gifsicle", "gifski", "classic-compact", "ffmpeg", "libvips",
+          "high-compact-dither"]
 with open(os.path.join(out, "curve.gp"), "w") as gp:
     gp.write(f'set terminal pngcairo size 900,560 font ",11"\nset output "{os.path.join(out, "curve.png")}"\n')
     gp.write('set xlabel "mean file size, KB (held-out photos)"\nset ylabel "mean PSNR against the exact frames, dB"\n')
