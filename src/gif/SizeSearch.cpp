@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,10 +21,10 @@ namespace vantrel::gif {
 namespace {
 
 // The settings the search goes through, from the least loss to the most: lossy LZW in
-// steps, then fewer colours at the most lossy LZW.
-constexpr std::array kLossySteps{10, 20, 30, 45, 60, 80, 100, 125, 150, 175, 200};
+// steps of kLossyStep, then fewer colours at the most lossy LZW.
+constexpr int kLossyStep = 2;
 constexpr std::array kColourSteps{192, 144, 112, 88, 68, 52, 40, 30, 22, 16};
-static_assert(kLossySteps.back() == kMaxLossy);
+static_assert(kMaxLossy % kLossyStep == 0);
 
 struct Setting {
     int lossy = 0;
@@ -32,7 +33,7 @@ struct Setting {
 
 std::vector<Setting> settingsFrom(const OutputOptions& base) {
     std::vector<Setting> settings{{base.lossy, base.colours}};
-    for (const int lossy : kLossySteps)
+    for (int lossy = kLossyStep; lossy <= kMaxLossy; lossy += kLossyStep)
         if (lossy > base.lossy) settings.push_back({lossy, base.colours});
     const int lossy = std::max(base.lossy, kMaxLossy);
     for (const int colours : kColourSteps)
@@ -132,8 +133,9 @@ private:
     int m_count = 0;
 };
 
-// Up to this many files a round, side by side.
+// Up to this many files a round, side by side, and so many rounds at most.
 constexpr std::size_t kProbesPerRound = 4;
+constexpr int kMostRounds = 4;
 
 // `count` indices spread evenly over (low, high], high included.
 std::vector<std::size_t> spread(std::size_t low, std::size_t high, std::size_t count) {
@@ -146,6 +148,26 @@ std::vector<std::size_t> spread(std::size_t low, std::size_t high, std::size_t c
     return out;
 }
 
+// Indices strictly between `low`, whose file of `lowBytes` is too large, and `high`, whose
+// file of `highBytes` fits `limit`: round where a straight line between the two meets the
+// limit, or all of them when there are few.
+std::vector<std::size_t> around(std::size_t low, std::uint64_t lowBytes, std::size_t high, std::uint64_t highBytes,
+                                std::uint64_t limit) {
+    const std::size_t gap = high - low;
+    if (gap <= kProbesPerRound + 1) return spread(low, high - 1, std::min(kProbesPerRound, gap - 1));
+    const double share = lowBytes > highBytes
+                             ? static_cast<double>(lowBytes - limit) / static_cast<double>(lowBytes - highBytes)
+                             : 0.5;
+    const double guess = static_cast<double>(low) + share * static_cast<double>(gap);
+    const double step = std::max(1.0, static_cast<double>(gap) / 10.0);
+    std::vector<std::size_t> out;
+    for (const double offset : {-1.0, 0.0, 1.0, 2.0}) {
+        const auto at = static_cast<std::size_t>(std::clamp(guess + offset * step, static_cast<double>(low + 1),
+                                                            static_cast<double>(high - 1)));
+        if (std::find(out.begin(), out.end(), at) == out.end()) out.push_back(at);
+    }
+    return out;
+}
 }  // namespace
 
 SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out) {
@@ -172,20 +194,25 @@ SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out) {
 
     // Supposing each setting makes a file no larger than the one before it, the first
     // that fits: a first round at the caller's settings and spread over the rest (the last,
-    // smallest, among them), then rounds over what lies between the last too large and
-    // the first that fits.
+    // smallest, among them), then rounds round where the sizes on either side of the limit
+    // say it is crossed.
     const std::size_t last = settings.size() - 1;
     std::vector<std::size_t> first{0};
     for (const std::size_t at : spread(0, last, kProbesPerRound - 1)) first.push_back(at);
-    note(trials.make(first));
-    std::size_t tooLarge = 0;
-    for (const std::size_t at : first)
-        if (!best || at < *best) tooLarge = std::max(tooLarge, at);
-    while (best && *best > 0 && *best - tooLarge > 1) {
-        const std::vector<std::size_t> between = spread(tooLarge, *best - 1, kProbesPerRound);
-        note(trials.make(between));
-        for (const std::size_t at : between)
-            if (at < *best) tooLarge = std::max(tooLarge, at);
+    std::map<std::size_t, std::uint64_t> sizes;
+    const auto round = [&](const std::vector<std::size_t>& wanted) {
+        std::vector<Probe> probes = trials.make(wanted);
+        for (const Probe& probe : probes) sizes[probe.setting] = probe.file.size();
+        note(std::move(probes));
+    };
+    round(first);
+    for (int rounds = 1; best && *best > 0 && rounds < kMostRounds; ++rounds) {
+        // The last setting known too large: every one probed below the first that fits.
+        const auto below = sizes.lower_bound(*best);
+        if (below == sizes.begin()) break;
+        const auto tooLarge = std::prev(below);
+        if (*best - tooLarge->first <= 1) break;
+        round(around(tooLarge->first, tooLarge->second, *best, sizes.at(*best), limit));
     }
     result.encodes = trials.count();
     return result;

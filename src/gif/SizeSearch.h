@@ -15,11 +15,13 @@ class WorkerPool;
 // Makes the animation of `state` (high quality: its frames keep their full colours) at
 // the settings of its output options and, while the file is larger than
 // output.maxBytes, at the settings that lose less quality for the bytes they save, in
-// this order: lossy LZW up to kMaxLossy (which costs the least, as it costs no colour),
-// then fewer colours at the most loss. Bisects that order, so a search makes a handful
-// of files (each from the same palette while only the loss changes). `out` gets the best
-// file that fits; it is left empty when none does. The frames are left with the palette
-// of the last file made. Throws std::bad_alloc, or std::runtime_error when the quantizer
+// this order: lossy LZW in steps of 2 up to kMaxLossy (which costs the least quality per
+// byte, bench/quality.sh), then fewer colours at the most loss. Four files a round, side
+// by side on the pool's workers: the first round at the settings asked for and spread over
+// the order, each later one where the sizes on either side of the limit say it is crossed,
+// four rounds at most. Every palette is made once (each number of colours). `out` gets the
+// best file found that fits; it is left empty when none does. The frames are left with the
+// palette of the settings asked for, when a file was made at them. Throws std::bad_alloc, or std::runtime_error when the quantizer
 // fails.
 SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out);
 

@@ -614,7 +614,7 @@ TEST(GifMakerSizeLimit, FitsWithTheLeastLossOrWritesNothing) {
     EXPECT_EQ(search.bytes, tight.bytes().size());
     EXPECT_LE(tight.bytes().size(), full * 4 / 5);
     EXPECT_GT(search.lossy, 0);
-    EXPECT_LE(search.encodes, 12);
+    EXPECT_LE(search.encodes, 16);  // four rounds of four at most
     const giftest::DecodedGif decoded(tight.bytes());
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(decoded.frameCount(), 6);
