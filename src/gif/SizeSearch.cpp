@@ -54,7 +54,7 @@ struct Probe {
 // that of its own settings when it made a file at them.
 class Trials {
 public:
-    Trials(ComposerState& state, WorkerPool* pool, const std::vector<Setting>& settings)
+    Trials(ComposerState& state, WorkerPool* pool, std::vector<Setting>& settings)
         : m_state(state), m_pool(pool), m_settings(settings) {}
 
     // The files of `wanted` (indices of settings), made side by side.
@@ -82,8 +82,20 @@ public:
             if (made[part]) m_copies.push_back(std::move(made[part]));
         }
 
+        // Files made before (the same settings in another order) are not made again.
         std::vector<Probe> probes(wanted.size());
-        sideBySide(wanted.size(), [&](std::size_t part) {
+        std::vector<std::size_t> toMake;
+        for (std::size_t part = 0; part < wanted.size(); ++part) {
+            const Setting& setting = m_settings[wanted[part]];
+            const auto made = m_made.find({setting.colours, setting.lossy});
+            if (made != m_made.end()) {
+                probes[part] = Probe{wanted[part], made->second};
+            } else {
+                toMake.push_back(part);
+            }
+        }
+        sideBySide(toMake.size(), [&](std::size_t job) {
+            const std::size_t part = toMake[job];
             const Setting& setting = m_settings[wanted[part]];
             const ComposerState& quantized = *m_quantized.at(setting.colours);
             // Lossy differences are made and encoded for their loss (gif/LossyDifference.h).
@@ -98,7 +110,11 @@ public:
             if (!writeGifStream(differenced ? *differenced : *whole, sink, nullptr)) throw std::bad_alloc();
             probes[part] = Probe{wanted[part], sink.take()};
         });
-        m_count += static_cast<int>(wanted.size());
+        for (const std::size_t part : toMake) {
+            const Setting& setting = m_settings[wanted[part]];
+            m_made.emplace(std::pair{setting.colours, setting.lossy}, probes[part].file);
+        }
+        m_count += static_cast<int>(toMake.size());
         return probes;
     }
 
@@ -127,15 +143,32 @@ private:
 
     ComposerState& m_state;
     WorkerPool* m_pool;
-    const std::vector<Setting>& m_settings;
+    const std::vector<Setting>& m_settings;  // the caller's, which it may change between rounds
     std::map<int, ComposerState*> m_quantized;  // by number of colours
     std::vector<std::unique_ptr<ComposerState>> m_copies;
+    std::map<std::pair<int, int>, Bytes> m_made;  // by colours and loss
     int m_count = 0;
 };
+
+// The most colours for a file that must come down to `share` of the size made at the
+// settings asked for: on the benchmark's tuning photos, below about nine tenths fewer
+// colours with less loss beat all of them with more loss (at 0.8 by 0.9 dB, at 0.66 by
+// 3.6 dB), each share best served by about these.
+int coloursFor(double share, int asked) {
+    struct Step {
+        double share;
+        int colours;
+    };
+    constexpr std::array<Step, 6> kSteps{{{0.90, 255}, {0.83, 176}, {0.77, 112}, {0.70, 80}, {0.63, 48}, {0.0, 40}}};
+    for (const Step& step : kSteps)
+        if (share >= step.share) return std::min(asked, step.colours);
+    return asked;
+}
 
 // Up to this many files a round, side by side, and so many rounds at most.
 constexpr std::size_t kProbesPerRound = 4;
 constexpr int kMostRounds = 4;
+constexpr std::uint64_t kCloseEnough = 50;  // a fiftieth
 
 // `count` indices spread evenly over (low, high], high included.
 std::vector<std::size_t> spread(std::size_t low, std::size_t high, std::size_t count) {
@@ -173,40 +206,55 @@ std::vector<std::size_t> around(std::size_t low, std::uint64_t lowBytes, std::si
 SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out) {
     out.clear();
     const std::uint64_t limit = state.output.maxBytes;
-    const std::vector<Setting> settings = settingsFrom(state.output);
+    std::vector<Setting> settings = settingsFrom(state.output);
     Trials trials(state, pool, settings);
     SizeSearch result;
-    std::optional<std::size_t> best;  // the first setting known to fit
-    const auto note = [&](std::vector<Probe> probes) {
-        for (Probe& probe : probes) {
+    std::optional<std::size_t> best;  // the first setting of `settings` known to fit
+    std::map<std::size_t, std::uint64_t> sizes;  // of the settings of `settings` made
+    const auto round = [&](const std::vector<std::size_t>& wanted) {
+        for (Probe& probe : trials.make(wanted)) {
             const Setting& setting = settings[probe.setting];
+            sizes[probe.setting] = probe.file.size();
             if (probe.file.size() <= limit) {
                 if (!best || probe.setting < *best) {
                     best = probe.setting;
                     result = SizeSearch{true, probe.file.size(), setting.lossy, setting.colours, 0};
                     out = std::move(probe.file);
                 }
-            } else if (!best && (result.bytes == 0 || probe.file.size() < result.bytes)) {
+            } else if (!result.fits && (result.bytes == 0 || probe.file.size() < result.bytes)) {
                 result = SizeSearch{false, probe.file.size(), setting.lossy, setting.colours, 0};
             }
         }
     };
+    const auto spreadRound = [&] {
+        std::vector<std::size_t> first{0};
+        for (const std::size_t at : spread(0, settings.size() - 1, kProbesPerRound - 1)) first.push_back(at);
+        round(first);
+    };
 
     // Supposing each setting makes a file no larger than the one before it, the first
-    // that fits: a first round at the caller's settings and spread over the rest (the last,
-    // smallest, among them), then rounds round where the sizes on either side of the limit
-    // say it is crossed.
-    const std::size_t last = settings.size() - 1;
-    std::vector<std::size_t> first{0};
-    for (const std::size_t at : spread(0, last, kProbesPerRound - 1)) first.push_back(at);
-    std::map<std::size_t, std::uint64_t> sizes;
-    const auto round = [&](const std::vector<std::size_t>& wanted) {
-        std::vector<Probe> probes = trials.make(wanted);
-        for (const Probe& probe : probes) sizes[probe.setting] = probe.file.size();
-        note(std::move(probes));
-    };
-    round(first);
-    for (int rounds = 1; best && *best > 0 && rounds < kMostRounds; ++rounds) {
+    // that fits. The file at the settings asked for comes first, alone: when it does not
+    // fit, the share of its size that the limit allows chooses the number of colours to
+    // start from (coloursFor). Then a round at those colours spread over the order (the
+    // last, smallest setting among them), then rounds round where the sizes on either side
+    // of the limit say it is crossed.
+    round({0});
+    int rounds = 1;
+    if (!best) {
+        const int colours =
+            coloursFor(static_cast<double>(limit) / static_cast<double>(sizes.at(0)), state.output.colours);
+        if (colours < settings.front().colours) {
+            OutputOptions fewer = state.output;
+            fewer.colours = colours;
+            settings = settingsFrom(fewer);
+            sizes.clear();
+            result = SizeSearch{};
+        }
+        spreadRound();
+        ++rounds;
+    }
+    // A file within kCloseEnough of the limit is taken without looking further.
+    for (; best && *best > 0 && rounds < kMostRounds && result.bytes < limit - limit / kCloseEnough; ++rounds) {
         // The last setting known too large: every one probed below the first that fits.
         const auto below = sizes.lower_bound(*best);
         if (below == sizes.begin()) break;
