@@ -613,7 +613,7 @@ TEST(GifMakerSizeLimit, FitsWithTheLeastLossOrWritesNothing) {
     EXPECT_TRUE(search.fits);
     EXPECT_EQ(search.bytes, tight.bytes().size());
     EXPECT_LE(tight.bytes().size(), full * 4 / 5);
-    EXPECT_GT(search.lossy, 0);
+    EXPECT_TRUE(search.lossy > 0 || search.colours < OutputOptions::kMaxColours);  // not the settings asked for
     EXPECT_LE(search.encodes, 16);  // four rounds of four at most
     const giftest::DecodedGif decoded(tight.bytes());
     ASSERT_TRUE(decoded.ok());
