@@ -14,15 +14,15 @@ class WorkerPool;
 
 // Makes the animation of `state` (high quality: its frames keep their full colours) at
 // the settings of its output options and, while the file is larger than
-// output.maxBytes, at the settings that lose less quality for the bytes they save, in
-// this order: lossy LZW in steps of 2 up to kMaxLossy (which costs the least quality per
-// byte, bench/quality.sh), then fewer colours at the most loss. Four files a round, side
-// by side on the pool's workers: the first round at the settings asked for and spread over
-// the order, each later one where the sizes on either side of the limit say it is crossed,
-// four rounds at most. Every palette is made once (each number of colours). `out` gets the
-// best file found that fits; it is left empty when none does. The frames are left with the
-// palette of the settings asked for, when a file was made at them. Throws std::bad_alloc, or std::runtime_error when the quantizer
-// fails.
+// output.maxBytes, at settings of more loss: when the limit allows less than nine tenths
+// of the first file, from fewer colours (the fewer the smaller the share), then lossy LZW
+// in steps of 2 up to kMaxLossy, then fewer colours at the most loss. After the first
+// file, four a round, side by side on the pool's workers: spread over that order, then
+// where the sizes on either side of the limit say it is crossed; four rounds at most, and
+// a file within a fiftieth of the limit ends the search. Every palette and every file is
+// made once. `out` gets the best file found that fits; it is left empty when none does.
+// The frames are left with the palette of the settings asked for. Throws std::bad_alloc,
+// or std::runtime_error when the quantizer fails.
 SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out);
 
 // What the composer says when nothing fits.
