@@ -1,6 +1,5 @@
-# The libvips peer of bench/quality.sh, in one process so that its time is the library's
-# and not the start of sixty commands: built when libvips's headers are installed
-# (Debian libvips-dev).
+# The libvips peer of bench/quality.sh, one process that encodes the exact frames: built
+# when libvips's headers are installed (Debian libvips-dev).
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(VIPS QUIET IMPORTED_TARGET vips)

@@ -1,90 +1,123 @@
 #!/usr/bin/env bash
-# The whole avatar job in its output modes against libvips and ffmpeg: PSNR of the picture
-# area against the photo averaged down to 142 x 142 (every frame, without the badge's
-# box), file size and time (median of REPS runs), on photos generated here.
+# What users see: every way of making the avatar against the exact frames it is made from
+# (vantrel-cli make --frames-dir), the peers encoding those same frames. For each photo and
+# each method at each of its settings: file size, PSNR, SSIM and butteraugli (the largest of
+# three frames) against the exact frames, and time (median of REPS runs) for vantrel's own.
 #
-#   bench/quality.sh          # BUILD_DIR (build-bench), REPS (5)
+#   bench/quality.sh          # BUILD_DIR (build-bench), REPS (3), OUT (BUILD_DIR/quality-data)
 #
-# Installs its peers (libvips-dev, ffmpeg, ImageMagick) with apt-get when they are missing.
+# Photos: real ones from Debian packages (scikit-image's sample data, mate-backgrounds' nature
+# pictures, lomiri-wallpapers-16.04's). Those the output modes were tuned on are the "tuning" set; the
+# goals are read on the "held-out" set, which the tuning never saw. Writes the points to
+# OUT/points.tsv, the summary tables to standard output and the curve to OUT/curve.png.
+#
+# Peers: gifski (npm's package, its prebuilt binary) at a sweep of --quality, gifsicle
+# --lossy -O3 over vantrel's lossless compact file, ffmpeg's palettegen and paletteuse, and
+# libvips's gifsave (bench/peer/vips_peer.c). Installs what is missing with apt-get and npm.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" quality
 
 build=${BUILD_DIR:-$root/build-bench}
-reps=${REPS:-5}
-work=$build/quality-data
-if ! pkg-config --exists vips || ! command -v ffmpeg >/dev/null || ! command -v convert >/dev/null; then
-  apt-get install -y --no-install-recommends libvips-dev ffmpeg imagemagick >/dev/null
+reps=${REPS:-3}
+work=${OUT:-$build/quality-data}
+skdata=/usr/lib/python3/dist-packages/skimage/data
+walls=/usr/share/backgrounds
+mate=/usr/share/backgrounds/mate/nature
+py=/usr/bin/python3  # Debian's, with scikit-image
+packages=(libvips-dev imagemagick ffmpeg gifsicle butteraugli gnuplot-nox python3-skimage python3-pil python3-numpy
+  mate-backgrounds lomiri-wallpapers-16.04)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
+gifski=$(npm root -g)/gifski/bin/debian/gifski
+[ -x "$gifski" ] || npm install -g gifski >/dev/null
 # A build configured before libvips-dev was installed looks for it again.
 if ! bench_is_release "$build" || ! grep -q '^VIPS_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then
   bench_configure "$build"
 fi
 bench_build "$build" vantrel-cli vantrel_artwork vantrel-quality-vips-peer
 cli=$build/out/vantrel-cli
-img=$build/out/img
 mkdir -p "$work"
 
-# Photos: smooth fractal colour (sky, skin-like gradients) with grain, and a drawn scene.
-make_photos() {
-  [ -f "$work/photos.stamp" ] && return
-  convert -size 1000x1000 -seed 11 plasma:fractal -blur 0x3 -attenuate 0.4 +noise Gaussian -quality 92 "$work/plasma-1mp.jpg"
-  convert -size 1000x1000 gradient:'#f3c9a8-#6b3a2a' \( -size 1000x1000 -seed 5 plasma:'#4a90d9-#e8f0ff' -blur 0x8 \) \
-    -compose blend -define compose:args=50 -composite -attenuate 0.3 +noise Gaussian -quality 92 "$work/skin-sky-1mp.jpg"
-  convert -size 1000x1000 xc:'#87b5e0' -fill '#2d6a2d' -draw 'rectangle 0,650 1000,1000' \
-    -fill '#e0b080' -draw 'circle 500,420 500,200' -fill '#30241c' -draw 'ellipse 500,300 230,120 180,360' \
-    -blur 0x2 -attenuate 0.5 +noise Gaussian -quality 92 "$work/portrait-1mp.jpg"
-  convert -size 3000x2000 -seed 23 plasma:fractal -blur 0x6 -attenuate 0.3 +noise Gaussian -quality 92 "$work/plasma-6mp.jpg"
-  touch "$work/photos.stamp"
-}
-make_photos
-
-# The peers draw the same thirty frames: the photo scaled to 142 x 142 into pixels
-# (1, 1) of background frame i, badge ((i - 1) mod 14) + 1 into (111, 9). libvips runs in
-# one process (bench/peer/vips_peer.c: thumbnail, insert, arrayjoin, gifsave).
-vips_job() { "$build/bench/vantrel-quality-vips-peer" "$1" "$img" "$2"; } # PHOTO OUT
-ffmpeg_job() { # PHOTO OUT
-  local dir; dir=$(mktemp -d)
-  convert "$1" -filter box -resize '142x142!' "$dir/a.png"
-  # The photo and the badges loop without end: the thirty frames are cut off before the
-  # palette is made, as palettegen waits for the end of its input. The overlays work in
-  # RGB (by default in YUV 4:2:0, which halves the colour resolution).
-  ffmpeg -v error -framerate 10 -i "$img/v%d.bmp" -loop 1 -framerate 10 -i "$dir/a.png" \
-    -loop 1 -framerate 10 -i "$img/u%d.bmp" \
-    -filter_complex "[0][1]overlay=1:1:shortest=1:format=rgb[a];[a][2]overlay=111:9:shortest=1:format=rgb,trim=end_frame=30,split[s0][s1];[s0]palettegen=stats_mode=full[p];[s1][p]paletteuse" \
-    -loop 0 -y "$2"
-  rm -rf "$dir"
+# name set file: the photos, by the set they belong to: photographs all (the wallpapers of
+# ukui-wallpapers and desktop-base are drawn, and mostly flat or of few colours).
+photos() {
+  cat <<LIST
+astronaut tuning $skdata/astronaut.png
+chelsea tuning $skdata/chelsea.png
+coffee tuning $skdata/coffee.png
+ladybird tuning $mate/LadyBird.jpg
+garden tuning $mate/Garden.jpg
+rocket held-out $skdata/rocket.jpg
+motorcycle held-out $skdata/motorcycle_left.png
+dune held-out $mate/Dune.jpg
+freshflower held-out $mate/FreshFlower.jpg
+greenmeadow held-out $mate/GreenMeadow.jpg
+storm held-out $mate/Storm.jpg
+twowings held-out $mate/TwoWings.jpg
+bridge held-out $walls/Bridge_by_Sander_Klootwijk.jpg
+dragonfly held-out $walls/Dragonfly_by_Bolly.jpg
+wine held-out $walls/Wine_by_Jakkub_Mede.jpg
+LIST
 }
 
 median_ms() { sort -n | awk '{a[NR]=$1} END {printf "%.0f", a[int((NR+1)/2)]}'; }
 time_ms() { # COMMAND...: median wall time of REPS runs, in ms
   for _ in $(seq "$reps"); do
-    local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N)
     echo $(( (t1 - t0) / 1000000 ))
   done | median_ms
 }
-psnr() { # PHOTO GIF
-  convert "$1" -filter box -resize '142x142!' -depth 8 "rgb:$work/ref.rgb"
-  convert "$2" -coalesce -depth 8 "rgb:$work/frames.rgb"
-  python3 "$root/bench/quality-psnr.py" "$work/ref.rgb" "$work/frames.rgb" 30
-}
 
-printf '| photo | job | PSNR dB | size KB | time ms |\n|---|---|---|---|---|\n'
-for photo in "$work"/*.jpg; do
-  name=$(basename "$photo" .jpg)
-  run() { # LABEL COMMAND...
-    local label=$1; shift
-    local out=$work/$name-${label// /_}.gif
-    "$@" "$out" >/dev/null 2>&1
-    local ms; ms=$(time_ms "$@" "$out")
-    printf '| %s | %s | %s | %.1f | %s |\n' "$name" "$label" "$(psnr "$photo" "$out")" \
-      "$(echo "$(stat -c %s "$out") / 1024" | bc -l)" "$ms"
+points=$work/points.tsv
+printf 'photo\tset\tmethod\tsetting\tbytes\tpsnr\tssim\tbutteraugli\tms\n' >"$points"
+while read -r name set photo <&3; do
+  [ -f "$photo" ] || { echo "quality: $photo is missing, left out" >&2; continue; }
+  frames=$work/$name-frames
+  rm -rf "$frames"
+  "$cli" make -q --frames-dir "$frames" "$photo" -o "$work/$name-classic.gif"
+  pngs=$work/$name-png
+  mkdir -p "$pngs"
+  for i in $(seq 30); do convert "$frames/$i.bmp" "$pngs/$(printf %02d "$i").png"; done
+  # point METHOD SETTING GIF MS: one line of points.tsv, or nothing when GIF is missing.
+  point() {
+    [ -f "$3" ] || return 0
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$set" "$1" "$2" "$(stat -c %s "$3")" \
+      "$($py "$root/bench/quality-metrics.py" "$frames" "$3" 1,15,29 | tr ' ' '\t')	$4" >>"$points"
   }
-  vantrel() { "$cli" make -q "$@"; }
-  run "vantrel classic" vantrel "$photo" -o
-  run "vantrel --optimize" vantrel --optimize "$photo" -o
-  run "vantrel --quality high" vantrel --quality high "$photo" -o
-  run "vantrel --quality high --optimize" vantrel --quality high --optimize "$photo" -o
-  run "vantrel --quality high --dither --optimize" vantrel --quality high --dither --optimize "$photo" -o
-  run "libvips" vips_job "$photo"
-  run "ffmpeg" ffmpeg_job "$photo"
-done
+  ours() { # METHOD SETTING OPTION...
+    local method=$1 setting=$2 out=$work/$name-$1-$2.gif; shift 2
+    rm -f "$out"
+    "$cli" make -q "$@" "$photo" -o "$out" || true
+    point "$method" "$setting" "$out" "$(time_ms "$cli" make -q "$@" "$photo" -o "$work/timing.gif")"
+  }
+  point classic - "$work/$name-classic.gif" "$(time_ms "$cli" make -q "$photo" -o "$work/timing.gif")"
+  ours classic-compact - --optimize
+  ours high - --quality high
+  for lossy in 0 20 40 60 80 120; do ours high-compact "$lossy" --quality high --optimize --lossy "$lossy"; done
+  ours high-compact-dither 0 --quality high --optimize --dither
+  for size in 16 20 24 28 32 48; do ours max-size "$size" --quality high --optimize --max-size "${size}K"; done
+  for lossy in 20 40 60 80 120 200; do
+    gifsicle -O3 --lossy="$lossy" "$work/$name-high-compact-0.gif" -o "$work/$name-gifsicle.gif"
+    point gifsicle "$lossy" "$work/$name-gifsicle.gif" -
+  done
+  for quality in 100 90 80 70 60 50 40 20; do
+    "$gifski" --quiet --fps 10 --quality "$quality" -o "$work/$name-gifski.gif" "$pngs"/*.png
+    point gifski "$quality" "$work/$name-gifski.gif" -
+  done
+  ffmpeg -nostdin -v error -framerate 10 -i "$pngs/%02d.png" \
+    -filter_complex "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse" -loop 0 -y "$work/$name-ffmpeg.gif"
+  point ffmpeg - "$work/$name-ffmpeg.gif" -
+  "$build/bench/vantrel-quality-vips-peer" "$pngs" "$work/$name-vips.gif"
+  point libvips - "$work/$name-vips.gif" -
+  echo "quality: $name done" >&2
+done 3< <(photos)
+
+$py "$root/bench/quality-summary.py" "$points" "$work"
+gnuplot "$work/curve.gp"
+echo "quality: the curve is $work/curve.png" >&2

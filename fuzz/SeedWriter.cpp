@@ -329,6 +329,26 @@ std::vector<Seed> composerSeeds() {
 }
 
 // The round trip's input: four bytes of settings (see RoundTripFuzz.cpp), then pixels.
+// Images for the lossy LZW encoder (fuzz/LossyFuzz.cpp): a noisy gradient at level 40, an
+// avatar's difference (a ring over transparent pixels, what lies beneath known) at level
+// 80, interlaced noise at level 0.
+std::vector<Seed> lossySeeds() {
+    std::vector<Seed> seeds;
+    Bytes gradient{0x06, 159, 40, 3};
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 160; ++x) gradient.push_back(static_cast<std::uint8_t>(x + (x * 7 + y * 3) % 5));
+    seeds.push_back({"gradient", gradient});
+    Bytes difference{0x72, 47, 80, 1};
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            difference.push_back(x == 0 || y == 0 || x == 47 || y == 47 ? static_cast<std::uint8_t>(1 + (x + y) % 9) : 0);
+    seeds.push_back({"difference", difference});
+    Bytes interlaced{0x0E, 63, 0, 200};
+    for (std::uint8_t index : noise(64 * 21)) interlaced.push_back(index);
+    seeds.push_back({"interlaced", interlaced});
+    return seeds;
+}
+
 std::vector<Seed> roundTripSeeds() {
     std::vector<Seed> seeds;
     Bytes fixture{0x00, kPictureWidth - 1, 0x00, 10};
@@ -459,6 +479,7 @@ int main(int argc, char** argv) {
         writeSeeds(root / "pcx", pcxSeeds()) && writeSeeds(root / "png", pngSeeds()) &&
         writeSeeds(root / "tiff", tiffSeeds()) && writeSeeds(root / "webp", webpSeeds()) &&
         writeSeeds(root / "heif", heifSeeds()) && writeSeeds(root / "composer", composerSeeds()) &&
-        writeSeeds(root / "roundtrip", roundTripSeeds()) && writeSeeds(root / "skin", skinSeeds(programSkin));
+        writeSeeds(root / "roundtrip", roundTripSeeds()) && writeSeeds(root / "lossy", lossySeeds()) &&
+        writeSeeds(root / "skin", skinSeeds(programSkin));
     return ok ? 0 : 1;
 }

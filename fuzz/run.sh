@@ -5,7 +5,7 @@
 #   fuzz/run.sh all 60                  # every target, as ./test.sh does
 #   fuzz/run.sh gif 3600 -jobs=4 -workers=4
 #
-# TARGET is one of bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip skin, or all. The build goes to
+# TARGET is one of bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip lossy skin, or all. The build goes to
 # build-fuzz/ (BUILD_DIR overrides; configured with clang on first use). Each target's
 # corpus grows in BUILD_DIR/fuzz/corpus/TARGET (kept between runs; the generated seeds
 # are read as well), and what it finds goes to BUILD_DIR/fuzz/findings/TARGET/. Reproduce
@@ -15,7 +15,7 @@ set -euo pipefail
 
 usage() {
   echo "usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]" >&2
-  echo "       TARGET: bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip skin, or all" >&2
+  echo "       TARGET: bmp jpeg jpeg-reduced exif gif icon pcx png tiff webp heif composer roundtrip lossy skin, or all" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage

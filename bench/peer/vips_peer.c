@@ -1,13 +1,12 @@
-// The avatar job of bench/quality.sh done with libvips in one process: the photo
-// thumbnailed to 142 x 142 (stretched), inserted at (1, 1) into each of the thirty
-// background frames, badge ((i - 1) mod 14) + 1 at (111, 9), the frames joined into one
-// tall image of 144-pixel pages and saved by gifsave (cgif, libimagequant).
+// The libvips peer of bench/quality.sh, in one process: the avatar's exact frames, as PNG
+// files FRAMES_DIR/01.png ... 30.png, joined into one tall image of 144-pixel pages and
+// saved by gifsave (cgif, libimagequant), a tenth of a second each, looping.
 //
-//   vantrel-quality-vips-peer PHOTO IMG_DIR OUT.gif
+//   vantrel-quality-vips-peer FRAMES_DIR OUT.gif
 #include <stdio.h>
 #include <vips/vips.h>
 
-enum { kFrames = 30, kBadges = 14, kSide = 142, kPage = 144, kDelayMs = 100 };
+enum { kFrames = 30, kPage = 144, kDelayMs = 100 };
 
 static int fail(const char* what) {
     fprintf(stderr, "vips peer: %s: %s\n", what, vips_error_buffer());
@@ -23,10 +22,13 @@ static VipsImage* rgb(VipsImage* in, VipsObject* scope) {
     return out;
 }
 
-static VipsImage* load(const char* dir, char kind, int number, VipsObject* scope) {
+static VipsImage* load(const char* dir, int number, VipsObject* scope) {
     char path[4096];
-    snprintf(path, sizeof path, "%s/%c%d.bmp", dir, kind, number);
-    VipsImage* image = vips_image_new_from_file(path, NULL);
+    snprintf(path, sizeof path, "%s/%02d.png", dir, number);
+    VipsImage* file = vips_image_new_from_file(path, NULL);
+    if (file == NULL) return NULL;
+    vips_object_local(scope, file);
+    VipsImage* image = vips_image_copy_memory(file);
     if (image == NULL) return NULL;
     vips_object_local(scope, image);
     return rgb(image, scope);
@@ -34,34 +36,15 @@ static VipsImage* load(const char* dir, char kind, int number, VipsObject* scope
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return fail("init");
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s PHOTO IMG_DIR OUT.gif\n", argv[0]);
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s FRAMES_DIR OUT.gif\n", argv[0]);
         return 2;
     }
     VipsObject* scope = VIPS_OBJECT(vips_image_new());
-    VipsImage* photo = NULL;
-    if (vips_thumbnail(argv[1], &photo, kSide, "height", kSide, "size", VIPS_SIZE_FORCE, NULL))
-        return fail("thumbnail");
-    vips_object_local(scope, photo);
-    // Thumbnailing reads the photo once, top to bottom; the thirty frames read it in memory.
-    VipsImage* inMemory = vips_image_copy_memory(photo);
-    if (inMemory == NULL) return fail("thumbnail in memory");
-    vips_object_local(scope, inMemory);
-    photo = rgb(inMemory, scope);
-    if (photo == NULL) return fail("photo bands");
-
     VipsImage* frames[kFrames];
     for (int i = 1; i <= kFrames; ++i) {
-        VipsImage* background = load(argv[2], 'v', i, scope);
-        VipsImage* badge = load(argv[2], 'u', (i - 1) % kBadges + 1, scope);
-        if (background == NULL || badge == NULL) return fail("frame pictures");
-        VipsImage* withPhoto = NULL;
-        VipsImage* frame = NULL;
-        if (vips_insert(background, photo, &withPhoto, 1, 1, NULL)) return fail("insert photo");
-        vips_object_local(scope, withPhoto);
-        if (vips_insert(withPhoto, badge, &frame, 111, 9, NULL)) return fail("insert badge");
-        vips_object_local(scope, frame);
-        frames[i - 1] = frame;
+        frames[i - 1] = load(argv[1], i, scope);
+        if (frames[i - 1] == NULL) return fail("frame");
     }
     VipsImage* joined = NULL;
     if (vips_arrayjoin(frames, &joined, kFrames, "across", 1, NULL)) return fail("arrayjoin");
@@ -74,7 +57,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFrames; ++i) delays[i] = kDelayMs;
     vips_image_set_array_int(animation, "delay", delays, kFrames);
     vips_image_set_int(animation, "loop", 0);
-    if (vips_gifsave(animation, argv[3], NULL)) return fail("gifsave");
+    // Into memory, then the file: gifsave's own file target fails here with EBADF.
+    void* bytes = NULL;
+    size_t size = 0;
+    if (vips_gifsave_buffer(animation, &bytes, &size, NULL)) return fail("gifsave");
+    FILE* out = fopen(argv[2], "wb");
+    if (out == NULL || fwrite(bytes, 1, size, out) != size || fclose(out) != 0) return fail("write");
+    g_free(bytes);
     g_object_unref(scope);
     vips_shutdown();
     return 0;

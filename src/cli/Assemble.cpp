@@ -46,7 +46,8 @@ void printHelp() {
         parser(),
         "\n"
         "Exit status: 0 when every frame was added and the file written; 1 when a frame was\n"
-        "left out or the file could not be written; 2 for a usage error.\n");
+        "left out or the file could not be written (no setting fitting --max-size: nothing\n"
+        "is written); 2 for a usage error.\n");
 }
 
 int runAssemble(std::span<const std::string_view> argv) {

@@ -1,6 +1,9 @@
 #include "cli/GifOptions.h"
 
 #include <cstdint>
+#include <optional>
+
+#include "gif/LossyLzwEncoder.h"
 
 namespace vantrel::cli {
 
@@ -18,6 +21,26 @@ constexpr std::uint32_t kMaxDisposal = 7;
 // out as 40000.
 std::int16_t asField16(std::uint32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// The largest size limit: beyond any avatar, and far within 64 bits.
+constexpr std::uint64_t kMaxSizeLimit = std::uint64_t{1} << 40;
+
+// --max-size's SIZE: whole bytes, or whole KiB or MiB with K or M after them (as du and
+// ls -h write sizes); nothing when the text is none of these or the size is 0.
+std::optional<std::uint64_t> parseSize(std::string_view text) {
+    std::uint64_t unit = 1;
+    if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) unit = 1024;
+    if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) unit = 1024 * 1024;
+    if (unit != 1) text.remove_suffix(1);
+    if (text.empty() || text.size() > 13) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value == 0 || value > kMaxSizeLimit / unit) return std::nullopt;
+    return value * unit;
 }
 
 }  // namespace
@@ -38,6 +61,10 @@ std::vector<OptionSpec> gifOptionSpecs() {
         {"quality", 0, OptionValue::Required, "Q",
          "classic (default) or high: one libimagequant palette for the whole animation"},
         {"optimize", 0, OptionValue::None, {}, "store only what changes from frame to frame (same pictures)"},
+        {"lossy", 0, OptionValue::Required, "N",
+         "lossy LZW, 0 (exact, the default) to 200: near colours for fewer bytes"},
+        {"max-size", 0, OptionValue::Required, "SIZE",
+         "with --quality high: the best quality within SIZE bytes (K: KiB, M: MiB)"},
         {"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
         {"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
         {"disposal", 0, OptionValue::Required, "N",
@@ -77,6 +104,7 @@ std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
            [&](std::uint32_t v) { frame.DisposalMethod = static_cast<std::uint8_t>(v); });
     number("width", kMaxUnsigned16, [&](std::uint32_t v) { animation.Width = asField16(v); });
     number("height", kMaxUnsigned16, [&](std::uint32_t v) { animation.Depth = asField16(v); });
+    number("lossy", gif::kMaxLossy, [&](std::uint32_t v) { animation.Output.lossy = static_cast<int>(v); });
     if (!error.empty()) return error;
 
     if (const auto text = args.value("quality")) {
@@ -89,6 +117,13 @@ std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
     // High quality keeps palette index 0 free, so there is no colour to mark transparent.
     if (animation.Output.quality == gif::Quality::High && args.has("transparent")) {
         return "--transparent needs --quality classic";
+    }
+    if (const auto text = args.value("max-size")) {
+        const std::optional<std::uint64_t> size = parseSize(*text);
+        if (!size) return "--max-size takes a size in bytes, or with K or M, not '" + std::string(*text) + "'";
+        // The classic bytes are what they are; only the high quality has settings to lower.
+        if (animation.Output.quality != gif::Quality::High) return "--max-size needs --quality high";
+        animation.Output.maxBytes = *size;
     }
     animation.Output.optimize = args.has("optimize");
     animation.LOOP = !args.has("no-loop");

@@ -16,7 +16,7 @@ namespace vantrel::cli {
 using GifSettings = avatar::AnimationSettings;
 
 // --delay, --last-delay, --no-loop, --loop-count, --dither, --interlace, --quality,
-// --optimize, --comment, --frame-comment, --disposal, --transparent, --width, --height.
+// --optimize, --lossy, --max-size, --comment, --frame-comment, --disposal, --transparent, --width, --height.
 std::vector<OptionSpec> gifOptionSpecs();
 
 // Fills `settings` from the options given; an empty text on success, otherwise the

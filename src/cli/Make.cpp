@@ -50,7 +50,8 @@ const ArgParser& parser() {
         // Of the composer's options only those that keep the frames as they are drawn.
         for (const OptionSpec& option : gifOptionSpecs())
             if (option.longName == "dither" || option.longName == "interlace" ||
-                option.longName == "quality" || option.longName == "optimize")
+                option.longName == "quality" || option.longName == "optimize" || option.longName == "lossy" ||
+                option.longName == "max-size")
                 options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
@@ -89,8 +90,9 @@ void printHelp() {
         "\n"
         "Exit status: 0 when everything was drawn and written; 1 when a picture cannot be\n"
         "read (nothing is written for it), the artwork folder is missing (nothing is\n"
-        "written), a piece of artwork is missing (the frames are made without it) or a file\n"
-        "could not be written; 2 for a usage error.\n");
+        "written), a piece of artwork is missing (the frames are made without it), a file\n"
+        "could not be written or no setting fits --max-size (nothing is written); 2 for a\n"
+        "usage error.\n");
 }
 
 int runSingle(const ParsedArgs& args, const MakeSettings& settings,
@@ -150,8 +152,8 @@ int runMake(std::span<const std::string_view> argv) {
     if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
         return usageError(kName, error);
     // In high quality the artwork's ring and badge keep their exact colours.
-    settings.gif.animation.Output =
-        avatar::avatarOutput(settings.gif.animation.Output.quality, settings.gif.animation.Output.optimize);
+    gif::OutputOptions& output = settings.gif.animation.Output;
+    output.keptAreas = avatar::avatarOutput(output.quality, output.optimize).keptAreas;
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
             settings.fit = avatar::Fit::Crop;

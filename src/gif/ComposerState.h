@@ -7,6 +7,7 @@
 
 #include "gif/OutputOptions.h"
 #include "gif/PaletteImage.h"
+#include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -56,6 +57,8 @@ struct ComposerState {
     std::string lastError;
     // Why the last AddFrame's picture did not decode, when that was its failure.
     std::optional<picture::DecodeCause> lastDecodeCause;
+    // How the size limit's search went, at the last write that had one.
+    std::optional<SizeSearch> lastSizeSearch;
 };
 
 }  // namespace vantrel::gif

@@ -18,6 +18,7 @@
 #include "gif/Parallel.h"
 #include "gif/PictureFile.h"
 #include "gif/QuantizedConversion.h"
+#include "gif/SizeSearch.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
 #include "gif/WriteBehind.h"
@@ -146,7 +147,7 @@ std::size_t keptBytes(const ComposerState& state) {
 // the file is written. The output modes work on the pixels as the file is written: a
 // high-quality frame keeps its full colours, and differencing every frame's indices.
 void keepOnlyImageData(Frame& frame, const ComposerState& state, bool encodeNow) {
-    if (!frame.truecolour.empty() || state.output.optimize) return;
+    if (!frame.truecolour.empty() || state.output.optimize || state.output.lossy > 0) return;
     const bool interlace = state.interlace;
     if (frame.encoded.data.empty()) {
         if (!encodeNow) return;
@@ -437,7 +438,8 @@ void GifMaker::handOver(std::unique_ptr<PendingFrame> frame) {
     // Room for this frame among those in flight: the oldest are stored first.
     const std::size_t cost = pictureBytesInFlight(frame->source.pixels.pixelCount());
     makeRoomFor(cost);
-    m_workers->encodeAhead(*frame);
+    // Lossy LZW encodes as the file is written.
+    if (m_state->output.lossy == 0) m_workers->encodeAhead(*frame);
     frame->index = m_workers->queue.admit(cost);
     frame->interlace = m_state->interlace;
     // The worker owns the frame until it pushes it, and takes no memory nor gives any
@@ -549,11 +551,25 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     if (!m_state) return false;
     settle();
     ComposerState& state = *m_state;
+    state.lastSizeSearch.reset();
     return writeAnimation(state, [&]() -> std::optional<std::string> {
+        if (state.output.maxBytes > 0) {
+            if (state.output.quality != Quality::High) return std::string(kSizeLimitNeedsHighQuality);
+            Bytes file;
+            state.lastSizeSearch = searchSize(state, &sharedWorkers(), file);
+            if (!state.lastSizeSearch->fits)
+                return sizeLimitMissed(state.output.maxBytes, state.lastSizeSearch->bytes);
+            if (sink.write(file)) return std::nullopt;
+            return sink.errorText();
+        }
         const std::optional<ComposerState> shaped = shapeForOutput(state);
         if (writeGifStream(shaped ? *shaped : state, sink, &sharedWorkers())) return std::nullopt;
         return sink.errorText();
     });
+}
+
+std::optional<SizeSearch> GifMaker::lastSizeSearch() const {
+    return m_state ? m_state->lastSizeSearch : std::nullopt;
 }
 
 std::optional<picture::DecodeCause> GifMaker::lastDecodeCause() const {

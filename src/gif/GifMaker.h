@@ -10,6 +10,7 @@
 #include "gif/ComposerState.h"
 #include "gif/FrameInfo.h"
 #include "gif/OutputSink.h"
+#include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
 #include "io/SafeWrite.h"
 #include "picture/DecodeResult.h"
@@ -78,6 +79,12 @@ public:
     // Beyond the classic interface: why the picture did not decode when the last AddFrame
     // failed with "读入图片文件失败"; nothing after any other outcome.
     std::optional<picture::DecodeCause> lastDecodeCause() const;
+
+    // Beyond the classic interface: with a size limit (OutputOptions::maxBytes), how the
+    // last write's search went (the size of the file written, or the smallest reached
+    // when it failed: then nothing was written and the error text says so); nothing after
+    // a write without one. A limit with the classic quality fails the write at once.
+    std::optional<SizeSearch> lastSizeSearch() const;
 
     // Beyond the classic interface: the same stream to any sink (standard output, memory),
     // with the same checks and error texts as SaveGif.

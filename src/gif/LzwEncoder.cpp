@@ -10,15 +10,16 @@ namespace vantrel::gif {
 
 namespace {
 
-constexpr std::uint32_t kClearCode = 1u << LzwEncoder::kMinCodeSize;   // 256
-constexpr std::uint32_t kEndCode = kClearCode + 1;                     // 257
-constexpr std::uint32_t kFirstFreeCode = kClearCode + 2;               // 258
 constexpr std::uint32_t kCodeLimit = 1u << LzwEncoder::kMaxCodeWidth;  // 4096: no code at or above
-constexpr int kStartWidth = LzwEncoder::kMinCodeSize + 1;
+
+// The codes that depend on the minimum code size: with 8 bits, clear 256, end 257, the
+// first entry 258 and 9-bit codes at the start.
+constexpr std::uint32_t clearCodeFor(int codeSize) { return 1u << codeSize; }
+constexpr std::uint32_t firstFreeCodeFor(int codeSize) { return clearCodeFor(codeSize) + 2; }
 
 // The dictionary maps (prefix code, pixel) to a code. A slot packs the code (top 12 bits)
-// above the 20-bit key (prefix << 8 | pixel); every entered code is at least 258, so a
-// slot of 0 is empty. Every pixel waits for the look-up before it, so the step from one
+// above the 20-bit key (prefix << 8 | pixel); every entered code is at least 6 (258 at 8
+// bits), so a slot of 0 is empty. Every pixel waits for the look-up before it, so the step from one
 // look-up to the next is kept short: a hit's code is one shift away, and the slot is that
 // code exclusive-or a spread of the pixel, which is known before the look-up (no
 // multiplication on the way). The table is kept sparse (at most 3838 entries between two
@@ -55,9 +56,10 @@ inline void storeLittleEndian64(std::uint8_t* at, std::uint64_t value) {
     std::memcpy(at, &value, sizeof value);
 }
 
-// Empties the slots of the codes entered so far, those below `nextCode`.
-inline void emptySlots(std::uint32_t* table, const std::uint16_t* slotOfCode, std::uint32_t nextCode) {
-    for (std::uint32_t code = kFirstFreeCode; code < nextCode; ++code) table[slotOfCode[code]] = 0;
+// Empties the slots of the codes entered so far, from `firstFree` to below `nextCode`.
+inline void emptySlots(std::uint32_t* table, const std::uint16_t* slotOfCode, std::uint32_t firstFree,
+                       std::uint32_t nextCode) {
+    for (std::uint32_t code = firstFree; code < nextCode; ++code) table[slotOfCode[code]] = 0;
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ LzwEncoder::LzwEncoder(OutputSink& sink, Buffers* buffers) : m_sink(sink), m_buf
         m_buffers->table.fill(0);
         m_buffers->tableEmpty = true;
     }
-    m_nextCode = kFirstFreeCode;  // nothing entered yet
+    m_nextCode = firstFreeCodeFor(m_codeSize);  // nothing entered yet
 }
 
 LzwEncoder::~LzwEncoder() {
@@ -111,8 +113,8 @@ LzwEncoder::~LzwEncoder() {
 
 std::size_t LzwEncoder::maxImageDataBytes(std::size_t pixels) {
     // A code for each pixel at most, a clear code at the start and after every 3838
-    // entries (one per code), the end code.
-    const std::size_t codes = pixels + pixels / (kCodeLimit - kFirstFreeCode) + 3;
+    // entries (one per code; more entries at smaller code sizes), the end code.
+    const std::size_t codes = pixels + pixels / (kCodeLimit - firstFreeCodeFor(kMinCodeSize)) + 3;
     const std::size_t stream = (codes * kMaxCodeWidth + 7) / 8;
     const std::size_t blocks = (stream + kSubBlockSize - 1) / kSubBlockSize;
     return 1 + stream + blocks + 1;  // size byte, data with length bytes, terminator
@@ -152,18 +154,26 @@ void LzwEncoder::keepBuffersOnStack(void (*run)(void*), void* context) {
 }
 
 void LzwEncoder::emptyEnteredSlots() {
-    emptySlots(m_buffers->table.data(), m_buffers->slotOfCode.data(), m_nextCode);
-    m_nextCode = kFirstFreeCode;
+    const std::uint32_t firstFree = firstFreeCodeFor(m_codeSize);
+    emptySlots(m_buffers->table.data(), m_buffers->slotOfCode.data(), firstFree, m_nextCode);
+    m_nextCode = firstFree;
 }
 
 void LzwEncoder::clearDictionary() {
     emptyEnteredSlots();
-    m_width = kStartWidth;
+    m_width = m_codeSize + 1;
+}
+
+void LzwEncoder::setCodeSize(int codeSize) {
+    if (m_started || codeSize == m_codeSize) return;
+    emptyEnteredSlots();  // what is entered was entered under the codes of the old size
+    m_codeSize = std::clamp(codeSize, kSmallestCodeSize, kMinCodeSize);
+    m_nextCode = firstFreeCodeFor(m_codeSize);
 }
 
 void LzwEncoder::start() {
     clearDictionary();
-    m_bits = kClearCode;
+    m_bits = clearCodeFor(m_codeSize);
     m_bitCount = m_width;
     m_pending = 0;
     m_sizeByteWritten = false;
@@ -175,7 +185,7 @@ bool LzwEncoder::flushBlocks(bool last) {
     const std::uint8_t* raw = m_buffers->raw.data();
     std::size_t size = 0;
     if (!m_sizeByteWritten) {
-        out[size++] = kMinCodeSize;
+        out[size++] = static_cast<std::uint8_t>(m_codeSize);
         m_sizeByteWritten = true;
     }
     const std::size_t whole = m_pending / kSubBlockSize;
@@ -220,6 +230,9 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
     std::uint64_t bits = m_bits;
     int bitCount = m_bitCount;
     std::size_t pending = m_pending;
+    const std::uint32_t clearCode = clearCodeFor(m_codeSize);
+    const std::uint32_t firstFree = firstFreeCodeFor(m_codeSize);
+    const int startWidth = m_codeSize + 1;
 
     // The whole bytes go out after every code (one 64-bit store), so that at most 7 bits
     // stay behind and no branch waits on how many there are.
@@ -256,10 +269,10 @@ bool LzwEncoder::encode(std::span<const std::uint8_t> pixels) {
             if (width < kMaxCodeWidth) {
                 ++width;
             } else {
-                putCode(kClearCode, width);
-                emptySlots(table, slotOfCode, nextCode);
-                nextCode = kFirstFreeCode;
-                width = kStartWidth;
+                putCode(clearCode, width);
+                emptySlots(table, slotOfCode, firstFree, nextCode);
+                nextCode = firstFree;
+                width = startWidth;
             }
         }
         string = pixel;
@@ -297,7 +310,7 @@ bool LzwEncoder::finish() {
         }
     };
     if (hadPixels) putCode(m_string);
-    putCode(kEndCode);
+    putCode(clearCodeFor(m_codeSize) + 1);  // the end code
     if (m_bitCount > 0) raw[m_pending++] = static_cast<std::uint8_t>(m_bits);  // unused high bits zero
     m_bits = 0;
     m_bitCount = 0;
@@ -306,14 +319,21 @@ bool LzwEncoder::finish() {
     return flushBlocks(true);
 }
 
-bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink) {
+bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink, int codeSize) {
     std::unique_ptr<LzwEncoder> encoder;
     try {
         encoder = std::make_unique<LzwEncoder>(sink);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    encoder->setCodeSize(codeSize);
     return encoder->encode(indices) && encoder->finish();
+}
+
+int smallestCodeSize(std::span<const std::uint8_t> indices) {
+    std::uint8_t all = 0;
+    for (const std::uint8_t index : indices) all |= index;
+    return std::max(LzwEncoder::kSmallestCodeSize, static_cast<int>(std::bit_width(unsigned{all})));
 }
 
 }  // namespace vantrel::gif

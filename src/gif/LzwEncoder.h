@@ -9,12 +9,16 @@
 
 namespace vantrel::gif {
 
-// The image data of one image: the minimum code size byte (8), the LZW code stream of
-// `indices` (already in the order they are stored: rows top-down, or interlaced) in
-// sub-blocks of up to 255 bytes, and the block terminator. Codes start at 9 bits, grow
-// to 12 and restart after a clear code when the dictionary is full. False when the sink
-// fails or memory for the encoder cannot be had (nothing is written then).
-bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink);
+// The image data of one image: the minimum code size byte (8 unless `codeSize` asks for
+// fewer), the LZW code stream of `indices` (already in the order they are stored: rows
+// top-down, or interlaced) in sub-blocks of up to 255 bytes, and the block terminator.
+// Codes start at one bit above the code size (9 bits), grow to 12 and restart after a
+// clear code when the dictionary is full. Every index must be below 2^codeSize. False
+// when the sink fails or memory for the encoder cannot be had (nothing is written then).
+bool writeImageData(std::span<const std::uint8_t> indices, OutputSink& sink, int codeSize = 8);
+
+// The smallest minimum code size, 2 to 8, whose codes hold every one of `indices`.
+int smallestCodeSize(std::span<const std::uint8_t> indices);
 
 // The same encoder fed in pieces, for images whose rows are not stored in the order they
 // are encoded (interlacing). The code stream runs on from one piece to the next:
@@ -39,6 +43,9 @@ public:
 
     bool encode(std::span<const std::uint8_t> pixels);
     bool finish();
+    // The minimum code size of the images from the next one on (8 at first; 2 to 8): set
+    // between images, where it takes effect; every pixel must be below 2^codeSize.
+    void setCodeSize(int codeSize);
 
     // Calls use(encoder, context) with an encoder whose buffers lie on the calling
     // thread's stack instead of the heap, and gives its result: for worker threads,
@@ -57,7 +64,8 @@ public:
     // 12-bit code, with the clear codes, the end code and the sub-block framing.
     static std::size_t maxImageDataBytes(std::size_t pixels);
 
-    static constexpr int kMinCodeSize = 8;
+    static constexpr int kMinCodeSize = 8;       // the usual one: 256 pixel values
+    static constexpr int kSmallestCodeSize = 2;  // the smallest a GIF may state
     static constexpr int kMaxCodeWidth = 12;
     static constexpr int kSubBlockSize = 255;
 
@@ -79,6 +87,7 @@ private:
     bool m_failed = false;
     std::uint32_t m_string = 0;  // code of the current string S
     std::uint32_t m_nextCode = 0;
+    int m_codeSize = kMinCodeSize;
     int m_width = 0;
     std::uint64_t m_bits = 0;  // bit accumulator, least significant bit first
     int m_bitCount = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "picture/Scale.h"
@@ -31,8 +32,20 @@ struct OutputOptions {
     // fixed palette entries, as long as there are at most kMaxKeptColours of them;
     // beyond that nothing is promised.
     std::vector<picture::Rect> keptAreas;
+    // Lossy LZW, 0 (exact) to 200 (gifsicle's --lossy scale): every image's code stream
+    // may give a pixel a colour near its own where that makes the stream shorter
+    // (gif/LossyLzwEncoder.h says how near).
+    int lossy = 0;
+    // With Quality::High: the most colours of the palette, 2 to 255.
+    int colours = kMaxColours;
+    // A size limit in bytes, 0 for none. With Quality::High the composer writes the best
+    // quality whose file is at most this size, lowering `lossy` and then `colours` from
+    // the settings above (gif/SizeSearch.h); when none fits it writes nothing and fails.
+    // Classic quality cannot be made smaller and fails with any limit.
+    std::uint64_t maxBytes = 0;
 
     static constexpr int kMaxKeptColours = 128;
+    static constexpr int kMaxColours = 255;
 };
 
 }  // namespace vantrel::gif

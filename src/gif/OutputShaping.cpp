@@ -1,13 +1,29 @@
 #include "gif/OutputShaping.h"
 
 #include "gif/FrameDifference.h"
+#include "gif/LossyDifference.h"
+#include "gif/PaletteOrder.h"
 #include "gif/QuantizedConversion.h"
 
 namespace vantrel::gif {
 
 std::optional<ComposerState> shapeForOutput(ComposerState& state) {
-    if (state.output.quality == Quality::High) quantizeAnimation(state.frames, state.output.keptAreas);
-    if (!state.output.optimize) return std::nullopt;
+    quantizeForOutput(state);
+    return differenceForOutput(state);
+}
+
+void quantizeForOutput(ComposerState& state) {
+    if (state.output.quality == Quality::High)
+        quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
+}
+
+std::optional<ComposerState> differenceForOutput(const ComposerState& state) {
+    return differenceForOutput(state, state.output.lossy);
+}
+
+std::optional<ComposerState> differenceForOutput(const ComposerState& state, int lossy) {
+    const bool oneLossyPalette = lossy > 0 && state.output.quality == Quality::High;
+    if (!state.output.optimize && !oneLossyPalette) return std::nullopt;
     ComposerState shaped;
     shaped.logicalWidth = state.logicalWidth;
     shaped.logicalHeight = state.logicalHeight;
@@ -16,7 +32,27 @@ std::optional<ComposerState> shapeForOutput(ComposerState& state) {
     shaped.comment = state.comment;
     shaped.interlace = state.interlace;
     shaped.output = state.output;
+    shaped.output.lossy = lossy;
+    if (!state.output.optimize) {
+        ComposerState atLevel = shaped;
+        atLevel.frames = state.frames;
+        std::optional<std::vector<Frame>> frames = lossyStillFrames(atLevel);
+        if (!frames) return std::nullopt;
+        shaped.frames = std::move(*frames);
+        return shaped;
+    }
     shaped.frames = differenceFrames(state);
+    if (oneLossyPalette) {
+        // The differences of lossy LZW, from the frames in the order of the compact palette.
+        ComposerState ordered = shaped;
+        ordered.frames = state.frames;
+        applyPaletteOrder(paletteOrderFor(shaped.frames), ordered.frames);
+        if (std::optional<std::vector<Frame>> frames = lossyDifferenceFrames(ordered)) {
+            shaped.frames = std::move(*frames);
+            return shaped;
+        }
+    }
+    compactPalette(shaped.frames);
     return shaped;
 }
 

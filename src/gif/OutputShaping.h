@@ -14,4 +14,12 @@ namespace vantrel::gif {
 // quantizer fails.
 std::optional<ComposerState> shapeForOutput(ComposerState& state);
 
+// The two steps of shapeForOutput: the colours of high quality (in place), and the
+// differencing with the compact palette; with lossy LZW in high quality, the frames encoded
+// one after the other (gif/LossyDifference.h), differenced or not.
+void quantizeForOutput(ComposerState& state);
+std::optional<ComposerState> differenceForOutput(const ComposerState& state);
+// The same at another level of lossy LZW than the state's.
+std::optional<ComposerState> differenceForOutput(const ComposerState& state, int lossy);
+
 }  // namespace vantrel::gif

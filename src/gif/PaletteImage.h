@@ -25,6 +25,9 @@ struct PaletteImage {
     // Entries of the colour table written for the image: a power of two, 2 to 256. Fewer
     // than 256 only for the small tables of the differences that --optimize stores.
     int tableSize = 256;
+    // The LZW minimum code size its image data is written with, 2 to 8: every index is
+    // below 2^codeSize. Below 8 only in the compact output, for images of few indices.
+    int codeSize = kBitsPerPixel;
 
     std::size_t pixelCount() const {
         return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -20,6 +20,11 @@ constexpr std::uint8_t kOpaque = 255;
 // (k-means passes, weighting by local contrast): on smooth photos about 1 dB more than at
 // 8 (bench/quality.sh); below 6 it gains under 0.2 dB more for up to twice the time.
 constexpr int kSpeed = 6;
+// With error diffusion: libimagequant makes the map of edges its dithering follows only
+// below speed 6 when it runs on one thread, as here. At 5 the thirty frames of an avatar
+// come out 0.8 to 1.0 dB better against the exact frames and 0.1 to 0.7 KB smaller than at
+// 6, for about 50 ms more (bench/quality.sh; at 4, 0.05 dB more for 25 ms more).
+constexpr int kDitheringSpeed = 5;
 
 // The library, once quantizeAnimation has loaded it.
 const ImageQuantLibrary& liq() {
@@ -173,14 +178,14 @@ private:
 
 // The animation's own colours as its palette (at indices 1..), when there are at most
 // 255 of them: then every pixel keeps its colour. False when there are more.
-bool useOwnColours(std::span<Frame> frames, const std::vector<ChangedPixels>& changes) {
+bool useOwnColours(std::span<Frame> frames, const std::vector<ChangedPixels>& changes, int most) {
     std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
     std::array<PaletteColour, 256> colours{};
     const auto indexFor = [&](const std::uint8_t* rgba) -> int {
         const std::uint32_t colour = packed(rgba);
         const auto found = indexOf.find(colour);
         if (found != indexOf.end()) return found->second;
-        if (indexOf.size() == kPaletteColours) return -1;
+        if (indexOf.size() == static_cast<std::size_t>(most)) return -1;
         const auto index = static_cast<std::uint8_t>(indexOf.size() + 1);
         indexOf.emplace(colour, index);
         colours[index] = PaletteColour{rgba[0], rgba[1], rgba[2]};
@@ -215,23 +220,27 @@ bool useOwnColours(std::span<Frame> frames, const std::vector<ChangedPixels>& ch
 
 }  // namespace
 
-void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas) {
+void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas, int mostColours) {
+    const int wanted = std::clamp(mostColours, 2, kPaletteColours);
     if (frames.empty()) return;
     std::vector<ChangedPixels> changes(frames.size());
     for (std::size_t f = 1; f < frames.size(); ++f) {
         if (sameSize(frames[f - 1], frames[f])) changes[f] = changedPixels(frames[f - 1], frames[f]);
     }
-    if (useOwnColours(frames, changes)) return;
+    if (useOwnColours(frames, changes, wanted)) return;
 
     if (imageQuantLibrary() == nullptr) throw std::runtime_error(kImageQuantMissing);
     const OneOpenMpThread oneThread;
     const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq().liq_attr_create()));
-    check(liq().liq_set_max_colors(attr.get(), kPaletteColours));
-    check(liq().liq_set_speed(attr.get(), kSpeed));
+    const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
+    // The fixed colours count among the palette's, which keeps a few more.
+    const int most = std::max(wanted, std::min(kPaletteColours, static_cast<int>(kept.size()) + 2));
+    check(liq().liq_set_max_colors(attr.get(), most));
+    const bool dithered = std::any_of(frames.begin(), frames.end(), [](const Frame& frame) { return frame.dithered; });
+    check(liq().liq_set_speed(attr.get(), dithered ? kDitheringSpeed : kSpeed));
     const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(
         created(liq().liq_histogram_create(attr.get())));
 
-    const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
     for (const std::uint32_t colour : kept)
         check(liq().liq_histogram_add_fixed_color(histogram.get(), toLiq(colour), 0));
 

@@ -21,13 +21,15 @@ Bytes truecolourPixels(const picture::PixelView& pixels);
 inline constexpr float kDitheringLevel = 0.6f;
 
 // Gives each of `frames` (each with its truecolour pixels and the size in its image) a
-// palette image with one shared palette: at most 255 colours at indices 1..255, index 0
-// unused (black). An animation of at most 255 colours keeps them all, without the
+// palette image with one shared palette: at most `colours` (2 to 255) colours at indices
+// 1..255, index 0 unused (black); when the kept areas hold more than `colours` colours, those
+// and two more. An animation of at most `colours` colours keeps them all, without the
 // quantizer. Otherwise pixels inside `keptAreas` come out in their exact colours when those
 // areas hold at most OutputOptions::kMaxKeptColours colours in all; a pixel whose colour
 // is the same as in the same place of the frame before takes that frame's index, so what
 // stands still stays still under dithering. Throws std::bad_alloc, or std::runtime_error
 // when the quantizer fails otherwise.
-void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas);
+void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas,
+                       int colours = OutputOptions::kMaxColours);
 
 }  // namespace vantrel::gif

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/InFlight.h"
+#include "gif/LossyLzwEncoder.h"
 #include "gif/LzwEncoder.h"
 #include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
@@ -134,14 +135,17 @@ bool writeImageDescriptor(const PaletteImage& image, std::uint16_t left, std::ui
     return block.writeTo(sink);
 }
 
-// Rows top-down, or the four passes of interlacing: every 8th row from 0, every 8th from
-// 4, every 4th from 2, every 2nd from 1.
+// The four passes of interlacing: every 8th row from 0, every 8th from 4, every 4th from
+// 2, every 2nd from 1.
+constexpr std::array<std::pair<int, int>, 4> kInterlacePasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+
+// Rows top-down, or the four passes of interlacing.
 bool writePixels(const PaletteImage& image, bool interlace, LzwEncoder& encoder) {
     const auto width = static_cast<std::size_t>(image.width);
     const std::span<const std::uint8_t> indices(image.indices);
+    encoder.setCodeSize(image.codeSize);
     if (!interlace) return encoder.encode(indices) && encoder.finish();
-    constexpr std::array<std::pair<int, int>, 4> kPasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
-    for (const auto& [first, step] : kPasses) {
+    for (const auto& [first, step] : kInterlacePasses) {
         for (int y = first; y < image.height; y += step) {
             if (!encoder.encode(indices.subspan(static_cast<std::size_t>(y) * width, width))) return false;
         }
@@ -184,18 +188,42 @@ bool writePixels(const PaletteImage& image, bool interlace, EncoderOnDemand& enc
     return lzw != nullptr && writePixels(image, interlace, *lzw);
 }
 
+// The frame's image data through the lossy encoder. Its transparent index is taken only
+// where it is the exact one, as what it shows is not known here; the differences that
+// know it were encoded when they were made (gif/FrameDifference.h).
+bool writeLossyPixels(const Frame& frame, bool interlace, int level, OutputSink& sink) {
+    const PaletteImage& image = frame.image;
+    LossyImage lossy;
+    lossy.indices = image.indices;
+    lossy.width = image.width;
+    lossy.height = image.height;
+    lossy.interlaced = interlace;
+    lossy.colours =
+        std::span(image.colours).first(static_cast<std::size_t>(frame.globalColours ? 256 : image.tableSize));
+    lossy.codeSize = image.codeSize;
+    lossy.transparentIndex = frame.record.transparency ? 0 : -1;
+    return writeLossyImageData(lossy, level, sink);
+}
+
 bool encodedAhead(const Frame& frame, bool interlace) {
     return !frame.encoded.data.empty() && frame.encoded.interlaced == interlace;
 }
 
-// The image data, as encoded ahead or encoded now.
-bool writeImageData(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
-    if (encodedAhead(frame, interlace)) return sink.write(frame.encoded.data);
+// The image data encoded now: exact, or with the lossy encoder at `lossy` above 0.
+bool encodeNow(const Frame& frame, bool interlace, int lossy, EncoderOnDemand& encoder, OutputSink& sink) {
+    if (lossy > 0) return writeLossyPixels(frame, interlace, lossy, sink);
     return writePixels(frame.image, interlace, encoder);
 }
 
-bool writeFrame(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
-    return writeFrameHeaders(frame, interlace, sink) && writeImageData(frame, interlace, encoder, sink);
+// The image data, as encoded ahead or encoded now.
+bool writeImageData(const Frame& frame, bool interlace, int lossy, EncoderOnDemand& encoder,
+                    OutputSink& sink) {
+    if (encodedAhead(frame, interlace)) return sink.write(frame.encoded.data);
+    return encodeNow(frame, interlace, lossy, encoder, sink);
+}
+
+bool writeFrame(const Frame& frame, bool interlace, int lossy, EncoderOnDemand& encoder, OutputSink& sink) {
+    return writeFrameHeaders(frame, interlace, sink) && writeImageData(frame, interlace, lossy, encoder, sink);
 }
 
 // Images from this many pixels on are worth a worker thread of their own; smaller ones
@@ -233,7 +261,7 @@ public:
     bool write(std::size_t index, EncoderOnDemand& encoder, OutputSink& sink) {
         postAhead(index);
         const Frame& frame = m_state.frames[index];
-        if (index >= m_next) return writeImageData(frame, m_state.interlace, encoder, sink);
+        if (index >= m_next) return writeImageData(frame, m_state.interlace, m_state.output.lossy, encoder, sink);
         const EncodedData data = m_queue.take();
         switch (data.outcome) {
             case EncodedData::Outcome::Ahead:
@@ -244,7 +272,7 @@ public:
             case EncodedData::Outcome::NotPosted:
                 break;
         }
-        return writePixels(frame.image, m_state.interlace, encoder);
+        return encodeNow(frame, m_state.interlace, m_state.output.lossy, encoder, sink);
     }
 
 private:
@@ -281,7 +309,10 @@ private:
             // The worker owns the room until it pushes it.
             MemorySink* const target = room.get();
             const auto encode = [this, admitted, target] {
-                const bool ok = encodeImageData(m_state.frames[admitted].image, m_state.interlace, *target);
+                const Frame& frame = m_state.frames[admitted];
+                const bool ok = m_state.output.lossy > 0
+                                    ? writeLossyPixels(frame, m_state.interlace, m_state.output.lossy, *target)
+                                    : encodeImageData(frame.image, m_state.interlace, *target);
                 m_queue.push(admitted,
                              EncodedData{ok ? EncodedData::Outcome::Encoded : EncodedData::Outcome::Failed,
                                          std::unique_ptr<MemorySink>(target)});
@@ -323,7 +354,7 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, EncoderO
             : std::min(threadsFor(toEncode, pixels / toEncode, kLzwPixelsPerThread), pool->maxThreads());
     if (threads <= 1) {
         for (const Frame& frame : state.frames) {
-            if (!writeFrame(frame, state.interlace, encoder, sink)) return false;
+            if (!writeFrame(frame, state.interlace, state.output.lossy, encoder, sink)) return false;
         }
         return true;
     }
@@ -342,9 +373,10 @@ bool writeAnimationFrames(const ComposerState& state, WorkerPool* pool, EncoderO
 }
 
 // One frame alone: no control block, no comment, no local table, at (0, 0).
-bool writeSingleFrame(const Frame& frame, bool interlace, EncoderOnDemand& encoder, OutputSink& sink) {
+bool writeSingleFrame(const Frame& frame, bool interlace, int lossy, EncoderOnDemand& encoder,
+                      OutputSink& sink) {
     return writeImageDescriptor(frame.image, 0, 0, interlace, ColourTable::Global, sink) &&
-           writeImageData(frame, interlace, encoder, sink);
+           writeImageData(frame, interlace, lossy, encoder, sink);
 }
 
 bool writeTrailer(OutputSink& sink) {
@@ -378,7 +410,7 @@ bool writeGifStream(const ComposerState& state, OutputSink& sink, WorkerPool* po
     if (animated && state.loop && !writeLoopingExtension(state.loopCount, sink)) return false;
     if (animated) {
         if (!writeAnimationFrames(state, pool, encoder, sink)) return false;
-    } else if (!writeSingleFrame(state.frames.front(), state.interlace, encoder, sink)) {
+    } else if (!writeSingleFrame(state.frames.front(), state.interlace, state.output.lossy, encoder, sink)) {
         return false;
     }
     return writeComment(state.comment, sink) && writeTrailer(sink);

@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "avatar/FrameExpectations.h"
 #include "cli/CliHarness.h"
+#include "gif/LossyLzwEncoder.h"
 #include "picture/BmpEncoder.h"
 
 namespace vantrel::clitest {
@@ -268,6 +269,150 @@ TEST_F(OutputModesTest, ModeOptionsAreCheckedAsUsage) {
     EXPECT_NE(transparent.err.find("--transparent needs --quality classic"), std::string::npos)
         << transparent.err;
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The LZW minimum code size of every image of a GIF stream, read from its blocks.
+std::vector<int> codeSizes(const Bytes& gif) {
+    std::vector<int> sizes;
+    std::size_t at = 13;
+    if (gif.size() > 10 && (gif[10] & 0x80)) at += 3u * (2u << (gif[10] & 7));
+    while (at < gif.size()) {
+        if (gif[at] == 0x21) {
+            at += 2;
+            while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+            ++at;
+        } else if (gif[at] == 0x2C) {
+            const std::uint8_t packed = gif[at + 9];
+            at += 10;
+            if (packed & 0x80) at += 3u * (2u << (packed & 7));
+            sizes.push_back(gif[at++]);
+            while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+            ++at;
+        } else {
+            break;
+        }
+    }
+    return sizes;
+}
+
+// The compact output: frames after the first, which change only the artwork, take small LZW
+// codes (the artwork's colours first in the one palette) and show the same; lossy LZW shows
+// every pixel near the lossless file's, the same in giflib and Qt, in fewer bytes.
+TEST_F(OutputModesTest, CompactFramesTakeSmallCodesAndLossyLzwStaysNear) {
+    struct Case {
+        int width, height;
+        std::vector<std::string> options;
+        int largestLaterCodeSize;
+    };
+    const std::vector<Case> cases{
+        {300, 200, {"--quality", "high"}, 4},
+        {90, 170, {"--quality", "high", "--dither"}, 4},
+        {120, 120, {"--interlace", "--quality", "high"}, 4},
+        {300, 200, {}, 8},  // classic: each difference's own small table
+    };
+    for (const Case& c : cases) {
+        std::string trace = std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (const std::string& option : c.options) trace += " " + option;
+        SCOPED_TRACE(trace);
+        const std::string picture = (m_dir / "avatar.bmp").string();
+        writeFile(picture, picture::encodeBmp24(avatartest::markedPicture(c.width, c.height)));
+        std::vector<std::string> args{"make", "-q", picture};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const fs::path plain = run("plain.gif", args);
+        args.push_back("--optimize");
+        const fs::path compact = run("compact.gif", args);
+        expectSameAnimation(plain, compact, 30);
+        const std::vector<int> sizes = codeSizes(readFile(compact));
+        ASSERT_EQ(sizes.size(), 30u);
+        EXPECT_EQ(sizes.front(), 8);
+        for (std::size_t f = 1; f < sizes.size(); ++f)
+            EXPECT_LE(sizes[f], c.largestLaterCodeSize) << "frame " << f + 1;
+
+        args.insert(args.end(), {"--lossy", "60"});
+        const fs::path lossy = run("lossy.gif", args);
+        EXPECT_LT(fs::file_size(lossy), fs::file_size(compact));
+        const DecodedGif exact(readFile(compact));
+        const DecodedGif near(readFile(lossy));
+        ASSERT_TRUE(exact.ok() && near.ok());
+        const std::vector<Shown> want = showFrames(exact);
+        const std::vector<Shown> got = showFrames(near);
+        const auto qt = qtFrames(lossy);
+        ASSERT_EQ(got.size(), 30u);
+        ASSERT_EQ(qt.size(), 30u);
+        const auto colour = [](std::int64_t rgb) {
+            return gif::PaletteColour{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                      static_cast<std::uint8_t>(rgb)};
+        };
+        for (std::size_t f = 0; f < 30; ++f) {
+            double worst = 0;
+            int differentInQt = 0;
+            for (std::size_t at = 0; at < got[f].pixels.size(); ++at) {
+                worst = std::max(worst, gif::perceivedDistance(colour(want[f].pixels[at]), colour(got[f].pixels[at])));
+                const QRgb shown = qt[f].first.pixel(static_cast<int>(at % 144), static_cast<int>(at / 144));
+                if ((shown & 0xFFFFFF) != static_cast<QRgb>(got[f].pixels[at])) ++differentInQt;
+            }
+            EXPECT_LE(worst, gif::lossyBound(60) + 1e-3) << "frame " << f + 1;
+            EXPECT_EQ(differentInQt, 0) << "frame " << f + 1;
+            EXPECT_EQ(got[f].delay, want[f].delay);
+        }
+    }
+}
+
+// --max-size: the lossless file when it fits (byte for byte), else the best that fits;
+// nothing written and the smallest size named when nothing fits; usage errors for the
+// classic quality and for sizes that are none.
+TEST_F(OutputModesTest, MaxSizeFitsOrWritesNothing) {
+    const std::string picture = (m_dir / "avatar.bmp").string();
+    writeFile(picture, picture::encodeBmp24(avatartest::markedPicture(200, 160)));
+    const fs::path lossless = run("lossless.gif", {"make", "-q", "--quality", "high", "--optimize", picture});
+    const std::uintmax_t full = fs::file_size(lossless);
+    const std::string out = (m_dir / "limited.gif").string();
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        std::string size;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"roomy", {"--quality", "high", "--optimize"}, "1M", 0, ""},
+        {"just short", {"--quality", "high", "--optimize"}, std::to_string(full - 1), 0, ""},
+        {"in KiB", {"--quality", "high", "--optimize"}, std::to_string(full * 3 / 4 / 1024) + "K", 0, ""},
+        {"without --optimize", {"--quality", "high"}, std::to_string(full * 4), 0, ""},
+        {"too small", {"--quality", "high", "--optimize"}, "900", 1, "the smallest reached is "},
+        {"classic", {"--optimize"}, "1M", 2, "--max-size needs --quality high"},
+        {"not a size", {"--quality", "high"}, "12Q", 2, "--max-size takes a size"},
+        {"zero", {"--quality", "high"}, "0K", 2, "--max-size takes a size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        std::vector<std::string> args{"make", "-q", picture, "-o", out, "--max-size", c.size};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult result = runCli(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (!c.message.empty()) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        const std::uintmax_t limit = c.size.back() == 'M'   ? std::stoull(c.size) << 20
+                                     : c.size.back() == 'K' ? std::stoull(c.size) << 10
+                                                            : std::stoull(c.size);
+        EXPECT_LE(fs::file_size(out), limit);
+        const DecodedGif gif(readFile(out));
+        ASSERT_TRUE(gif.ok());
+        EXPECT_EQ(gif.frameCount(), 30);
+        if (c.name == "roomy") EXPECT_EQ(readFile(out), readFile(lossless));
+    }
+    // assemble takes it too.
+    const std::uintmax_t two = fs::file_size(run("two.gif", {"assemble", "-q", "--quality", "high", picture, picture}));
+    const std::string smaller = std::to_string(two * 3 / 4);
+    const RunResult assembled =
+        runCli({"assemble", "-q", "--quality", "high", "--max-size", smaller, picture, picture, "-o", out});
+    EXPECT_EQ(assembled.status, 0) << assembled.err;
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_LE(fs::file_size(out), two * 3 / 4);
 }
 
 }  // namespace

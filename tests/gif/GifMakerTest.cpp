@@ -17,6 +17,7 @@
 #include "GifTestSupport.h"
 #include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
+#include "gif/SizeSearch.h"
 
 namespace vantrel::gif {
 namespace {
@@ -558,6 +559,81 @@ TEST_F(GifMakerTest, ASymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(readFile(file), sink.bytes());
     EXPECT_EQ(readFile(m_dir / "real" / "new.gif"), sink.bytes());
     EXPECT_EQ(listing(), (std::vector<std::string>{"dangling.gif", "link.gif", "real"}));
+}
+
+}  // namespace
+}  // namespace vantrel::gif
+
+namespace vantrel::gif {
+namespace {
+
+// A size limit: met with the options as given when it is roomy (the same bytes as without
+// one), met by lossier settings when it is not, refused with nothing written when nothing
+// is small enough, and refused at once with the classic quality. The search makes its files
+// side by side (this test runs under ThreadSanitizer too).
+TEST(GifMakerSizeLimit, FitsWithTheLeastLossOrWritesNothing) {
+    std::mt19937 random(5);
+    std::vector<Bytes> frames;
+    for (int f = 0; f < 6; ++f) {
+        frames.push_back(giftest::makeBmp24(giftest::makeImage(96, 80, [&](int x, int y) {
+            const bool border = x == 0 || y == 0 || x == 95 || y == 79;
+            if (border) return giftest::Rgb{static_cast<std::uint8_t>(40 * f), 200, 16};
+            return giftest::Rgb{static_cast<std::uint8_t>(x * 2 + random() % 24), static_cast<std::uint8_t>(y * 3),
+                                static_cast<std::uint8_t>((x + y) + random() % 16)};
+        })));
+    }
+    const auto write = [&](Quality quality, std::uint64_t limit, MemorySink& sink, GifMaker& maker) {
+        AnimationInfo info;
+        info.Output.quality = quality;
+        info.Output.optimize = true;
+        info.Output.maxBytes = limit;
+        maker.Create(info);
+        FrameInfo frame;
+        for (const Bytes& bytes : frames) EXPECT_TRUE(maker.AddFrame(frame, std::nullopt, bytes));
+        return maker.WriteGif(sink);
+    };
+    MemorySink unlimited;
+    GifMaker plain;
+    ASSERT_TRUE(write(Quality::High, 0, unlimited, plain));
+    EXPECT_FALSE(plain.lastSizeSearch().has_value());
+    const std::uint64_t full = unlimited.bytes().size();
+
+    MemorySink roomy;
+    GifMaker roomyMaker;
+    ASSERT_TRUE(write(Quality::High, full, roomy, roomyMaker));
+    EXPECT_EQ(roomy.bytes(), unlimited.bytes());
+    ASSERT_TRUE(roomyMaker.lastSizeSearch().has_value());
+    EXPECT_TRUE(roomyMaker.lastSizeSearch()->fits);
+    EXPECT_EQ(roomyMaker.lastSizeSearch()->lossy, 0);
+
+    MemorySink tight;
+    GifMaker tightMaker;
+    ASSERT_TRUE(write(Quality::High, full * 4 / 5, tight, tightMaker)) << tightMaker.GetError();
+    const SizeSearch search = *tightMaker.lastSizeSearch();
+    EXPECT_TRUE(search.fits);
+    EXPECT_EQ(search.bytes, tight.bytes().size());
+    EXPECT_LE(tight.bytes().size(), full * 4 / 5);
+    EXPECT_TRUE(search.lossy > 0 || search.colours < OutputOptions::kMaxColours);  // not the settings asked for
+    EXPECT_LE(search.encodes, 16);  // four rounds of four at most
+    const giftest::DecodedGif decoded(tight.bytes());
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.frameCount(), 6);
+
+    MemorySink none;
+    GifMaker noneMaker;
+    EXPECT_FALSE(write(Quality::High, 200, none, noneMaker));
+    EXPECT_TRUE(none.bytes().empty());
+    EXPECT_FALSE(noneMaker.lastSizeSearch()->fits);
+    EXPECT_GT(noneMaker.lastSizeSearch()->bytes, 200u);
+    EXPECT_NE(noneMaker.GetError().find("the smallest reached is " + std::to_string(noneMaker.lastSizeSearch()->bytes)),
+              std::string::npos)
+        << noneMaker.GetError();
+
+    MemorySink classic;
+    GifMaker classicMaker;
+    EXPECT_FALSE(write(Quality::Classic, full * 10, classic, classicMaker));
+    EXPECT_TRUE(classic.bytes().empty());
+    EXPECT_EQ(classicMaker.GetError(), kSizeLimitNeedsHighQuality);
 }
 
 }  // namespace
