@@ -6,15 +6,20 @@
 #
 #   ${XDG_CACHE_HOME:-~/.cache}/vantrel/windows-deps/<key>
 #
-# The key is a hash of this script, the CMake toolchain file and the versions of the cross
-# compilers and of the host's Qt tools; the sources are pinned below by version and by the
-# SHA-256 of their .dsc, so the key covers them too. A run that finds its prefix complete does
+# The key is a hash of this script, the CMake toolchain file, shims/ and the versions of the
+# cross compilers, of the host's Qt tools and of CMake; the sources are pinned below by version
+# and by the SHA-256 of their .dsc, so the key covers them too. A run that finds its prefix complete does
 # nothing else (no network, no build); a fresh machine builds it all. The prefix holds bin/
 # (the DLLs, the MinGW run-time DLLs among them), lib/ (import libraries, CMake packages,
 # pkg-config files), include/, Qt's plugins/ and translations/, and share/licenses/<library>/
 # with the licence files of everything the Windows build carries.
 #
-# Run from anywhere, as root or as a user with sudo (for the packages setup.sh installs).
+# Run from anywhere, as root or as a user with sudo (for the packages setup.sh installs):
+#
+#   deps=$(scripts/windows/deps.sh)
+#   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64-x86_64.cmake \
+#         -DVANTREL_WINDOWS_DEPS="$deps"
+#
 # VANTREL_JOBS sets the build's parallel jobs (default: the processors this process may use).
 set -euo pipefail
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,7 +58,7 @@ translations_deb="qt6-translations-l10n 6.4.2-1 00e182aa8595fbdeb588bb28cb6e0e60
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vantrel/windows-deps
 tool_versions=$(dpkg-query -W -f='${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix \
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev qt6-base-dev-tools \
-  qt6-l10n-tools nasm cmake)
+  nasm cmake)
 key=$( { cat "${BASH_SOURCE[0]}" "$toolchain" "$script_dir"/shims/*; echo "$tool_versions"; } | sha256sum | cut -c1-16)
 prefix=$cache/$key
 done_stamp=$prefix/.complete
@@ -63,6 +68,7 @@ mkdir -p "$cache"
 exec 9>"$cache/$key.lock"
 flock 9
 if [ -f "$done_stamp" ]; then
+  touch "$prefix"  # in use: kept when older keys are cleared
   echo "$prefix"
   exit 0
 fi
@@ -125,6 +131,7 @@ fetch_deb() {
   }
 }
 
+fetch_started=$SECONDS
 for entry in "${sources[@]}"; do
   # shellcheck disable=SC2086
   fetch $entry
@@ -139,7 +146,7 @@ work=$cache/work-$key
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work"
 timings=$work/timings
-: >"$timings"
+echo "fetch $((SECONDS - fetch_started))" >"$timings"
 
 # unpack NAME: unpacks NAME's pinned source into the work folder and prints the tree's path.
 unpack() {
@@ -291,27 +298,43 @@ build_qt() {
   # built in; GIF for the preview's animation, JPEG, ICO), against the libraries above. The
   # host's Qt 6.4.2 (qt6-base-dev-tools) gives moc, rcc, uic and the rest, so no host tool is
   # built. OpenGL stays on (desktop OpenGL, loaded at run time): the Windows platform plugin
-  # does not build without it. Tablet events need Wacom's wintab headers, which Debian's
-  # source leaves out, so they are off. Every other module and feature the window does not
-  # use is off, to keep the build short on two processors.
+  # does not build without it. Direct2D stays on as a feature, as the DirectWrite font engine
+  # is built under it, but its platform plugin (Direct2D 1.1) is not built. Tablet events need
+  # Wacom's wintab headers, which Debian's source leaves out. Every other module, and every
+  # feature the window, its file and message dialogs and the tests do not use, is off, to keep
+  # the build short on two processors. Accessibility stays on (screen readers).
+  local off=(
+    sql network dbus printsupport concurrent xml vulkan freetype zstd icu direct2d1_1 tabletevent
+    # Widgets, dialogs and styles the program does not show (QMainWindow and QToolBar stay:
+    # Qt Widgets' compatibility code includes them whatever is configured).
+    graphicsview graphicseffect mdiarea calendarwidget datetimeedit dockwidget toolbox dial
+    lcdnumber fontcombobox fontdialog colordialog wizard keysequenceedit columnview
+    datawidgetmapper splashscreen undoview syntaxhighlighter scroller style_fusion
+    # Documents, undo and desktop integration it has no use for.
+    pdf picture textodfwriter textmarkdownreader textmarkdownwriter systemtrayicon
+    sessionmanager undocommand undostack undogroup
+    # Calendars other than the Gregorian, and inter-process primitives.
+    jalalicalendar hijricalendar islamiccivilcalendar sharedmemory systemsemaphore
+  )
+  local feature features=()
+  for feature in "${off[@]}"; do
+    features+=("-DFEATURE_$feature=OFF")
+  done
   cmake_build "$src" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF -DQT_GENERATE_SBOM=OFF \
-    -DINPUT_opengl=desktop -DFEATURE_opengl=ON -DFEATURE_tabletevent=OFF \
-    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_freetype=OFF \
-    -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF \
+    -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF \
+    -DINPUT_opengl=desktop -DFEATURE_opengl=ON -DFEATURE_direct2d=ON \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON -DFEATURE_accessibility=ON \
     -DFEATURE_system_zlib=ON -DFEATURE_system_png=ON -DFEATURE_system_jpeg=ON \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF \
-    -DFEATURE_png=ON -DFEATURE_jpeg=ON -DFEATURE_gif=ON -DFEATURE_ico=ON
+    -DFEATURE_png=ON -DFEATURE_jpeg=ON -DFEATURE_gif=ON -DFEATURE_ico=ON "${features[@]}"
   # Qt's own terms, and those of the third-party code compiled into these modules on Windows
   # (each with its qt_attribution.json, which names its licence: the hashes' code is in the
   # public domain and has no licence file).
   licenses qt "$src/debian/copyright" "$src"/LICENSES/*.txt
   local part file
-  for part in blake2 double-conversion easing harfbuzz-ng icc md4 md4c md5 pcre2 rfc6234 sha1 \
+  for part in blake2 double-conversion easing harfbuzz-ng icc md4 md5 pcre2 rfc6234 sha1 \
     sha3 tinycbor; do
     for file in "$src/src/3rdparty/$part"/{LICENSE,LICENCE,COPYING,qt_attribution.json}*; do
       [ -f "$file" ] || continue
@@ -367,8 +390,7 @@ touch "$done_stamp"
 # Other keys' folders, unless a run holds their lock: unfinished ones go, and of the finished
 # prefixes the two newest stay besides this one (switching branches need not rebuild).
 kept=0
-for other in $(ls -1dt "$cache"/*/ 2>/dev/null); do
-  other=${other%/}
+while IFS= read -r other; do
   other_key=${other##*/}
   [[ $other_key =~ ^(work-)?[0-9a-f]{16}$ ]] || continue
   other_key=${other_key#work-}
@@ -378,6 +400,6 @@ for other in $(ls -1dt "$cache"/*/ 2>/dev/null); do
     [ "$kept" -le 2 ] && continue
   fi
   (flock -n 7 && rm -rf "$other") 7>"$cache/$other_key.lock" || true
-done
+done < <(find "$cache" -mindepth 1 -maxdepth 1 -type d -printf '%T@ %p\n' | sort -rn | cut -d' ' -f2-)
 log "done in $((SECONDS - started)) s: $prefix"
 echo "$prefix"

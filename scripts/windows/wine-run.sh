@@ -6,6 +6,9 @@
 # Without --dlls, VANTREL_WINDOWS_DEPS/bin (the cross-built libraries) is searched when set.
 # This is the CMake toolchain file's emulator: build steps and tests run Windows programs
 # through it. WINEDEBUG is -all unless set.
+# wine keeps its server's socket in a folder under TMPDIR (/tmp when unset) that outlives the
+# run: a test stage sets TMPDIR to a folder of its own for every wine command it runs (this
+# one, wine-prefix.sh and wineserver alike, or they would not find one another's server).
 set -euo pipefail
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dlls=()
