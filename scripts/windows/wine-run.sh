@@ -22,6 +22,17 @@ if [ ${#dlls[@]} -eq 0 ] && [ -n "${VANTREL_WINDOWS_DEPS:-}" ]; then
 fi
 
 export WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
+# Without a console (wine's standard streams are the host's pipes and files) Qt sends its
+# messages, and Qt Test its whole report, to the debugger (OutputDebugString), where nobody
+# reads them; this sends them to the standard streams.
+export QT_FORCE_STDERR_LOGGING=${QT_FORCE_STDERR_LOGGING:-1}
+# wine keeps the host's QT_* variables (meant for the host's Qt) from Windows programs and
+# passes WINEQT_* ones on as QT_*: the caller's QT_QPA_PLATFORM and the rest go through.
+for name in $(compgen -e); do
+  case $name in
+    QT_*) export "WINE$name=${!name}" ;;
+  esac
+done
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/vantrel/wine-prefix
