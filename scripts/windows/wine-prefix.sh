@@ -34,7 +34,7 @@ if [ -d "$users" ]; then
 fi
 
 font="WenQuanYi Micro Hei"
-fc-list | grep -q "$font" || echo "wine-prefix: the font $font is missing (fonts-wqy-microhei): Chinese will not show" >&2
+fc-list : family | grep -F "$font" >/dev/null || echo "wine-prefix: the font $font is missing (fonts-wqy-microhei): Chinese will not show" >&2
 reg=$WINEPREFIX/vantrel-prefix.reg
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -49,4 +49,5 @@ reg=$WINEPREFIX/vantrel-prefix.reg
 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
 wineserver -w
 rm "$reg"
+touch "$WINEPREFIX/.vantrel-prefix"  # made whole
 echo "$WINEPREFIX"

@@ -36,12 +36,12 @@ done
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/vantrel/wine-prefix
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ ! -f "$WINEPREFIX/.vantrel-prefix" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     # One maker at a time; the others wait and then find it made.
     exec 8>"$WINEPREFIX.lock"
     flock 8
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    if [ ! -f "$WINEPREFIX/.vantrel-prefix" ]; then
       rm -rf "$WINEPREFIX"
       "$script_dir/wine-prefix.sh" "$WINEPREFIX" >/dev/null
     fi
