@@ -31,7 +31,7 @@ VANTREL_PACKAGES=(
 # the installer; zip for the portable folder.
 VANTREL_WINDOWS_PACKAGES=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev mingw-w64-tools
+  mingw-w64-x86-64-dev
   nasm
   wine wine64
   nsis zip
