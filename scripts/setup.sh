@@ -30,6 +30,19 @@ VANTREL_PACKAGES=(
 # Debian sources, which it cross-builds.
 VANTREL_WEB_PACKAGES=(emscripten nodejs dpkg-dev cmake ninja-build)
 
+# Only for the Windows build (scripts/windows/, asked for by vantrel_install_windows_packages):
+# the posix-thread MinGW compilers and their binutils (dlltool, windres) with the Windows
+# headers and import libraries; nasm for libjpeg-turbo's SIMD code; wine and wine64 to run
+# what is built (64-bit only: wine32 would need the i386 architecture); nsis's makensis for
+# the installer; zip for the portable folder.
+VANTREL_WINDOWS_PACKAGES=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev
+  nasm
+  wine wine64
+  nsis zip
+)
+
 vantrel_missing_packages() {
   local package
   for package in "$@"; do
@@ -50,6 +63,10 @@ vantrel_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   # shellcheck disable=SC2086
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
+}
+
+vantrel_install_windows_packages() {
+  vantrel_install_packages "${VANTREL_WINDOWS_PACKAGES[@]}"
 }
 
 # vantrel_configure BUILD_DIR [cmake options...]: configures BUILD_DIR, once.
