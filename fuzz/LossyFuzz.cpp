@@ -12,71 +12,23 @@
 //           from the end give what lies beneath and what is wanted
 // The stream must decode to the indices the encoder reports as chosen, each pixel within
 // the level's bound of its exact colour, and at level 0 be the exact encoder's bytes.
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "gif/GifTestSupport.h"  // tests/gif: the one-image GIF read back by giflib
 #include "gif/LossyLzwEncoder.h"
 #include "gif/LzwEncoder.h"
 
 namespace {
 
 using vantrel::Bytes;
-using vantrel::ByteView;
 
 constexpr std::size_t kHeaderBytes = 4;
-
-struct Reader {
-    ByteView bytes;
-    std::size_t position = 0;
-};
-
-int readBytes(GifFileType* gif, GifByteType* target, int count) {
-    auto* reader = static_cast<Reader*>(gif->UserData);
-    const std::size_t taken =
-        std::min<std::size_t>(static_cast<std::size_t>(count), reader->bytes.size() - reader->position);
-    std::memcpy(target, reader->bytes.data() + reader->position, taken);
-    reader->position += taken;
-    return static_cast<int>(taken);
-}
-
-// The image data in a whole GIF, as giflib reads it (rows top-down); empty when it fails.
-std::vector<std::uint8_t> decoded(const Bytes& data, int width, int height, bool interlaced) {
-    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
-    const auto put16 = [&](int v) {
-        gif.push_back(static_cast<std::uint8_t>(v));
-        gif.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    put16(width);
-    put16(height);
-    gif.insert(gif.end(), {0xF7, 0, 0});
-    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
-    gif.push_back(0x2C);
-    put16(0);
-    put16(0);
-    put16(width);
-    put16(height);
-    gif.push_back(interlaced ? 0x40 : 0);
-    gif.insert(gif.end(), data.begin(), data.end());
-    gif.push_back(0x3B);
-    Reader reader{gif};
-    int error = 0;
-    GifFileType* file = DGifOpen(&reader, readBytes, &error);
-    if (file == nullptr) return {};
-    std::vector<std::uint8_t> out;
-    if (DGifSlurp(file) == GIF_OK && file->ImageCount == 1) {
-        const SavedImage& image = file->SavedImages[0];
-        out.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height);
-    }
-    DGifCloseFile(file, &error);
-    return out;
-}
 
 }  // namespace
 
@@ -142,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VANTREL_FUZZ_CHECK(gif::writeImageData(indices, exact, codeSize));
         VANTREL_FUZZ_CHECK(exact.bytes() == sink.bytes());
     }
-    const std::vector<std::uint8_t> back = decoded(sink.bytes(), width, height, interlaced);
+    const std::vector<std::uint8_t> back = giftest::decodedImageData(sink.bytes(), width, height, interlaced);
     VANTREL_FUZZ_CHECK(back == chosen);
     // What a pixel shows, and what it is to show.
     const auto shown = [&](std::uint8_t index, std::size_t at) {

@@ -287,10 +287,6 @@ std::size_t temporaryFiles(const fs::path& folder) {
     return n;
 }
 
-std::string text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
 Bytes bytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -479,12 +475,16 @@ TEST_F(BatchTest, NoFileOfTheRunIsWrittenOverAndTheProgramsOwnNamesAreReplaced) 
             at = run.err.find(placed(message, dir), at);
             EXPECT_NE(at, std::string::npos) << placed(message, dir) << "\n" << run.err;
         }
-        if (c.messages.empty()) EXPECT_EQ(run.err, "");
+        if (c.messages.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
         // Nothing that was there is changed, but for the GIFs made.
         const fs::path out = placed(*(std::find(args.begin(), args.end(), "--output-dir") + 1), dir);
-        for (const auto& [file, bytes] : before)
-            if (!(file.parent_path() == out && c.made.contains(file.filename().string())))
+        for (const auto& [file, bytes] : before) {
+            if (!(file.parent_path() == out && c.made.contains(file.filename().string()))) {
                 EXPECT_TRUE(readFile(file) == bytes) << file;
+            }
+        }
         for (const auto& [gif, picture] : c.made) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / gif))) << gif;
             EXPECT_TRUE(readFile(out / gif) == single((dir / picture).string())) << gif;

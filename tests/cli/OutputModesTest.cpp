@@ -391,7 +391,9 @@ TEST_F(OutputModesTest, MaxSizeFitsOrWritesNothing) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult result = runCli(args);
         EXPECT_EQ(result.status, c.status) << result.err;
-        if (!c.message.empty()) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (!c.message.empty()) {
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        }
         if (c.status != 0) {
             EXPECT_FALSE(fs::exists(out));
             continue;
@@ -403,7 +405,9 @@ TEST_F(OutputModesTest, MaxSizeFitsOrWritesNothing) {
         const DecodedGif gif(readFile(out));
         ASSERT_TRUE(gif.ok());
         EXPECT_EQ(gif.frameCount(), 30);
-        if (c.name == "roomy") EXPECT_EQ(readFile(out), readFile(lossless));
+        if (c.name == "roomy") {
+            EXPECT_EQ(readFile(out), readFile(lossless));
+        }
     }
     // assemble takes it too.
     const std::uintmax_t two = fs::file_size(run("two.gif", {"assemble", "-q", "--quality", "high", picture, picture}));

@@ -209,6 +209,34 @@ private:
     bool m_ok = false;
 };
 
+// One image's data (its LZW minimum code size byte, sub-blocks and terminator) inside a whole
+// GIF with a grey 256-colour global table, read back by giflib: the palette indices, rows
+// top-down (giflib puts interlaced rows back in order); empty when giflib refuses it.
+inline std::vector<std::uint8_t> decodedImageData(const Bytes& imageData, int width, int height,
+                                                  bool interlaced = false) {
+    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+    const auto put16 = [&](int v) {
+        gif.push_back(static_cast<std::uint8_t>(v));
+        gif.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    put16(width);
+    put16(height);
+    gif.insert(gif.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
+    gif.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif.push_back(interlaced ? 0x40 : 0);
+    gif.insert(gif.end(), imageData.begin(), imageData.end());
+    gif.push_back(0x3B);
+    DecodedGif decoded(gif);
+    if (!decoded.ok() || decoded.frameCount() != 1) return {};
+    const SavedImage& image = decoded.image(0);
+    return {image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height};
+}
+
 inline Bytes bytesOf(std::initializer_list<int> values) {
     Bytes bytes;
     for (const int v : values) bytes.push_back(static_cast<std::uint8_t>(v));

@@ -27,32 +27,6 @@ std::array<PaletteColour, 256> rampPalette() {
     return colours;
 }
 
-// The image data in a whole GIF (a grey global table), as giflib reads it.
-std::vector<std::uint8_t> decodedIndices(const Bytes& imageData, int width, int height, bool interlaced) {
-    Bytes gif = bytesOf("GIF89a");
-    const auto put16 = [&](int v) {
-        gif.push_back(static_cast<std::uint8_t>(v));
-        gif.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    put16(width);
-    put16(height);
-    gif.insert(gif.end(), {0xF7, 0, 0});
-    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
-    gif.push_back(0x2C);
-    put16(0);
-    put16(0);
-    put16(width);
-    put16(height);
-    gif.push_back(interlaced ? 0x40 : 0);
-    gif.insert(gif.end(), imageData.begin(), imageData.end());
-    gif.push_back(0x3B);
-    giftest::DecodedGif decoded(gif);
-    if (!decoded.ok()) return {};
-    const SavedImage& image = decoded.image(0);
-    // giflib's slurp puts interlaced rows back top-down.
-    return {image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height};
-}
-
 struct Picture {
     std::string name;
     int width;
@@ -119,15 +93,19 @@ TEST(LossyLzwEncoder, LevelZeroIsTheExactEncodersBytesAndEveryLevelDecodesWithin
             }
             EXPECT_EQ(sink.bytes().front(), picture.codeSize);
             const std::vector<std::uint8_t> decoded =
-                decodedIndices(sink.bytes(), picture.width, picture.height, picture.interlaced);
+                giftest::decodedImageData(sink.bytes(), picture.width, picture.height, picture.interlaced);
             ASSERT_EQ(decoded, chosen);
             double worst = 0;
             for (std::size_t at = 0; at < indices.size(); ++at)
                 worst = std::max(worst, perceivedDistance(shown(decoded[at], at), shown(indices[at], at)));
             EXPECT_LE(worst, lossyBound(level) + 1e-3);
-            if (level == 0) EXPECT_EQ(worst, 0);
+            if (level == 0) {
+                EXPECT_EQ(worst, 0);
+            }
             // Loss is to buy bytes: never many more than at the level below.
-            if (previous != 0) EXPECT_LE(sink.bytes().size(), previous + previous / 50 + 8);
+            if (previous != 0) {
+                EXPECT_LE(sink.bytes().size(), previous + previous / 50 + 8);
+            }
             previous = sink.bytes().size();
         }
     }

@@ -50,31 +50,6 @@ TEST(LzwEncoder, MatchesTheReferenceThroughWidthChangesAndClears) {
     }
 }
 
-// The image data in a whole GIF (a grey 256-colour global table), as giflib reads it.
-std::vector<std::uint8_t> decodedIndices(const Bytes& imageData, int width, int height) {
-    Bytes gif = bytesOf("GIF89a");
-    const auto put16 = [&](int v) {
-        gif.push_back(static_cast<std::uint8_t>(v));
-        gif.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    put16(width);
-    put16(height);
-    gif.insert(gif.end(), {0xF7, 0, 0});
-    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
-    gif.push_back(0x2C);
-    put16(0);
-    put16(0);
-    put16(width);
-    put16(height);
-    gif.push_back(0);
-    gif.insert(gif.end(), imageData.begin(), imageData.end());
-    gif.push_back(0x3B);
-    giftest::DecodedGif decoded(gif);
-    if (!decoded.ok()) return {};
-    const SavedImage& image = decoded.image(0);
-    return {image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height};
-}
-
 // Noise over every alphabet from 2 to 256 values, flat areas, gradients, runs broken by
 // noise, a single pixel, and lengths on both sides of the first dictionary reset: each is
 // byte-equal to the reference encoder's stream and decodes back to its indices.
@@ -113,7 +88,7 @@ TEST(LzwEncoder, TheReferenceCodeStreamForATableOfImages) {
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = c.pixel(i, random);
         const Bytes ours = encoded(pixels);
         EXPECT_EQ(ours, referenceImageData(pixels)) << c.name;
-        EXPECT_EQ(decodedIndices(ours, c.width, c.height), pixels) << c.name;
+        EXPECT_EQ(giftest::decodedImageData(ours, c.width, c.height), pixels) << c.name;
     }
 }
 
@@ -135,7 +110,7 @@ TEST(LzwEncoder, RandomImagesWholeAndInPiecesMatchTheEarlierEncoder) {
         const Bytes expected = referenceImageData(pixels);
         const Bytes whole = encoded(pixels);
         EXPECT_EQ(whole, expected) << "round " << round;
-        EXPECT_EQ(decodedIndices(whole, width, height), pixels) << "round " << round;
+        EXPECT_EQ(giftest::decodedImageData(whole, width, height), pixels) << "round " << round;
 
         MemorySink sink;
         LzwEncoder encoder(sink);

@@ -164,7 +164,10 @@ TEST_F(LimitsTest, ACropThatNeedsTheWholePictureBeyondMemoryMakesNoGif) {
     if (!addressSpaceCapWorks()) GTEST_SKIP() << "the address space cannot be capped in sanitizer builds";
     // 32 megapixels: 96 MiB decoded whole, an eighth of each side for the avatar's place.
     const fs::path photo = m_dir / "large.jpg";
-    clitest::writeFile(photo, pt::writeJpeg({.width = 8192, .height = 4096}));
+    pt::JpegOptions large;
+    large.width = 8192;
+    large.height = 4096;
+    clitest::writeFile(photo, pt::writeJpeg(large));
     const fs::path gif = m_dir / "large.gif";
     const rlim_t cap = 64 * kMiB;
     const LimitedRun stretched = runLimited({"make", "-q", photo.string(), "-o", gif.string()}, RLIMIT_AS, cap, m_dir);
@@ -185,7 +188,11 @@ TEST_F(LimitsTest, AnAvifThatDoesNotFitTheAddressSpaceIsOutOfMemoryNotDamaged) {
         GTEST_SKIP() << missing;
     // About 80 MiB to decode; libheif and its decoders load in less than the cap.
     const fs::path avif = m_dir / "square.avif";
-    clitest::writeFile(avif, pt::writeHeif({.codec = pt::HeifCodec::Av1, .width = 2048, .height = 2048}));
+    pt::HeifOptions square;
+    square.codec = pt::HeifCodec::Av1;
+    square.width = 2048;
+    square.height = 2048;
+    clitest::writeFile(avif, pt::writeHeif(square));
     const fs::path gif = m_dir / "square.gif";
     const LimitedRun small = runLimited({"make", "-q", avif.string(), "-o", gif.string()}, RLIMIT_AS, 64 * kMiB, m_dir);
     EXPECT_EQ(small.status, 1) << small.err;
