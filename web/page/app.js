@@ -200,6 +200,7 @@ const replies = {
     progress.max = reply.count;
     progress.value = reply.frame;
     progress.setAttribute("aria-valuetext", `${reply.frame}/${reply.count}`);
+    progressText.textContent = `${t("正在生成…")} ${reply.frame}/${reply.count}`;
   },
   made(reply) {
     endMaking();

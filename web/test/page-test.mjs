@@ -158,14 +158,30 @@ async function run() {
     check("the picture opened", (await page.$eval("#save", (b) => b.disabled)) ? "Save is still disabled" : null);
     await screenshot(page, "picture-open");
 
-    // A slowed processor, so that the bar shows partway.
-    await page.emulateCPUThrottling(20);
+    // The worker held at a breakpoint in its progress callback at frame 10 (the module
+    // paused mid-make), so that the bar shows partway; then let go.
+    const [worker] = page.workers();
+    const source = fs.readFileSync(path.join(site, "worker.js"), "utf8").split("\n");
+    const progressLine = source.findIndex((line) => line.includes('postMessage({ type: "progress"'));
+    await worker.client.send("Debugger.enable");
+    const paused = new Promise((resolve) => worker.client.once("Debugger.paused", resolve));
+    const breakpoint = await worker.client.send("Debugger.setBreakpointByUrl", {
+      lineNumber: progressLine,
+      columnNumber: source[progressLine].indexOf('postMessage({ type: "progress"'),
+      url: `${server.origin}/worker.js`,
+      condition: "frame === 10",
+    });
     const made = nextEvent(page, "vantrel:made");
     await page.click("#save");
-    await page.waitForFunction(() => document.getElementById("progress").value > 0, { polling: 10 });
+    await Promise.race([paused, sleep(10000)]);
+    await page.waitForFunction(() => document.getElementById("progress").value === 9);
+    const bar = await page.$eval("#making", (making) => !making.hidden && making.innerText);
+    check("the bar follows the frames", bar && bar.includes("Making") ? null : `the bar shows ${JSON.stringify(bar)}`);
     await screenshot(page, "making");
+    await worker.client.send("Debugger.removeBreakpoint", { breakpointId: breakpoint.breakpointId });
+    await worker.client.send("Debugger.resume");
+    await worker.client.send("Debugger.disable");
     await made;
-    await page.emulateCPUThrottling(null);
     const message = await page.$eval("#message", (m) => m.innerText);
     check("the message and size", /^Saved!\n\d+ KB$/.test(message) ? null : JSON.stringify(message));
     await screenshot(page, "result");
