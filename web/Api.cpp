@@ -1,7 +1,5 @@
 // The C interface of web/vantrel.h over the avatar job and the avatar's own rules (its fit's
 // arithmetic, its save name), so that the page follows the window's.
-#include "web/vantrel.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +15,7 @@
 #include "picture/Canvas.h"
 #include "picture/Formats.h"
 #include "web/AvatarJob.h"
+#include "web/vantrel.h"
 
 using namespace vantrel;
 
@@ -51,23 +50,32 @@ vantrel_result* failure(int error, std::string reason) {
 
 int errorOf(web::Failure failure) {
     switch (failure) {
-    case web::Failure::None: return VANTREL_OK;
-    case web::Failure::NotAPicture: return VANTREL_NOT_A_PICTURE;
-    case web::Failure::SquareOutside: return VANTREL_SQUARE_OUTSIDE;
-    case web::Failure::NoMemory: return VANTREL_NO_MEMORY;
-    case web::Failure::ArtworkMissing: return VANTREL_ARTWORK_MISSING;
-    case web::Failure::ComposerFailed: return VANTREL_COMPOSER_FAILED;
+        case web::Failure::None:
+            return VANTREL_OK;
+        case web::Failure::NotAPicture:
+            return VANTREL_NOT_A_PICTURE;
+        case web::Failure::SquareOutside:
+            return VANTREL_SQUARE_OUTSIDE;
+        case web::Failure::NoMemory:
+            return VANTREL_NO_MEMORY;
+        case web::Failure::ArtworkMissing:
+            return VANTREL_ARTWORK_MISSING;
+        case web::Failure::ComposerFailed:
+            return VANTREL_COMPOSER_FAILED;
     }
     return VANTREL_COMPOSER_FAILED;
 }
 
-bool isFlag(int value) { return value == 0 || value == 1; }
+bool isFlag(int value) {
+    return value == 0 || value == 1;
+}
 
 // The options as the job takes them; the first that is out of its range, when one is.
 std::optional<web::AvatarOptions> jobOptions(const vantrel_options* given, std::string& problem) {
     const vantrel_options none{};
     const vantrel_options& o = given ? *given : none;
-    if (o.fit != VANTREL_FIT_STRETCH && o.fit != VANTREL_FIT_CROP) problem = "the fit is stretch (0) or crop (1)";
+    if (o.fit != VANTREL_FIT_STRETCH && o.fit != VANTREL_FIT_CROP)
+        problem = "the fit is stretch (0) or crop (1)";
     else if (o.quality != VANTREL_QUALITY_CLASSIC && o.quality != VANTREL_QUALITY_HIGH)
         problem = "the quality is classic (0) or high (1)";
     else if (!isFlag(o.optimize) || !isFlag(o.dither) || !isFlag(o.interlace))
@@ -84,27 +92,39 @@ std::optional<web::AvatarOptions> jobOptions(const vantrel_options* given, std::
     return options;
 }
 
-avatar::Square squareOf(const vantrel_square& square) { return {square.left, square.top, square.size}; }
-void store(const avatar::Square& from, vantrel_square& to) { to = {from.left, from.top, from.size}; }
+avatar::Square squareOf(const vantrel_square& square) {
+    return {square.left, square.top, square.size};
+}
+void store(const avatar::Square& from, vantrel_square& to) {
+    to = {from.left, from.top, from.size};
+}
 
 }  // namespace
 
 extern "C" {
 
-int vantrel_result_error(const vantrel_result* result) { return result ? result->error : VANTREL_NO_MEMORY; }
+int vantrel_result_error(const vantrel_result* result) {
+    return result ? result->error : VANTREL_NO_MEMORY;
+}
 const char* vantrel_result_reason(const vantrel_result* result) {
     return result ? result->reason.c_str() : "out of memory";
 }
 const unsigned char* vantrel_result_bytes(const vantrel_result* result) {
     return result ? result->bytes.data() : nullptr;
 }
-size_t vantrel_result_size(const vantrel_result* result) { return result ? result->bytes.size() : 0; }
-void vantrel_result_free(vantrel_result* result) { delete result; }
+size_t vantrel_result_size(const vantrel_result* result) {
+    return result ? result->bytes.size() : 0;
+}
+void vantrel_result_free(vantrel_result* result) {
+    delete result;
+}
 
 vantrel_artwork* vantrel_artwork_open(const char* folder) {
     return new (std::nothrow) vantrel_artwork(folder ? folder : "");
 }
-void vantrel_artwork_close(vantrel_artwork* artwork) { delete artwork; }
+void vantrel_artwork_close(vantrel_artwork* artwork) {
+    delete artwork;
+}
 
 vantrel_result* vantrel_make_avatar(vantrel_artwork* artwork, const unsigned char* picture, size_t size,
                                     const vantrel_options* options, vantrel_progress progress,
@@ -114,10 +134,11 @@ vantrel_result* vantrel_make_avatar(vantrel_artwork* artwork, const unsigned cha
     const std::optional<web::AvatarOptions> job = jobOptions(options, problem);
     if (!job) return failure(VANTREL_BAD_OPTIONS, problem);
     try {
-        web::AvatarMade made = web::makeAvatar(
-            ByteView(picture, picture ? size : 0), *job, artwork->files, [&](std::size_t i, std::size_t count) {
-                if (progress) progress(static_cast<int>(i), static_cast<int>(count), context);
-            });
+        web::AvatarMade made =
+            web::makeAvatar(ByteView(picture, picture ? size : 0), *job, artwork->files,
+                            [&](std::size_t i, std::size_t count) {
+                                if (progress) progress(static_cast<int>(i), static_cast<int>(count), context);
+                            });
         if (made.failure == web::Failure::ArtworkMissing && !artwork->firstMissing.empty())
             made.reason += " (" + artwork->firstMissing + ")";
         vantrel_result* result = failure(errorOf(made.failure), std::move(made.reason));
@@ -135,7 +156,8 @@ vantrel_picture* vantrel_picture_open(const unsigned char* bytes, size_t size, v
         return nullptr;
     };
     const std::string unreadable = "not a picture that can be read (" + picture::formatNames(", ") + "): ";
-    if (size > io::kMaxPictureFileBytes) return refuse(VANTREL_NOT_A_PICTURE, unreadable + "the file is larger than 1 GiB");
+    if (size > io::kMaxPictureFileBytes)
+        return refuse(VANTREL_NOT_A_PICTURE, unreadable + "the file is larger than 1 GiB");
     try {
         picture::DecodeResult<picture::Picture> decoded =
             picture::Picture::fromFileWithReason(ByteView(bytes, bytes ? size : 0));
@@ -152,11 +174,18 @@ vantrel_picture* vantrel_picture_open(const unsigned char* bytes, size_t size, v
     }
 }
 
-int vantrel_picture_width(const vantrel_picture* picture) { return picture ? picture->picture.width() : 0; }
-int vantrel_picture_height(const vantrel_picture* picture) { return picture ? picture->picture.height() : 0; }
-void vantrel_picture_close(vantrel_picture* picture) { delete picture; }
+int vantrel_picture_width(const vantrel_picture* picture) {
+    return picture ? picture->picture.width() : 0;
+}
+int vantrel_picture_height(const vantrel_picture* picture) {
+    return picture ? picture->picture.height() : 0;
+}
+void vantrel_picture_close(vantrel_picture* picture) {
+    delete picture;
+}
 
-vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened, const vantrel_options* options) {
+vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
+                              const vantrel_options* options) {
     if (!artwork) return failure(VANTREL_ARTWORK_MISSING, "no artwork");
     std::string problem;
     const std::optional<web::AvatarOptions> job = jobOptions(options, problem);
@@ -179,17 +208,19 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
                 if (std::string outside = avatar::squareProblem(chosen, width, height); !outside.empty())
                     return failure(VANTREL_SQUARE_OUTSIDE, outside);
                 square = avatar::croppedAvatar(opened->picture, chosen);
-                if (!square) return failure(VANTREL_NO_MEMORY, "not enough memory for the square of the picture");
+                if (!square)
+                    return failure(VANTREL_NO_MEMORY, "not enough memory for the square of the picture");
                 shown = &*square;
             }
             const picture::Rect& place = avatar::kAvatarPlace;
-            canvas.drawPicture(*shown, place.left, place.top, place.width, place.height, picture::CopyMode::Copy);
+            canvas.drawPicture(*shown, place.left, place.top, place.width, place.height,
+                               picture::CopyMode::Copy);
             const std::optional<picture::Image>& badge =
                 artwork->files.badge(avatar::badgePath(folder, 1), "the panel has no badge");
             const picture::Rect& badgePlace = avatar::kBadgePlace;
             if (badge)
-                canvas.drawPicture(*badge, badgePlace.left, badgePlace.top, badgePlace.width, badgePlace.height,
-                                   picture::CopyMode::Copy);
+                canvas.drawPicture(*badge, badgePlace.left, badgePlace.top, badgePlace.width,
+                                   badgePlace.height, picture::CopyMode::Copy);
         }
         auto* result = new vantrel_result;
         const picture::Image& surface = canvas.surface();
@@ -215,7 +246,8 @@ void vantrel_centred_square(int width, int height, vantrel_square* square) {
 }
 void vantrel_moved_square(vantrel_square* square, int dx, int dy, int width, int height) {
     if (square)
-        store(avatar::movedSquare(squareOf(*square), dx, dy, avatar::kAvatarPlace.width, width, height), *square);
+        store(avatar::movedSquare(squareOf(*square), dx, dy, avatar::kAvatarPlace.width, width, height),
+              *square);
 }
 void vantrel_zoomed_square(vantrel_square* square, int steps, int width, int height) {
     if (square) store(avatar::zoomedSquare(squareOf(*square), steps, width, height), *square);
@@ -233,8 +265,12 @@ const char* vantrel_format_names(void) {
     return names.c_str();
 }
 
-double vantrel_max_picture_bytes(void) { return static_cast<double>(io::kMaxPictureFileBytes); }
+double vantrel_max_picture_bytes(void) {
+    return static_cast<double>(io::kMaxPictureFileBytes);
+}
 
-void vantrel_free(void* pointer) { std::free(pointer); }
+void vantrel_free(void* pointer) {
+    std::free(pointer);
+}
 
 }  // extern "C"

@@ -42,7 +42,8 @@ AvatarMade makeAvatar(ByteView picture, const AvatarOptions& options, avatar::Ar
     if (options.fit == avatar::Fit::Crop) {
         const avatar::Square square =
             options.square.value_or(avatar::centredSquare(avatar.width(), avatar.height()));
-        if (std::string problem = avatar::squareProblem(square, avatar.width(), avatar.height()); !problem.empty())
+        if (std::string problem = avatar::squareProblem(square, avatar.width(), avatar.height());
+            !problem.empty())
             return failed(Failure::SquareOutside, std::move(problem));
         std::optional<picture::Picture> cropped = avatar::croppedAvatar(avatar, square);
         if (!cropped) return failed(Failure::NoMemory, "not enough memory for the square of the picture");
@@ -58,12 +59,12 @@ AvatarMade makeAvatar(ByteView picture, const AvatarOptions& options, avatar::Ar
     settings.frame.Dithering = options.dither;
     gif::GifMaker maker;
     std::string frameError;
-    avatar::composeAnimation(maker, settings, frames.size(),
-                             [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
-                                 if (progress) progress(i, frames.size());
-                                 if (frameError.empty() && !gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1])))
-                                     frameError = "frame " + std::to_string(i) + ": " + gif.GetError();
-                             });
+    avatar::composeAnimation(
+        maker, settings, frames.size(), [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
+            if (progress) progress(i, frames.size());
+            if (frameError.empty() && !gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1])))
+                frameError = "frame " + std::to_string(i) + ": " + gif.GetError();
+        });
     if (!frameError.empty()) return failed(Failure::ComposerFailed, std::move(frameError));
     io::MemorySink sink;
     if (!maker.WriteGif(sink)) return failed(Failure::ComposerFailed, maker.GetError());

@@ -18,7 +18,8 @@ namespace vantrel::web {
 
 struct AvatarOptions {
     avatar::Fit fit = avatar::Fit::Stretch;
-    std::optional<avatar::Square> square;  // with Crop: the upright picture's square; the centred one when none
+    std::optional<avatar::Square>
+        square;  // with Crop: the upright picture's square; the centred one when none
     gif::Quality quality = gif::Quality::Classic;
     bool optimize = false;
     bool dither = false;
@@ -27,11 +28,11 @@ struct AvatarOptions {
 
 enum class Failure {
     None,
-    NotAPicture,      // the bytes give no picture (the reason says why)
-    SquareOutside,    // the crop's square does not lie inside the picture
+    NotAPicture,    // the bytes give no picture (the reason says why)
+    SquareOutside,  // the crop's square does not lie inside the picture
     NoMemory,
-    ArtworkMissing,   // a piece of artwork cannot be read: no avatar is made without it
-    ComposerFailed,   // the composer refused a frame or the stream (its text)
+    ArtworkMissing,  // a piece of artwork cannot be read: no avatar is made without it
+    ComposerFailed,  // the composer refused a frame or the stream (its text)
 };
 
 struct AvatarMade {

@@ -15,12 +15,12 @@ extern "C" {
 /* Why something could not be done; the reason's text (English) says more. */
 enum vantrel_error {
     VANTREL_OK = 0,
-    VANTREL_NOT_A_PICTURE = 1,    /* the bytes give no picture */
-    VANTREL_SQUARE_OUTSIDE = 2,   /* the crop's square does not lie inside the picture */
+    VANTREL_NOT_A_PICTURE = 1,  /* the bytes give no picture */
+    VANTREL_SQUARE_OUTSIDE = 2, /* the crop's square does not lie inside the picture */
     VANTREL_NO_MEMORY = 3,
-    VANTREL_ARTWORK_MISSING = 4,  /* the module's artwork cannot be read */
-    VANTREL_COMPOSER_FAILED = 5,  /* the GIF composer refused a frame or the stream */
-    VANTREL_BAD_OPTIONS = 6,      /* an option out of its range */
+    VANTREL_ARTWORK_MISSING = 4, /* the module's artwork cannot be read */
+    VANTREL_COMPOSER_FAILED = 5, /* the GIF composer refused a frame or the stream */
+    VANTREL_BAD_OPTIONS = 6,     /* an option out of its range */
 };
 
 enum vantrel_fit { VANTREL_FIT_STRETCH = 0, VANTREL_FIT_CROP = 1 };
@@ -62,14 +62,13 @@ typedef void (*vantrel_progress)(int frame, int count, void* context);
 /* Makes the avatar of the picture file's bytes: the bytes of a looping 144 x 144 GIF, the
  * same as `vantrel-cli make` writes with the same options. `progress` may be null. */
 vantrel_result* vantrel_make_avatar(vantrel_artwork* artwork, const unsigned char* picture, size_t size,
-                                    const vantrel_options* options, vantrel_progress progress,
-                                    void* context);
+                                    const vantrel_options* options, vantrel_progress progress, void* context);
 
 /* A picture opened for the panel, kept decoded while the user moves its square. */
 typedef struct vantrel_picture vantrel_picture;
 /* Null when the bytes give no picture; the reason in *failure then (may be null). */
 vantrel_picture* vantrel_picture_open(const unsigned char* bytes, size_t size, vantrel_result** failure);
-int vantrel_picture_width(const vantrel_picture* picture);  /* upright */
+int vantrel_picture_width(const vantrel_picture* picture); /* upright */
 int vantrel_picture_height(const vantrel_picture* picture);
 void vantrel_picture_close(vantrel_picture* picture);
 

@@ -44,7 +44,8 @@ struct Result {
 };
 
 Result make(Artwork& artwork, const Bytes& picture, const vantrel_options& options) {
-    return Result(vantrel_make_avatar(artwork.artwork, picture.data(), picture.size(), &options, nullptr, nullptr));
+    return Result(
+        vantrel_make_avatar(artwork.artwork, picture.data(), picture.size(), &options, nullptr, nullptr));
 }
 
 TEST(WebApi, MakesTheBytesOfVantrelCliMake) {
@@ -60,7 +61,8 @@ TEST(WebApi, MakesTheBytesOfVantrelCliMake) {
         {"classic", {}, {}},
         {"centred crop", {VANTREL_FIT_CROP, {}, 0, 0, 0, 0}, {"--fit", "crop"}},
         {"crop square", {VANTREL_FIT_CROP, {10, 5, 40}, 0, 0, 0, 0}, {"--crop", "10,5,40"}},
-        {"high, optimize", {VANTREL_FIT_STRETCH, {}, VANTREL_QUALITY_HIGH, 1, 0, 0},
+        {"high, optimize",
+         {VANTREL_FIT_STRETCH, {}, VANTREL_QUALITY_HIGH, 1, 0, 0},
          {"--quality", "high", "--optimize"}},
         {"dither, interlace", {VANTREL_FIT_STRETCH, {}, 0, 0, 1, 1}, {"--dither", "--interlace"}},
     };
@@ -98,7 +100,10 @@ TEST(WebApi, RefusesWithATypedErrorAndAReason) {
     const std::vector<Case> cases = {
         {"not a picture", text, {}, VANTREL_NOT_A_PICTURE, "not a picture that can be read ("},
         {"nothing", {}, {}, VANTREL_NOT_A_PICTURE, "not a picture that can be read ("},
-        {"square outside", picture, {VANTREL_FIT_CROP, {60, 0, 40}, 0, 0, 0, 0}, VANTREL_SQUARE_OUTSIDE,
+        {"square outside",
+         picture,
+         {VANTREL_FIT_CROP, {60, 0, 40}, 0, 0, 0, 0},
+         VANTREL_SQUARE_OUTSIDE,
          "the square 60,0,40 does not lie inside the 90 x 60 picture"},
         {"fit", picture, {7, {}, 0, 0, 0, 0}, VANTREL_BAD_OPTIONS, "the fit is"},
         {"flag", picture, {0, {}, 0, 0, 0, -1}, VANTREL_BAD_OPTIONS, "optimize, dither and interlace"},
@@ -112,7 +117,8 @@ TEST(WebApi, RefusesWithATypedErrorAndAReason) {
     }
     // Artwork that is not there: no avatar, and the piece named.
     vantrel_artwork* none = vantrel_artwork_open((fs::temp_directory_path() / "no-artwork").c_str());
-    const Result without(vantrel_make_avatar(none, picture.data(), picture.size(), nullptr, nullptr, nullptr));
+    const Result without(
+        vantrel_make_avatar(none, picture.data(), picture.size(), nullptr, nullptr, nullptr));
     EXPECT_EQ(without.error(), VANTREL_ARTWORK_MISSING);
     EXPECT_NE(without.reason().find("img/v1.bmp"), std::string::npos) << without.reason();
     vantrel_artwork_close(none);

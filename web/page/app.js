@@ -448,6 +448,8 @@ saveButton.addEventListener("click", () => {
   progress.value = 0;
   progressText.textContent = t("正在生成…");
   making.hidden = false;
+  // The link is the new avatar's once it is made; the preview plays the last one meanwhile.
+  download.hidden = true;
   showMessage(null);
   send({
     type: "make",

@@ -285,6 +285,21 @@ async function run() {
     download = await makeAndDownload(page, session);
     sameBytes("the picture before the refused one stays", download.bytes, cliBytes("palette.gif", [], "kept"));
 
+    // ---- a module that aborts (a trap: memory beyond its own) gives way to a new worker,
+    // which takes the open picture again
+    const [current] = page.workers();
+    await current.evaluate(() => {
+      handlers.make = () => module._vantrel_result_error(0x7ffffff0);
+    });
+    const reopened = nextEvent(page, "vantrel:shown");
+    await page.click("#save");
+    await reopened;
+    const crash = await page.$eval("#message", (m) => m.innerText);
+    check("an aborted module's make fails with the reason", /^Saving failed!\n.*memory access out of bounds/.test(crash) ? null : JSON.stringify(crash));
+    await screenshot(page, "module-restarted");
+    download = await makeAndDownload(page, session);
+    sameBytes("the new worker makes the open picture", download.bytes, cliBytes("palette.gif", [], "restarted"));
+
     // ---- the outcome in Chinese
     await page.select("#language", "zh");
     const chinese = await page.$eval("#message", (m) => m.innerText);
