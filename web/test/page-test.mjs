@@ -2,14 +2,15 @@
 // drop and a paste, each setting, a crop dragged and zoomed (mouse, wheel, keys, touch and
 // pinch on a phone's screen), made and downloaded; each download must be the bytes of
 // `vantrel-cli make` with the same options, the preview must play, the texts must be those
-// of both languages, the page must pass axe-core's checks, and no request may leave the
-// loopback server. A screenshot of each state goes to OUT/screenshots/. One line a check,
-// then "web page: N passed, N failed".
+// of both languages, the page must pass axe-core's checks and score 90 or more in Lighthouse's
+// accessibility audit, and no request may leave the loopback server. A screenshot of each
+// state goes to OUT/screenshots/. One line a check, then "web page: N passed, N failed".
 //
 //     node page-test.mjs SITE_DIR NATIVE_CLI PICTURES_DIR NPM_DIR OUT_DIR WORK_DIR
 import { execFileSync } from "node:child_process";
 import * as fs from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { chromiumPath, launchChromium, puppeteerFrom, startServer } from "./browser.mjs";
 
 const [site, cli, pictures, npmDir, out, work] = process.argv.slice(2);
@@ -360,6 +361,16 @@ async function run() {
     download = await makeAndDownload(phone, session);
     sameBytes("phone's crop download", download.bytes, cliBytes("photo.jpg", ["--crop", touched], "phone"));
     await screenshot(phone, "phone-result");
+    await phone.close();
+
+    // ---- Lighthouse's accessibility audit of the page (as a phone, its default), last: it
+    // clears the origin's storage
+    const { default: lighthouse } = await import(pathToFileURL(path.join(npmDir, "node_modules", "lighthouse", "core", "index.js")));
+    const audited = await browser.newPage();
+    const report = await lighthouse(server.origin + "/", { onlyCategories: ["accessibility"], output: "json", logLevel: "error" }, undefined, audited);
+    const score = Math.round(report.lhr.categories.accessibility.score * 100);
+    const short = Object.values(report.lhr.audits).filter((a) => a.score !== null && a.score < 1).map((a) => a.id);
+    check(`Lighthouse's accessibility score ${score}`, score >= 90 ? null : `below 90: ${short.join(", ")}`);
   } finally {
     await browser.close();
     server.stop();
