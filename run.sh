@@ -12,6 +12,10 @@ if [ "${1:-}" = --web ]; then
       --port)
         [ $# -ge 2 ] || { echo "run.sh: --port needs a number" >&2; exit 2; }
         port=$2
+        if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -gt 65535 ]; then
+          echo "run.sh: --port takes 0 to 65535, not '$port'" >&2
+          exit 2
+        fi
         shift 2
         ;;
       *) echo "run.sh: --web takes only --port N, not '$1'" >&2; exit 2 ;;
