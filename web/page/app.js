@@ -157,7 +157,14 @@ function moduleCrashed(reason) {
   moveInFlight = false;
   startWorker();
   if (wasMaking) showMessage({ title: n("生成失败!"), lines: [reason], failed: true });
-  if (opened) send({ type: "open", bytes: opened.bytes.slice(0), options: moduleOptions(), square: opened.square });
+  if (openPending) {
+    // The picture being opened stopped the module: it is refused as any other, never given
+    // to the new one.
+    openPending = false;
+    showMessage({ lines: [{ source: n("无法打开图片 %1"), argument: pendingName, reason }], failed: true });
+    opened = previous;
+  }
+  if (opened?.square) send({ type: "open", bytes: opened.bytes.slice(0), options: moduleOptions(), square: opened.square });
 }
 
 function send(request, transfer = []) {
@@ -173,6 +180,7 @@ function drawPanel(bytes) {
 
 const replies = {
   opened(reply) {
+    openPending = false;
     opened.square = reply.square;
     opened.size = { width: reply.width, height: reply.height };
     drawPanel(reply.panel);
@@ -181,6 +189,7 @@ const replies = {
     document.dispatchEvent(new CustomEvent("vantrel:shown"));
   },
   refused(reply) {
+    openPending = false;
     // The picture that was open stays, as in the window.
     showMessage({
       lines: [{ source: n("无法打开图片 %1"), argument: pendingName, reason: reply.reason }],
@@ -225,8 +234,9 @@ const replies = {
 
 // ---- opening
 
-let previous = null;
+let previous = null; // the picture before the one being opened, kept when that is refused
 let pendingName = "";
+let openPending = false;
 
 async function openFile(file) {
   if (!file || makingNow) return;
@@ -252,6 +262,7 @@ async function openFile(file) {
   previous = opened;
   showMessage(null);
   opened = { bytes, name: pendingName, square: null };
+  openPending = true;
   send({ type: "open", bytes: bytes.slice(0), options: moduleOptions() });
 }
 

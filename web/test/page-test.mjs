@@ -300,6 +300,19 @@ async function run() {
     await screenshot(page, "module-restarted");
     download = await makeAndDownload(page, session);
     sameBytes("the new worker makes the open picture", download.bytes, cliBytes("palette.gif", [], "restarted"));
+    // One that aborts while it opens a picture: that picture is refused, never given to the
+    // next module, and the one before it stays.
+    await page.workers().at(-1).evaluate(() => {
+      handlers.open = () => module._vantrel_result_error(0x7ffffff0);
+    });
+    const restored = nextEvent(page, "vantrel:shown");
+    await (await page.$("#file")).uploadFile(path.join(pictures, "photo.jpg"));
+    await restored;
+    const openCrash = await page.$eval("#message", (m) => m.innerText);
+    check("a picture whose open aborts the module is refused", /^Cannot open the picture photo\.jpg: .*memory access out of bounds/.test(openCrash)
+      ? null : JSON.stringify(openCrash));
+    download = await makeAndDownload(page, session);
+    sameBytes("the picture before it stays", download.bytes, cliBytes("palette.gif", [], "restored"));
 
     // ---- the outcome in Chinese
     await page.select("#language", "zh");
