@@ -15,6 +15,9 @@
 # Every stage runs to its end whatever the others gave (a build that fails is one failed test of
 # its stage); the run ends with one line, "N passed, N failed", over the tests of every stage,
 # naming the stages that failed, and its status is 1 when anything failed.
+#   web                        the web page (build-web/, Emscripten): its module under Node against
+#                              vantrel-cli make's bytes, the page in headless Chromium (screenshots
+#                              in build-web/test-output/); VANTREL_WEB=0 skips it.
 # VANTREL_QUICK=1 runs the first two stages only. VANTREL_JOBS sets how many tests run at once
 # (by default as many as there are processors).
 set -euo pipefail
@@ -136,6 +139,33 @@ stage_fuzzing() {
   if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then stage_failed=$((stage_failed + 1)); fi
 }
 
+# The web page (scripts/web/test-page.sh): the module built with Emscripten into build-web/,
+# under Node against the native vantrel-cli make's bytes, and the page in Debian's Chromium
+# headless; each of the two test programs' checks is a test of the stage. Skipped when
+# VANTREL_WEB=0.
+stage_web() {
+  if [ "${VANTREL_WEB:-1}" = 0 ]; then
+    echo "== the web stage is skipped (VANTREL_WEB=0)" >&2
+    return
+  fi
+  vantrel_install_web_test_packages
+  built build || return
+  mkdir -p build-web
+  local log=build-web/web-stage.log
+  scripts/web/test-page.sh "$PWD/build/out/vantrel-cli" 2>&1 | tee "$log" >&2
+  local counts program
+  for program in "web module" "web page"; do
+    counts=$(grep -E "^$program: [0-9]+ passed, [0-9]+ failed$" "$log" | tail -n 1)
+    if [ -z "$counts" ]; then
+      # It did not run to its end (the build failed, say): one failure.
+      stage_failed=$((stage_failed + 1))
+      continue
+    fi
+    stage_passed=$((stage_passed + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$counts")))
+    stage_failed=$((stage_failed + $(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$counts")))
+  done
+}
+
 # The stages in their order: "function|name". A stage is a function that adds its tests to
 # stage_passed and stage_failed; a new one is one more function and one more line here.
 stages=(
@@ -148,6 +178,7 @@ if [ "${VANTREL_QUICK:-0}" != 1 ]; then
     "stage_sanitizer_real_window_tests|sanitizer real-window tests"
     "stage_thread_sanitizer_tests|thread sanitizer tests"
     "stage_fuzzing|fuzzing"
+    "stage_web|web"
   )
 fi
 

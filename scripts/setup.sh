@@ -43,6 +43,17 @@ VANTREL_WINDOWS_PACKAGES=(
   nsis zip
 )
 
+# The web stage of test.sh (scripts/web/test-page.sh) adds Debian's Chromium, which the page's tests
+# drive headless, ImageMagick for its pictures and npm for puppeteer-core (scripts/web/npm.sh).
+VANTREL_WEB_TEST_PACKAGES=(chromium imagemagick)
+
+vantrel_install_web_test_packages() {
+  vantrel_install_packages "${VANTREL_WEB_PACKAGES[@]}" "${VANTREL_WEB_TEST_PACKAGES[@]}"
+  # A Node from outside Debian (NodeSource's) brings its own npm and conflicts with Debian's
+  # package: that one only where there is no npm at all.
+  command -v npm >/dev/null || vantrel_install_packages npm
+}
+
 vantrel_missing_packages() {
   local package
   for package in "$@"; do
