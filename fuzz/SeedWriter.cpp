@@ -257,6 +257,17 @@ Bytes bareVp8BeyondTheLimits() {
     return bytes;
 }
 
+// The same frame straight after a RIFF container's header, with no chunk of its own: libwebp
+// takes it as a bare bitstream too (another finding of the fuzzer's, of the same kind).
+Bytes containedBareVp8() {
+    const Bytes frame = bareVp8BeyondTheLimits();
+    Bytes bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    const auto riffSize = static_cast<std::uint32_t>(4 + frame.size());
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
 std::vector<Seed> webpSeeds() {
     return {
         {"lossless.webp", writeWebp({})},
@@ -268,6 +279,7 @@ std::vector<Seed> webpSeeds() {
          writeWebp({.coding = WebpCoding::Lossy, .alpha = true, .animated = true})},
         {"exif.webp", writeWebp({.exif = kExifTurned})},
         {"bare-vp8-beyond-the-limits.webp", bareVp8BeyondTheLimits()},
+        {"bare-vp8-in-a-container.webp", containedBareVp8()},
     };
 }
 

@@ -32,6 +32,17 @@ bool isContainer(ByteView bytes) {
            std::memcmp(bytes.data(), kContainerTag, sizeof kContainerTag) == 0;
 }
 
+// Whether the picture's bitstream comes in a chunk that states its size: a container whose
+// first chunk is "VP8 ", "VP8L" or "VP8X" (which names its picture's chunk in turn). libwebp
+// also takes a bare bitstream, alone or straight after a container's header, and weighs its
+// first partition against the bytes at hand.
+bool bitstreamSizeStated(ByteView bytes) {
+    if (!isContainer(bytes) || bytes.size() < kFirstChunkAt + 4) return false;
+    const std::uint8_t* tag = bytes.data() + kFirstChunkAt;
+    return std::memcmp(tag, "VP8 ", 4) == 0 || std::memcmp(tag, "VP8L", 4) == 0 ||
+           std::memcmp(tag, kExtendedChunk, sizeof kExtendedChunk) == 0;
+}
+
 bool isExtended(ByteView bytes) {
     return bytes.size() >= kCanvasEnd &&
            std::memcmp(bytes.data() + kFirstChunkAt, kExtendedChunk, sizeof kExtendedChunk) == 0;
@@ -223,10 +234,10 @@ std::optional<DecodeCause> webpHeadRefusal(ByteView head) {
     const std::optional<DecodeCause> cause = checkHeaders(*webp, head, features);
     // Headers that run past the head may yet be whole in the file.
     if (cause == DecodeCause::WebpHeaderCut) return std::nullopt;
-    // A bare bitstream, outside a RIFF container, states no size of its own: libwebp weighs
-    // its first partition against the bytes at hand, so a head too short for it looks
-    // damaged where the whole file may not be.
-    if (cause == DecodeCause::WebpHeaderDamaged && !isContainer(head)) return std::nullopt;
+    // A bare bitstream (alone or in a container without its chunk) states no size of its
+    // own: libwebp weighs its first partition against the bytes at hand, so a head too short
+    // for it looks damaged where the whole file may not be.
+    if (cause == DecodeCause::WebpHeaderDamaged && !bitstreamSizeStated(head)) return std::nullopt;
     return cause;
 }
 

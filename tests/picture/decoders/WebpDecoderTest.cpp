@@ -122,19 +122,28 @@ TEST(WebpDecoder, NoHeadOfAGoodFileRefusesIt) {
 }
 
 // A head refuses a file only for the reason the whole file is refused for. A bare VP8
-// bitstream (which libwebp takes though the program never hands it one) states no size, so
-// libwebp weighs it against the bytes at hand: its head is not to look damaged.
+// bitstream (which libwebp takes though the program never hands it one), alone or straight
+// after a container's header with no chunk of its own, states no size, so libwebp weighs it
+// against the bytes at hand: its head is not to look damaged.
 TEST(WebpDecoder, AHeadOfABareBitstreamRefusesNothingTheWholeWouldNot) {
     Bytes frame{0x52, 0x06, 0x00, 0x9d, 0x01, 0x2a, 0x46, 0x50, 0x58};  // a key frame of 4166 x 16216
     frame.insert(frame.end(), 61, 0xFF);
     frame.insert(frame.end(), {0x49, 0x50});
-    const auto whole = decodeWebp(frame);
-    ASSERT_FALSE(whole.has_value());
-    EXPECT_EQ(describe(whole.cause()), describe(DecodeCause::TooManyPixels));
-    for (std::size_t length = 30; length <= frame.size(); ++length) {
-        const auto refused = webpHeadRefusal(ByteView(frame).first(length));
-        if (refused) EXPECT_EQ(describe(*refused), describe(whole.cause())) << length;
+    Bytes contained{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    const std::uint32_t riffSize = static_cast<std::uint32_t>(4 + frame.size());
+    for (int i = 0; i < 4; ++i) contained[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    contained.insert(contained.end(), frame.begin(), frame.end());
+    for (const Bytes& file : {frame, contained}) {
+        const auto whole = decodeWebp(file);
+        ASSERT_FALSE(whole.has_value());
+        for (std::size_t length = 30; length <= file.size(); ++length) {
+            const auto refused = webpHeadRefusal(ByteView(file).first(length));
+            if (refused) {
+                EXPECT_EQ(describe(*refused), describe(whole.cause())) << length << " of " << file.size();
+            }
+        }
     }
+    EXPECT_EQ(describe(decodeWebp(frame).cause()), describe(DecodeCause::TooManyPixels));
 }
 
 TEST(WebpDecoder, RefusesDamagedCutAndOversizedFiles) {
