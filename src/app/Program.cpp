@@ -5,11 +5,11 @@
 
 #include "app/MainWindow.h"
 #include "app/Skin.h"
-#include "avatar/AvatarView.h"
-#include "avatar/Commands.h"
 #include "avatar/FrameScript.h"
 #include "avatar/Places.h"
 #include "platform/Commands.h"
+#include "window/AvatarView.h"
+#include "window/Commands.h"
 
 namespace vantrel::embedded {
 extern const std::uint8_t kMainWindowForm[];
@@ -25,7 +25,7 @@ namespace vantrel::app {
 namespace {
 
 // The parts of the main window the commands work on.
-constexpr avatar::CommandWindow kCommandWindow{画板1, 通用对话框1, 图片框2};
+constexpr window::CommandWindow kCommandWindow{画板1, 通用对话框1, 图片框2};
 
 // The program's init hook, exit hook and start-up routine: the platform calls them at
 // fixed points; this program has nothing to do in them.
@@ -47,14 +47,14 @@ platform::ProgramTables programTables() {
     platform::ProgramTables tables;
     tables.handlers = {
         {"OnWindowCreated", &OnWindowCreated},
-        {"OnOpenClicked", [] { avatar::OnOpenClicked(kCommandWindow); }},
-        {"OnSaveClicked", [] { avatar::OnSaveClicked(kCommandWindow); }},
+        {"OnOpenClicked", [] { window::OnOpenClicked(kCommandWindow); }},
+        {"OnSaveClicked", [] { window::OnSaveClicked(kCommandWindow); }},
     };
     tables.resources = {
         {"PREVIEW_PICTURE", ByteView(embedded::kPreviewPicture, embedded::kPreviewPicture_size)},
         {"DEFAULT_ICON", ByteView(embedded::kDefaultIcon, embedded::kDefaultIcon_size)},
     };
-    tables.fileDropped = [](std::string_view path) { avatar::OnFileDropped(kCommandWindow, path); };
+    tables.fileDropped = [](std::string_view path) { window::OnFileDropped(kCommandWindow, path); };
     return tables;
 }
 
@@ -69,7 +69,7 @@ void OnWindowCreated() {
         avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     画板1.SetBackgroundPicture(frame);
     // The output settings in the caption's menu; the panel's pointer for the square.
-    avatar::setUpAvatarView(kCommandWindow, window);
+    window::setUpAvatarView(kCommandWindow, window);
 }
 
 std::string pictureArgument(int argc, const char* const* argv) {
@@ -100,7 +100,7 @@ int entryRoutine(std::string_view picture) {
     platform::setExitHook(&exitHook);
     startUpRoutine();  // its result is not used
     platform::loadStartupWindow();
-    if (!picture.empty()) avatar::OnFileDropped(kCommandWindow, picture);
+    if (!picture.empty()) window::OnFileDropped(kCommandWindow, picture);
     platform::runMessageLoop();
     return 0;
 }

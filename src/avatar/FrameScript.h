@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/Panel.h"
 #include "layout/ProgramFiles.h"
 #include "picture/Colour.h"
 #include "picture/Scale.h"
@@ -13,15 +14,17 @@
 // picture::Canvas, so they draw the same pixels.
 namespace vantrel::avatar {
 
-// The drawing panel: 144 x 144 pixels, tiled background, back colour at its default
-// (the button face), as the main window's form sets 画板1.
-inline constexpr int kPanelSize = 144;
+// The drawing panel: 144 x 144 pixels (layout/Panel.h), tiled background, back colour at its
+// default (the button face), as the main window's form sets 画板1.
+inline constexpr int kPanelSize = panel::kPanelSize;
 inline constexpr picture::ColourValue kPanelBackColor = picture::kSystemColourMarker;
 
 // The avatar is stretched into pixels 1..142 both ways, so a one-pixel ring of the
 // background frame shows round it; the badge sits over its upper right corner.
-inline constexpr picture::Rect kAvatarPlace{1, 1, 142, 142};
-inline constexpr picture::Rect kBadgePlace{111, 9, 27, 15};
+inline constexpr picture::Rect kAvatarPlace{panel::kAvatarLeft, panel::kAvatarTop, panel::kAvatarSize,
+                                            panel::kAvatarSize};
+inline constexpr picture::Rect kBadgePlace{panel::kBadgeLeft, panel::kBadgeTop, panel::kBadgeWidth,
+                                           panel::kBadgeHeight};
 // DrawPicture's copy mode for both: the source replaces what is there.
 inline constexpr int kCopyModeCopy = 1;
 

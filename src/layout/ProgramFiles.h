@@ -7,7 +7,7 @@
 // for the artwork generator, the frame script, the batch command, the skin, the build and
 // the install. CMake reads every line of the form
 //     inline constexpr TYPE kName = VALUE;
-// of this file into VANTREL_FILES_kName (cmake/ProgramFiles.cmake), so keep each of them on
+// of this file into VANTREL_FILES_kName (cmake/LayoutConstants.cmake), so keep each of them on
 // one line with a plain literal value.
 namespace vantrel::files {
 

@@ -2,17 +2,19 @@
 
 #include "Raster.h"
 #include "Writers.h"
+#include "layout/Panel.h"
 #include "layout/PreviewCard.h"
 #include "layout/ProgramFiles.h"
 
 namespace vantrel::artwork {
 
-// What the program expects of its artwork: the sizes are fixed by the panel's rectangles.
+// What the program expects of its artwork: the sizes are fixed by the panel's rectangles
+// (layout/Panel.h).
 inline constexpr int kFrameCount = files::kFrameCount;
-inline constexpr int kFrameSize = 144;
+inline constexpr int kFrameSize = panel::kPanelSize;
 inline constexpr int kBadgeCount = files::kBadgeCount;
-inline constexpr int kBadgeWidth = 27;
-inline constexpr int kBadgeHeight = 15;
+inline constexpr int kBadgeWidth = panel::kBadgeWidth;
+inline constexpr int kBadgeHeight = panel::kBadgeHeight;
 inline constexpr int kPreviewWidth = 144;
 inline constexpr int kPreviewHeight = 231;
 // The window shows the preview stretched into this client area.

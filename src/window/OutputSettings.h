@@ -7,10 +7,11 @@
 
 // The window's output settings: chosen in the caption's menu, remembered between runs, read
 // by the save. The classic output is the default of each.
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 // The composer's: classic popular colours, or one palette for the whole animation.
 using Quality = gif::Quality;
+using avatar::Fit;
 
 struct OutputSettings {
     Quality quality = Quality::Classic;  // the composer's popular colours, or one palette for all
@@ -27,4 +28,4 @@ void saveOutputSettings(const OutputSettings& settings);
 // `changed` runs after a choice was stored, with the new settings.
 void addOutputSettingsMenu(std::int32_t windowHandle, void (*changed)(const OutputSettings&));
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

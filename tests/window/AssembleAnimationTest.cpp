@@ -9,11 +9,11 @@
 #include "../platform/QtTestSupport.h"
 #include "AvatarTestSupport.h"
 #include "avatar/Animation.h"
-#include "avatar/Assembly.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
+#include "window/Assembly.h"
 
 namespace vantrel::avatartest {
 namespace {
@@ -54,7 +54,7 @@ TEST(AssembleAnimation, LeavesFailedFramesOutAndGivesTheLastAddedFrameItsDelay) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++list;
-        avatar::FrameList frames;
+        window::FrameList frames;
         std::vector<clitest::Rgb> present;
         for (int i = 1; i <= c.entries; ++i) {
             const fs::path path =
@@ -65,7 +65,7 @@ TEST(AssembleAnimation, LeavesFailedFramesOutAndGivesTheLastAddedFrameItsDelay) 
             clitest::writeFile(path, clitest::makeBmp24(12, 7, [&](int, int) { return frameColour(i); }));
         }
         const fs::path out = folder.path() / ("list" + std::to_string(list) + ".gif");
-        ASSERT_EQ(avatar::AssembleAnimation(frames, out.string()), c.written);
+        ASSERT_EQ(window::AssembleAnimation(frames, out.string()), c.written);
         if (!c.written) {
             EXPECT_FALSE(fs::exists(out));
             continue;
@@ -110,7 +110,7 @@ TEST(ComposeAnimation, OneRecordWhoseDelaySwitchesBeforeTheLastEntryWithPausesAr
 }
 
 TEST(FrameList, ReadsEntriesFromOneAndAnIndexOutsideIsARuntimeError) {
-    avatar::FrameList frames;
+    window::FrameList frames;
     frames.append("a");
     frames.append("b");
     EXPECT_EQ(frames.entry(1), "a");

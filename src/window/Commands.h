@@ -13,7 +13,7 @@
 // would draw into, or overwrite, the frames the outer one is writing. The buttons stay
 // enabled. A picture (the open's, the drop's, the save's) is decoded on a thread of its own
 // while the panel shows that the program is busy; a close meanwhile ends the command at once.
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 // What the commands draw on and ask from: the main window's drawing panel (画板1) and its
 // file dialog (通用对话框1), handed in by the program that binds the commands.
@@ -41,4 +41,4 @@ void OnSaveClicked(const CommandWindow& window);
 // confirms that file in its dialog.
 void OnFileDropped(const CommandWindow& window, std::string_view path);
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

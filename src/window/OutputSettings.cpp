@@ -1,4 +1,4 @@
-#include "avatar/OutputSettings.h"
+#include "window/OutputSettings.h"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "platform/CaptionMenu.h"
 #include "platform/Settings.h"
 
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 namespace {
 
@@ -73,4 +73,4 @@ void addOutputSettingsMenu(std::int32_t windowHandle, void (*changed)(const Outp
         });
 }
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

@@ -8,7 +8,7 @@
 // The box's text is one of these; the smaller line below it says why, in the form
 // "<what could not be done, with the file's path>：<why>", where why is the system's or
 // the decoder's short English text, or the composer's error text.
-namespace vantrel::avatar::messages {
+namespace vantrel::window::messages {
 
 // After a save.
 inline constexpr std::string_view kSaved = "生成成功!";
@@ -33,4 +33,4 @@ std::string withPath(std::string_view text, std::string_view path);
 // "<what>：<why>", with the separator of the language in use.
 std::string reasonLine(std::string_view what, std::string_view why);
 
-}  // namespace vantrel::avatar::messages
+}  // namespace vantrel::window::messages

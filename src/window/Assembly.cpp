@@ -1,11 +1,11 @@
-#include "avatar/Assembly.h"
+#include "window/Assembly.h"
 
 #include "avatar/Animation.h"
 #include "gif/GifMaker.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
 
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 const std::string& FrameList::entry(std::int64_t index) const {
     if (index < 1) platform::RaiseRuntimeError(platform::kErrorIndexBelowOne);
@@ -16,9 +16,9 @@ const std::string& FrameList::entry(std::int64_t index) const {
 bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error,
                        const gif::OutputOptions& output) {
     gif::GifMaker maker;
-    AnimationSettings settings;
+    avatar::AnimationSettings settings;
     settings.animation.Output = output;
-    composeAnimation(
+    avatar::composeAnimation(
         maker, settings, static_cast<std::size_t>(frames.count()),
         [&frames](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
             // A frame that fails is left out; its error text is not needed.
@@ -30,4 +30,4 @@ bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::
     return saved;
 }
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

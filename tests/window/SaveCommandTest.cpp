@@ -30,7 +30,6 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "avatar/FramesLock.h"
-#include "avatar/Messages.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
@@ -40,6 +39,7 @@
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
+#include "window/Messages.h"
 
 namespace vantrel::avatartest {
 namespace {
@@ -295,7 +295,8 @@ TEST_F(AvatarWindowTest, AnOldFrameThatCannotBeRewrittenFailsTheNextSaveAndIsNot
 
     // A save short of a frame is a failure that says which frame and why, and writes no
     // animation of 29 frames; the first save's frame 5 is not left for a later one.
-    EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{savedMessage(m_folder / "first.gif"), kNotSaved}));
+    EXPECT_EQ(m_driver.messages(),
+              (std::vector<std::string>{savedMessage(m_folder / "first.gif"), kNotSaved}));
     ASSERT_EQ(m_driver.reasons().size(), 2u);
     EXPECT_NE(m_driver.reasons()[1].find(m_folder.frameFile(5).string()), std::string::npos)
         << m_driver.reasons()[1];
@@ -412,7 +413,7 @@ TEST_F(AvatarWindowTest, AnOpenOrADropThatGivesNoPictureSaysWhyAndKeepsThePictur
     std::size_t boxes = 0;
     const auto expectKept = [&](const std::string& path, const std::string& how) {
         expected.push_back("信息：|" +
-                           avatar::messages::withPath(avatar::messages::kCannotOpenPicture, path));
+                           window::messages::withPath(window::messages::kCannotOpenPicture, path));
         EXPECT_EQ(m_driver.messages(), expected) << how;
         ASSERT_EQ(m_driver.reasons().size(), ++boxes) << how;
         EXPECT_NE(m_driver.reasons().back(), "") << how;
@@ -457,10 +458,10 @@ TEST_F(AvatarWindowTest, ASaveWhosePictureNoLongerDecodesFailsWithTheReasonAndWr
 
     EXPECT_EQ(m_driver.fileDialogs().size(), 1u);
     EXPECT_EQ(m_driver.messages(), (std::vector<std::string>{kNotSaved, kNotSaved}));
-    const std::string what = avatar::messages::withPath(avatar::messages::kCannotOpenPicture, picture);
+    const std::string what = window::messages::withPath(window::messages::kCannotOpenPicture, picture);
     ASSERT_EQ(m_driver.reasons().size(), 2u);
-    EXPECT_EQ(m_driver.reasons()[0], avatar::messages::reasonLine(what, std::strerror(ENOENT)));
-    EXPECT_EQ(m_driver.reasons()[1].rfind(what + std::string(avatar::messages::kReasonSeparator), 0), 0u)
+    EXPECT_EQ(m_driver.reasons()[0], window::messages::reasonLine(what, std::strerror(ENOENT)));
+    EXPECT_EQ(m_driver.reasons()[1].rfind(what + std::string(window::messages::kReasonSeparator), 0), 0u)
         << m_driver.reasons()[1];
     EXPECT_TRUE(fs::is_empty(m_folder.path() / "r"));
     EXPECT_FALSE(fs::exists(m_folder / "changing.gif"));
@@ -575,8 +576,8 @@ TEST_F(AvatarWindowTest, AFailedSaveSaysWhyOnALineBelowItsMessage) {
     EXPECT_EQ(m_driver.messages(), std::vector<std::string>{kNotSaved});
     ASSERT_EQ(m_driver.reasons().size(), 1u);
     EXPECT_EQ(m_driver.reasons()[0],
-              avatar::messages::reasonLine(
-                  avatar::messages::withPath(avatar::messages::kCannotWriteAnimation, target),
+              window::messages::reasonLine(
+                  window::messages::withPath(window::messages::kCannotWriteAnimation, target),
                   std::strerror(EACCES)));
     EXPECT_TRUE(m_driver.placements()[0].ownedByMainWindow);
     EXPECT_FALSE(fs::exists(target));

@@ -1,4 +1,4 @@
-#include "avatar/AvatarView.h"
+#include "window/AvatarView.h"
 
 #include <filesystem>
 #include <optional>
@@ -6,14 +6,15 @@
 
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
-#include "avatar/Messages.h"
 #include "avatar/Places.h"
 #include "layout/PreviewCard.h"
 #include "platform/PanelPointer.h"
 #include "platform/PictureBoxAnimation.h"
 #include "platform/ShownText.h"
+#include "window/CurrentPicture.h"
+#include "window/Messages.h"
 
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 namespace {
 
@@ -28,9 +29,6 @@ struct ViewState {
     CommandWindow window{{"", ""}, {"", ""}, {"", ""}};
     bool set = false;
     OutputSettings settings;
-    std::string path;                         // the picture opened last
-    std::optional<picture::Picture> picture;  // decoded for the crop, when it is needed
-    Square square;                            // its square with fit crop
 };
 
 ViewState& state() {
@@ -38,49 +36,35 @@ ViewState& state() {
     return instance;
 }
 
-// The opened picture, decoded once for the crop; null when it gives none (`why`, when
-// given, then says why).
-picture::Picture* croppable(const std::string& path, std::string* why = nullptr) {
-    ViewState& s = state();
-    if (s.path != path || !s.picture) {
-        s.path = path;
-        picture::DecodeResult<picture::Picture> decoded =
-            picture::Picture::fromFileWithReason(platform::ReadFileBytes(path));
-        if (!decoded && why) *why = std::string(picture::describe(decoded.cause()));
-        s.picture = std::move(decoded).take();
-        if (s.picture) s.square = centredSquare(s.picture->width(), s.picture->height());
-    }
-    return s.picture ? &*s.picture : nullptr;
-}
-
 // The avatar's place drawn again from the background with the picture as the fit says;
 // nothing changes when the picture gives nothing to draw.
 void drawAvatar(const CommandWindow& window) {
     ViewState& s = state();
-    platform::PictureNumber avatar = 0;
-    if (s.settings.fit == Fit::Crop) {
-        if (picture::Picture* picture = croppable(s.path)) {
-            if (std::optional<picture::Picture> square = croppedAvatar(*picture, s.square))
-                avatar = platform::LoadPicture(std::move(*square));
+    CurrentPicture& current = currentPicture();
+    platform::PictureNumber shown = 0;
+    if (s.settings.fit == avatar::Fit::Crop) {
+        if (picture::Picture* picture = current.forSquare()) {
+            if (std::optional<picture::Picture> square = avatar::croppedAvatar(*picture, current.square()))
+                shown = platform::LoadPicture(std::move(*square));
         }
     } else {
-        avatar = platform::LoadPicture(s.path);
+        shown = platform::LoadPicture(current.path());
     }
-    if (avatar == 0) return;
-    const picture::Rect place = kAvatarPlace;
+    if (shown == 0) return;
+    const picture::Rect place = avatar::kAvatarPlace;
     window.panel.Erase(place.left, place.top, place.width, place.height);
-    window.panel.DrawPicture(avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
+    window.panel.DrawPicture(shown, place.left, place.top, place.width, place.height, avatar::kCopyModeCopy);
 }
 
 // The same between commands (a new fit, a drag, the wheel), with the first badge over it as
 // the open leaves it.
 void redrawAvatar(const CommandWindow& window) {
-    if (state().path.empty() || CommandRunning()) return;
+    if (currentPicture().path().empty() || CommandRunning()) return;
     drawAvatar(window);
     const platform::PictureNumber badge =
-        platform::LoadPicture(badgePath(artworkFolder(platform::RunDirectory()), 1));
-    window.panel.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
-                             kCopyModeCopy);
+        platform::LoadPicture(avatar::badgePath(avatar::artworkFolder(platform::RunDirectory()), 1));
+    const picture::Rect& place = avatar::kBadgePlace;
+    window.panel.DrawPicture(badge, place.left, place.top, place.width, place.height, avatar::kCopyModeCopy);
 }
 
 void settingsChanged(const OutputSettings& settings) {
@@ -93,26 +77,29 @@ void settingsChanged(const OutputSettings& settings) {
 // The pointer moves and zooms the square only while fit crop shows one.
 bool squareShown() {
     const ViewState& s = state();
-    return s.set && s.settings.fit == Fit::Crop && s.picture && !CommandRunning();
+    return s.set && s.settings.fit == avatar::Fit::Crop && currentPicture().kept() && !CommandRunning();
 }
 
 void dragged(int dx, int dy) {
     if (!squareShown()) return;
-    ViewState& s = state();
-    const Square moved =
-        movedSquare(s.square, dx, dy, kAvatarPlace.width, s.picture->width(), s.picture->height());
-    if (moved == s.square) return;
-    s.square = moved;
-    redrawAvatar(s.window);
+    CurrentPicture& current = currentPicture();
+    const picture::Picture& picture = *current.kept();
+    const avatar::Square moved = avatar::movedSquare(current.square(), dx, dy, avatar::kAvatarPlace.width,
+                                                     picture.width(), picture.height());
+    if (moved == current.square()) return;
+    current.setSquare(moved);
+    redrawAvatar(state().window);
 }
 
 void wheeled(int steps) {
     if (!squareShown()) return;
-    ViewState& s = state();
-    const Square zoomed = zoomedSquare(s.square, steps, s.picture->width(), s.picture->height());
-    if (zoomed == s.square) return;
-    s.square = zoomed;
-    redrawAvatar(s.window);
+    CurrentPicture& current = currentPicture();
+    const picture::Picture& picture = *current.kept();
+    const avatar::Square zoomed =
+        avatar::zoomedSquare(current.square(), steps, picture.width(), picture.height());
+    if (zoomed == current.square()) return;
+    current.setSquare(zoomed);
+    redrawAvatar(state().window);
 }
 
 // "123 KB": the size in kibibytes, rounded, at least 1.
@@ -134,24 +121,22 @@ void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle) {
 
 void avatarOpened(const CommandWindow& window, const std::string& path,
                   std::optional<picture::Picture> decoded) {
-    ViewState& s = state();
-    s.path = path;
-    s.picture = std::move(decoded);
-    if (s.picture) s.square = centredSquare(s.picture->width(), s.picture->height());
+    currentPicture().opened(path, std::move(decoded));
     // The open draws the badge after this.
-    if (s.settings.fit == Fit::Crop) drawAvatar(window);
+    if (state().settings.fit == avatar::Fit::Crop) drawAvatar(window);
 }
 
-platform::LoadedPicture avatarToSave(const std::string& path, platform::PictureNumber loaded) {
-    ViewState& s = state();
-    if (s.settings.fit != Fit::Crop || loaded == 0) return {loaded, {}};
+platform::LoadedPicture avatarToSave(platform::PictureNumber loaded) {
+    if (state().settings.fit != avatar::Fit::Crop || loaded == 0) return {loaded, {}};
+    CurrentPicture& current = currentPicture();
     std::string why;
-    picture::Picture* picture = croppable(path, &why);
+    picture::Picture* picture = current.forSquare(&why);
     if (!picture) return {0, why};
-    std::optional<picture::Picture> square = croppedAvatar(*picture, s.square);
+    std::optional<picture::Picture> square = avatar::croppedAvatar(*picture, current.square());
     if (!square) return {0, std::string(picture::describe(picture::DecodeCause::OutOfMemory))};
     // A small square of a large picture is drawn from the whole picture, decoded now.
-    if (const std::optional<picture::DecodeCause> cause = square->prepare(kAvatarPlace.width, kAvatarPlace.height))
+    const picture::Rect& place = avatar::kAvatarPlace;
+    if (const std::optional<picture::DecodeCause> cause = square->prepare(place.width, place.height))
         return {0, std::string(picture::describe(*cause))};
     return {platform::LoadPicture(std::move(*square)), {}};
 }
@@ -169,4 +154,4 @@ const OutputSettings& currentOutputSettings() {
     return state().settings;
 }
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

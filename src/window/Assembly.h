@@ -8,7 +8,7 @@
 #include "gif/OutputOptions.h"
 
 // The assembly of one save: the frame files in order become the animation file.
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 // The ordered paths of the frame files of one save. Entries count from 1, and every read
 // is checked: an index below 1 is run-time error 4, one above the number of entries
@@ -32,4 +32,4 @@ private:
 bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error = nullptr,
                        const gif::OutputOptions& output = {});
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

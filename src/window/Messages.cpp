@@ -1,9 +1,9 @@
-#include "avatar/Messages.h"
+#include "window/Messages.h"
 
 #include "io/EscapedName.h"
 #include "platform/ShownText.h"
 
-namespace vantrel::avatar::messages {
+namespace vantrel::window::messages {
 
 std::string withPath(std::string_view text, std::string_view path) {
     constexpr std::string_view kPlace = "%1";
@@ -20,4 +20,4 @@ std::string reasonLine(std::string_view what, std::string_view why) {
     return line;
 }
 
-}  // namespace vantrel::avatar::messages
+}  // namespace vantrel::window::messages

@@ -4,29 +4,29 @@
 #include <optional>
 #include <string>
 
-#include "avatar/Commands.h"
-#include "avatar/OutputSettings.h"
 #include "platform/Commands.h"
+#include "window/Commands.h"
+#include "window/OutputSettings.h"
 
 // The window's view of the opened picture beyond the classic commands: the output settings
 // in the caption's menu, the square of the picture with fit crop (dragged and zoomed on the
 // panel), and the saved animation played on the preview card.
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 // Adds the settings to the caption's menu and the pointer to the panel; after the window is made.
 void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle);
 
-// After the open command drew the picture at `path` stretched: with fit crop, the avatar's
-// place shows the centred square of `decoded` (the picture as the open decoded it, which the
-// view keeps for the square) instead.
+// After the open command drew the picture at `path` stretched: it is the current picture
+// (CurrentPicture.h), and with fit crop the avatar's place shows the centred square of
+// `decoded` (the picture as the open decoded it, which is kept for the square) instead.
 void avatarOpened(const CommandWindow& window, const std::string& path,
                   std::optional<picture::Picture> decoded);
 
-// What the save draws for the picture at `path` (`loaded`, as loaded stretched): with fit
+// What the save draws for the current picture (`loaded`, as loaded stretched): with fit
 // crop the square the panel shows (the centred one unless moved), ready to be drawn into
 // the avatar's place, else `loaded` itself. 0 and why when the square cannot be had
 // (memory), so that no frame is drawn without the picture.
-platform::LoadedPicture avatarToSave(const std::string& path, platform::PictureNumber loaded);
+platform::LoadedPicture avatarToSave(platform::PictureNumber loaded);
 
 // After a save wrote `savePath`: the card plays it, and the message says so with its size
 // ("生成成功!" and the size in KB on the next line).
@@ -35,4 +35,4 @@ void reportSaved(const CommandWindow& window, const std::string& savePath);
 // The settings the save reads.
 const OutputSettings& currentOutputSettings();
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

@@ -1,4 +1,4 @@
-#include "avatar/Commands.h"
+#include "window/Commands.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,23 +8,27 @@
 #include <utility>
 
 #include "avatar/Animation.h"
-#include "avatar/Assembly.h"
-#include "avatar/AvatarView.h"
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "avatar/FramesLock.h"
-#include "avatar/Messages.h"
 #include "avatar/Places.h"
 #include "avatar/SaveName.h"
 #include "platform/Aside.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
+#include "window/Assembly.h"
+#include "window/AvatarView.h"
+#include "window/CurrentPicture.h"
+#include "window/Messages.h"
 
-namespace vantrel::avatar {
+namespace vantrel::window {
 
 namespace {
 
 using namespace messages;
+using avatar::kAvatarPlace;
+using avatar::kBadgePlace;
+using avatar::kCopyModeCopy;
 
 // How often a save that waits for another process's save looks whether it may start.
 constexpr int kLockPollMilliseconds = 100;
@@ -76,15 +80,15 @@ struct Opened {
     std::optional<OpenFailure> failure;
 };
 
-// Loads the picture at `path` and draws it into the avatar's place. A file that gives no
-// picture leaves the panel and the dialog's FileName as they were (`previousName`): the
-// window keeps the picture it had.
-Opened openPicture(const RunningCommand& running, const CommandWindow& window, const std::string& path,
-                   const std::string& previousName) {
+// Loads the picture at `path` and draws it into the avatar's place; it is the current
+// picture then. A file that gives no picture leaves the panel and the current picture as
+// they were, and the dialog's FileName shows the current picture again: the window keeps
+// the picture it had.
+Opened openPicture(const RunningCommand& running, const CommandWindow& window, const std::string& path) {
     std::optional<platform::DecodedPicture> decoded = decodeAside(running, window, path);
     if (!decoded) return {true, std::nullopt};
     if (!decoded->picture) {
-        window.dialog.SetFileName(previousName);
+        window.dialog.SetFileName(currentPicture().path());
         return {false, OpenFailure{path, std::move(decoded->reason)}};
     }
     // The view keeps the picture when it shows a square of it, so it is not decoded again.
@@ -106,7 +110,7 @@ void reportOpenFailure(const RunningCommand& running, const std::optional<OpenFa
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
     platform::PumpMessages();
     const platform::PictureNumber badge =
-        platform::LoadPicture(badgePath(artworkFolder(platform::RunDirectory()), 1));
+        platform::LoadPicture(avatar::badgePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     panel.DrawPicture(badge, kBadgePlace.left, kBadgePlace.top, kBadgePlace.width, kBadgePlace.height,
                       kCopyModeCopy);
 }
@@ -114,25 +118,28 @@ void drawFirstBadge(const platform::DrawPanelRef& panel) {
 // The frames on the panel: every step shows on the panel while it happens, every frame is
 // written to the work folder and its path goes to the frame list first, so a frame that
 // cannot be written still has its entry.
-class PanelSteps final : public FrameSteps {
+class PanelSteps final : public avatar::FrameSteps {
 public:
-    PanelSteps(platform::DrawPanelRef panel, Places places, platform::PictureNumber avatar, FrameList& frames)
+    PanelSteps(platform::DrawPanelRef panel, avatar::Places places, platform::PictureNumber avatar,
+               FrameList& frames)
         : m_panel(panel), m_places(std::move(places)), m_avatar(avatar), m_frames(frames) {}
 
     void erase() override { m_panel.Erase(); }
     void setBackgroundFrame(int frame) override {
-        m_panel.SetBackgroundPicture(platform::ReadFileBytes(backgroundFramePath(m_places.artwork, frame)));
+        m_panel.SetBackgroundPicture(
+            platform::ReadFileBytes(avatar::backgroundFramePath(m_places.artwork, frame)));
     }
     void drawAvatar(const picture::Rect& place) override {
         m_panel.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void drawBadge(int badge, const picture::Rect& place) override {
         // Loaded anew for every frame.
-        const platform::PictureNumber picture = platform::LoadPicture(badgePath(m_places.artwork, badge));
+        const platform::PictureNumber picture =
+            platform::LoadPicture(avatar::badgePath(m_places.artwork, badge));
         m_panel.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void keepFrame(int frame) override {
-        std::string path = frameFilePath(m_places.work, frame);
+        std::string path = avatar::frameFilePath(m_places.work, frame);
         m_frames.append(path);
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
@@ -147,11 +154,11 @@ public:
     // Why the first frame that could not be written failed; empty when every frame was.
     const std::string& unwritten() const { return m_unwritten; }
     void afterStep() override { platform::PumpMessages(); }
-    void afterFrame() override { platform::Delay(kFramePauseMilliseconds); }
+    void afterFrame() override { platform::Delay(avatar::kFramePauseMilliseconds); }
 
 private:
     platform::DrawPanelRef m_panel;
-    Places m_places;  // looked up once per save
+    avatar::Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
     std::string m_unwritten;
@@ -167,9 +174,10 @@ void OnOpenClicked(const CommandWindow& window) {
     if (gCommandRunning) return;
     RunningCommand running(window);
     window.dialog.SetDialogType(platform::kDialogOpen);
-    const std::string previousName = window.dialog.FileName();
+    // The dialog proposes the current picture (the saved animation, after a save).
+    window.dialog.SetFileName(currentPicture().path());
     Opened opened;
-    if (window.dialog.Show()) opened = openPicture(running, window, window.dialog.FileName(), previousName);
+    if (window.dialog.Show()) opened = openPicture(running, window, window.dialog.FileName());
     if (opened.closing) return;
     drawFirstBadge(window.panel);
     reportOpenFailure(running, opened.failure);
@@ -179,9 +187,8 @@ void OnFileDropped(const CommandWindow& window, std::string_view path) {
     if (gCommandRunning || path.empty()) return;
     RunningCommand running(window);
     window.dialog.SetDialogType(platform::kDialogOpen);
-    const std::string previousName = window.dialog.FileName();
     window.dialog.SetFileName(path);
-    const Opened opened = openPicture(running, window, window.dialog.FileName(), previousName);
+    const Opened opened = openPicture(running, window, std::string(path));
     if (opened.closing) return;
     drawFirstBadge(window.panel);
     reportOpenFailure(running, opened.failure);
@@ -192,8 +199,8 @@ void OnSaveClicked(const CommandWindow& window) {
     RunningCommand running(window);
     FrameList frames;
 
-    // The picture opened last; without one there is nothing to save.
-    const std::string avatarPath = window.dialog.FileName();
+    // The current picture; without one there is nothing to save.
+    const std::string avatarPath = currentPicture().path();
     if (avatarPath.empty()) return;
     // Loaded before the dialog, so saving over the picture's own file still shows it. A
     // picture changed or removed since it was opened makes no animation.
@@ -205,8 +212,7 @@ void OnSaveClicked(const CommandWindow& window) {
         return;
     }
     // What the frames draw (with fit crop, its square) is made ready before the dialog too.
-    const platform::LoadedPicture toSave =
-        avatarToSave(avatarPath, platform::LoadPicture(std::move(*decoded->picture)));
+    const platform::LoadedPicture toSave = avatarToSave(platform::LoadPicture(std::move(*decoded->picture)));
     if (toSave.number == 0) {
         platform::showMessageWithReason(kNotSaved,
                                         reasonLine(withPath(kCannotOpenPicture, avatarPath), toSave.reason));
@@ -215,8 +221,8 @@ void OnSaveClicked(const CommandWindow& window) {
 
     // The proposal is never the picture's own file, unless that is an animation already.
     window.dialog.SetDialogType(platform::kDialogSave);
-    window.dialog.SetFileName(proposedSaveName(avatarPath));
-    window.dialog.SetDefaultExtension(kAnimationExtension);
+    window.dialog.SetFileName(avatar::proposedSaveName(avatarPath));
+    window.dialog.SetDefaultExtension(avatar::kAnimationExtension);
     if (!window.dialog.Show()) {
         window.dialog.SetFileName(avatarPath);
         return;
@@ -224,35 +230,39 @@ void OnSaveClicked(const CommandWindow& window) {
     const std::string savePath = window.dialog.FileName();
     if (running.closing()) return;
 
-    const Places places = findPlaces(platform::RunDirectory());
+    const avatar::Places places = avatar::findPlaces(platform::RunDirectory());
     bool saved = false;
     std::string error;
     {
         // Another copy of the program saving from the same folder goes first; the window
         // stays responsive while this one waits. A close meanwhile ends the wait, nothing
         // drawn. A folder whose lock file cannot be made cannot take the frames either.
-        FramesLock lock(framesFolderPath(places.work));
-        while (lock.tryTake() == FramesLock::Attempt::Busy) {
+        avatar::FramesLock lock(avatar::framesFolderPath(places.work));
+        while (lock.tryTake() == avatar::FramesLock::Attempt::Busy) {
             if (running.closing()) return;
             platform::Delay(kLockPollMilliseconds);
         }
         PanelSteps steps(window.panel, places, toSave.number, frames);
-        renderFrames(steps);
+        avatar::renderFrames(steps);
         platform::PumpMessages();
         // An animation short of frames is no avatar: nothing is assembled (an existing file
         // at the target stays as it was) and the message says why.
         if (!steps.unwritten().empty()) {
             if (running.closing()) return;
+            window.dialog.SetFileName(avatarPath);
             platform::showMessageWithReason(kNotSaved, steps.unwritten());
             return;
         }
         // The quality and compact file chosen in the caption's menu, as make's --quality and
         // --optimize write them.
         const OutputSettings& chosen = currentOutputSettings();
-        saved = AssembleAnimation(frames, savePath, &error, avatarOutput(chosen.quality, chosen.compact));
+        saved =
+            AssembleAnimation(frames, savePath, &error, avatar::avatarOutput(chosen.quality, chosen.compact));
     }
     if (running.closing()) return;
     if (saved) {
+        // A further save takes the animation just written as its picture.
+        currentPicture().saved(savePath);
         reportSaved(window, savePath);
     } else {
         // No animation was written, so the picture stays the one a next save takes.
@@ -262,4 +272,4 @@ void OnSaveClicked(const CommandWindow& window) {
     }
 }
 
-}  // namespace vantrel::avatar
+}  // namespace vantrel::window

@@ -15,7 +15,6 @@
 #include "AvatarTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "avatar/OutputSettings.h"
 #include "cli/CliHarness.h"
 #include "picture/BmpEncoder.h"
 #include "picture/Decode.h"
@@ -23,6 +22,7 @@
 #include "platform/Commands.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
+#include "window/OutputSettings.h"
 
 namespace vantrel::avatartest {
 namespace {
@@ -96,8 +96,8 @@ protected:
 };
 
 TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNextRun) {
-    const avatar::OutputSettings fresh = avatar::loadOutputSettings();
-    EXPECT_EQ(fresh.quality, avatar::Quality::Classic);
+    const window::OutputSettings fresh = window::loadOutputSettings();
+    EXPECT_EQ(fresh.quality, window::Quality::Classic);
     EXPECT_FALSE(fresh.compact);
     EXPECT_EQ(fresh.fit, avatar::Fit::Stretch);
     EXPECT_TRUE(choice("画质", "经典")->isChecked());
@@ -111,8 +111,8 @@ TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNe
 
     // The next run: a new window reads them back, ticked in its menu.
     startWindow();
-    const avatar::OutputSettings kept = avatar::loadOutputSettings();
-    EXPECT_EQ(kept.quality, avatar::Quality::High);
+    const window::OutputSettings kept = window::loadOutputSettings();
+    EXPECT_EQ(kept.quality, window::Quality::High);
     EXPECT_TRUE(kept.compact);
     EXPECT_EQ(kept.fit, avatar::Fit::Crop);
     EXPECT_TRUE(choice("画质", "高画质")->isChecked());
@@ -125,7 +125,7 @@ TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNe
 
     choose("适应方式", "拉伸");
     startWindow();
-    EXPECT_EQ(avatar::loadOutputSettings().fit, avatar::Fit::Stretch);
+    EXPECT_EQ(window::loadOutputSettings().fit, avatar::Fit::Stretch);
 }
 
 // A settings file that is no regular file of a sensible size is not read: the window starts
@@ -157,10 +157,10 @@ TEST_F(OutputSettingsTest, ASettingsFileThatIsNoSmallRegularFileIsLeftAloneAndTh
         c.make(file, high);
         const fs::file_status before = fs::symlink_status(file);
         startWindow();
-        EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::Classic);
+        EXPECT_EQ(window::loadOutputSettings().quality, window::Quality::Classic);
         EXPECT_TRUE(choice("画质", "经典")->isChecked());
         choose("画质", "高画质");
-        EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::High);
+        EXPECT_EQ(window::loadOutputSettings().quality, window::Quality::High);
         EXPECT_EQ(fs::symlink_status(file).type(), before.type());
         choose("画质", "经典");
     }
@@ -170,7 +170,7 @@ TEST_F(OutputSettingsTest, ASettingsFileThatIsNoSmallRegularFileIsLeftAloneAndTh
     std::ofstream(file.string() + ".real") << high;
     fs::create_symlink(file.string() + ".real", file);
     startWindow();
-    EXPECT_EQ(avatar::loadOutputSettings().quality, avatar::Quality::High);
+    EXPECT_EQ(window::loadOutputSettings().quality, window::Quality::High);
     ::alarm(0);
 }
 
