@@ -30,31 +30,31 @@ const ArgParser& parser() {
     return instance;
 }
 
-void printHelp() {
-    printCommandHelp(
-        "Usage: vantrel-cli assemble [options] FRAME... -o OUTPUT.gif\n"
-        "\n"
-        "Makes the pictures FRAME... (" +
-            picture::formatNames(" or ") +
-            "), in the order\n"
-            "given, the frames of one animated GIF. Without options the file is what Vantrel's\n"
-            "save command writes: looping endlessly, 10/100 s on every frame but the last, 0 on\n"
-            "the last, each frame with a palette of its own 256 most frequent colours. A frame\n"
-            "that cannot be read is reported and left out. FRAME '-' is standard input.\n"
-            "\n"
-            "Options:\n",
-        parser(),
-        "\n"
-        "Exit status: 0 when every frame was added and the file written; 1 when a frame was\n"
-        "left out or the file could not be written (no setting fitting --max-size: nothing\n"
-        "is written); 2 for a usage error.\n");
+CommandHelp help() {
+    CommandHelp text;
+    text.usage = {"assemble [options] FRAME... -o OUTPUT.gif"};
+    text.paragraphs = {
+        "Makes the pictures FRAME... (" + picture::formatNames(" or ") +
+            "), in the order given, the frames of one animated GIF. Without options the file is what "
+            "Vantrel's save command writes: looping endlessly, 10/100 s on every frame but the last, 0 on "
+            "the last, each frame with a palette of its own 256 most frequent colours. A frame that cannot "
+            "be read is reported and left out. FRAME '-' is standard input.",
+    };
+    text.exitStatus =
+        "0 when every frame was added and the file written; 1 when a frame was left out or the file could "
+        "not be written (no setting fitting --max-size: nothing is written); 2 for a usage error.";
+    text.examples = {
+        {"assemble frames/*.bmp -o animation.gif", "the frames as the save command assembles them"},
+        {"assemble --delay 5 --no-loop a.png b.png c.png -o once.gif", "three frames, played once, faster"},
+    };
+    return text;
 }
 
 int runAssemble(std::span<const std::string_view> argv) {
     const ParseOutcome parsed = parser().parse(argv);
     if (!parsed.ok()) return usageError(kName, parsed.error);
     const ParsedArgs& args = parsed.args;
-    if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
+    if (const std::optional<int> status = answerHelpOrVersion(args, kAssembleCommand)) return *status;
 
     GifSettings settings;
     if (std::string error = applyGifOptions(args, settings); !error.empty()) {
@@ -101,6 +101,7 @@ int runAssemble(std::span<const std::string_view> argv) {
 
 }  // namespace
 
-const Subcommand kAssembleCommand{kName, "make picture files the frames of one animated GIF", runAssemble};
+const Subcommand kAssembleCommand{kName, "make picture files the frames of one animated GIF", runAssemble,
+                                  parser, help};
 
 }  // namespace vantrel::cli

@@ -59,7 +59,7 @@ std::vector<OptionSpec> gifOptionSpecs() {
          "fixed palette with ordered dithering instead of popular colours"},
         {"interlace", 0, OptionValue::None, {}, "store every image interlaced"},
         {"quality", 0, OptionValue::Required, "Q",
-         "classic (default) or high: one libimagequant palette for the whole animation"},
+         "classic (default) or high: one libimagequant palette for the whole animation", "classic high"},
         {"optimize", 0, OptionValue::None, {}, "store only what changes from frame to frame (same pictures)"},
         {"lossy", 0, OptionValue::Required, "N",
          "lossy LZW, 0 (exact, the default) to 200: near colours for fewer bytes"},

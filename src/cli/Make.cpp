@@ -37,7 +37,7 @@ const ArgParser& parser() {
             outputOption(),
             {"frames-dir", 0, OptionValue::Required, "DIR", framesDirHelp},
             {"fit", 0, OptionValue::Required, "HOW",
-             "stretch (the whole picture, the default) or crop (its centred square)"},
+             "stretch (the whole picture, the default) or crop (its centred square)", "stretch crop"},
             {"crop", 0, OptionValue::Required, "X,Y,SIZE",
              "crop this square of the upright picture, in its pixels"},
             {"output-dir", 0, OptionValue::Required, "DIR", "a batch: write DIR/NAME.gif for each picture"},
@@ -58,41 +58,40 @@ const ArgParser& parser() {
     return instance;
 }
 
-void printHelp() {
-    printCommandHelp(
-        "Usage: vantrel-cli make [options] AVATAR -o OUTPUT.gif\n"
-        "       vantrel-cli make [options] [PICTURE...] [--from-list FILE | -0 FILE] --output-dir DIR\n"
-        "\n"
-        "Makes the picture AVATAR (" +
-            picture::formatNames(" or ") +
-            ") a looping\n"
-            "144 x 144 animated GIF avatar, exactly as Vantrel's save command does: thirty\n"
-            "frames, each a background frame of the artwork in the program folder's img/ with\n"
-            "the picture stretched over it (a one-pixel ring of the frame shows round it) and a\n"
-            "badge over its upper right corner; 10/100 s per frame, 0 on the last. A JPEG is\n"
-            "turned upright as its EXIF orientation asks. --fit crop stretches a square of the\n"
-            "picture instead of all of it. Nothing but OUTPUT is written unless --frames-dir is\n"
-            "given. AVATAR '-' is standard input.\n"
-            "\n"
-            "A batch makes many: DIR/NAME.gif for each PICTURE and each path listed in FILE,\n"
-            "NAME being the picture's file name without its extension, each file byte for\n"
-            "byte what a single make with the same options writes; the artwork is read once.\n"
-            "The list is read to its end first, one path a line (--from-list) or each ended\n"
-            "by a NUL byte (-0, --from-list0, as find -print0 writes them). A picture that\n"
-            "cannot be read, whose NAME is '.' or '..', whose GIF or frames would be written\n"
-            "over a picture of the run, or whose NAME an earlier picture of the run made, is\n"
-            "reported and skipped. A link or pipe at DIR/NAME.gif is replaced, not written\n"
-            "through. --frames-dir DIR puts each picture's frames in DIR/NAME/. A progress\n"
-            "line shows on a terminal.\n"
-            "\n"
-            "Options:\n",
-        parser(),
-        "\n"
-        "Exit status: 0 when everything was drawn and written; 1 when a picture cannot be\n"
-        "read (nothing is written for it), the artwork folder is missing (nothing is\n"
-        "written), a piece of artwork is missing (the frames are made without it), a file\n"
-        "could not be written or no setting fits --max-size (nothing is written); 2 for a\n"
-        "usage error.\n");
+CommandHelp help() {
+    CommandHelp text;
+    text.usage = {"make [options] AVATAR -o OUTPUT.gif",
+                  "make [options] [PICTURE...] [--from-list FILE | -0 FILE] --output-dir DIR"};
+    text.paragraphs = {
+        "Makes the picture AVATAR (" + picture::formatNames(" or ") +
+            ") a looping 144 x 144 animated GIF avatar, exactly as Vantrel's save command does: thirty "
+            "frames, each a background frame of the artwork in the program folder's img/ with the picture "
+            "stretched over it (a one-pixel ring of the frame shows round it) and a badge over its upper "
+            "right corner; 10/100 s per frame, 0 on the last. A JPEG is turned upright as its EXIF "
+            "orientation asks. --fit crop stretches a square of the picture instead of all of it. Nothing "
+            "but OUTPUT is written unless --frames-dir is given. AVATAR '-' is standard input.",
+        "A batch makes many: DIR/NAME.gif for each PICTURE and each path listed in FILE, NAME being the "
+        "picture's file name without its extension, each file byte for byte what a single make with the "
+        "same options writes; the artwork is read once. The list is read to its end first, one path a "
+        "line (--from-list) or each ended by a NUL byte (-0, --from-list0, as find -print0 writes them). "
+        "A picture that cannot be read, whose NAME is '.' or '..', whose GIF or frames would be written "
+        "over a picture of the run, or whose NAME an earlier picture of the run made, is reported and "
+        "skipped. A link or pipe at DIR/NAME.gif is replaced, not written through. --frames-dir DIR puts "
+        "each picture's frames in DIR/NAME/. A progress line shows on a terminal.",
+    };
+    text.exitStatus =
+        "0 when everything was drawn and written; 1 when a picture cannot be read (nothing is written "
+        "for it), the artwork folder is missing (nothing is written), a piece of artwork is missing (the "
+        "frames are made without it), a file could not be written or no setting fits --max-size (nothing "
+        "is written); 2 for a usage error.";
+    text.examples = {
+        {"make photo.jpg -o avatar.gif", "the window's avatar of photo.jpg"},
+        {"make --fit crop --quality high --optimize photo.jpg -o avatar.gif",
+         "the picture's centred square, in high quality, compact"},
+        {"make photos/*.jpg --output-dir avatars", "an avatar of every picture, avatars/NAME.gif"},
+        {"make -0 - --output-dir avatars < list", "the pictures a find -print0 listed"},
+    };
+    return text;
 }
 
 int runSingle(const ParsedArgs& args, const MakeSettings& settings,
@@ -135,7 +134,7 @@ int runMake(std::span<const std::string_view> argv) {
     const ParseOutcome parsed = parser().parse(argv);
     if (!parsed.ok()) return usageError(kName, parsed.error);
     const ParsedArgs& args = parsed.args;
-    if (const std::optional<int> status = answerHelpOrVersion(args, printHelp)) return *status;
+    if (const std::optional<int> status = answerHelpOrVersion(args, kMakeCommand)) return *status;
     const std::vector<std::string_view>& operands = args.operands();
     const std::optional<std::string_view> outputDir = args.value("output-dir");
     if (args.has("from-list") && args.has("from-list0"))
@@ -193,6 +192,6 @@ int runMake(std::span<const std::string_view> argv) {
 }  // namespace
 
 const Subcommand kMakeCommand{kName, "make a picture a looping 144 x 144 GIF avatar, as the window does",
-                              runMake};
+                              runMake, parser, help};
 
 }  // namespace vantrel::cli
