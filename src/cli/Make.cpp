@@ -142,9 +142,14 @@ int runMake(std::span<const std::string_view> argv) {
     const bool nulList = args.has("from-list0");
     const std::optional<std::string_view> list = args.value(nulList ? "from-list0" : "from-list");
     const bool batch = outputDir || list || args.has("jobs");
-    if (operands.empty() && !list) return usageError(kName, "no avatar picture given");
-    if (operands.size() > 1 && !batch)
-        return usageError(kName, "one avatar picture at a time, unless --output-dir DIR is given");
+    // The options' values are read before the operands are counted, so that a value left out
+    // (`-j photo.jpg`, which takes the picture as the number) is named as such.
+    std::uint32_t jobs = 0;
+    if (const std::optional<std::string_view> text = args.value("jobs")) {
+        const NumberOutcome number = parseWholeNumber("jobs", *text, 1, kMaxBatchJobs);
+        if (!number.ok()) return usageError(kName, number.error);
+        jobs = number.value;
+    }
     const std::optional<std::string_view> framesDir = args.value("frames-dir");
     if (framesDir && framesDir->empty()) return usageError(kName, "the frames folder name is empty");
     MakeSettings settings;
@@ -169,6 +174,9 @@ int runMake(std::span<const std::string_view> argv) {
                               "--crop takes X,Y,SIZE in whole pixels, not '" + std::string(*text) + "'");
         settings.fit = avatar::Fit::Crop;
     }
+    if (operands.empty() && !list) return usageError(kName, "no avatar picture given");
+    if (operands.size() > 1 && !batch)
+        return usageError(kName, "one avatar picture at a time, unless --output-dir DIR is given");
     if (!batch) return runSingle(args, settings, framesDir);
 
     if (!outputDir) return usageError(kName, "a batch (--from-list, -0, -j) writes into --output-dir DIR");
@@ -176,12 +184,7 @@ int runMake(std::span<const std::string_view> argv) {
     if (args.has("output")) return usageError(kName, "-o and --output-dir exclude each other");
     if (list && list->empty()) return usageError(kName, "the list name is empty");
     const ListSeparator separator = nulList ? ListSeparator::Nul : ListSeparator::Line;
-    BatchRequest request{settings, operands, list, separator, *outputDir, framesDir, 0, args.has("quiet")};
-    if (const std::optional<std::string_view> jobs = args.value("jobs")) {
-        const NumberOutcome number = parseWholeNumber("jobs", *jobs, 1, kMaxBatchJobs);
-        if (!number.ok()) return usageError(kName, number.error);
-        request.jobs = number.value;
-    }
+    BatchRequest request{settings, operands, list, separator, *outputDir, framesDir, jobs, args.has("quiet")};
     for (const std::string_view picture : operands)
         if (picture == kStandardInput)
             return usageError(
