@@ -8,6 +8,7 @@
 #include "gif/OutputOptions.h"
 #include "gif/PaletteImage.h"
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "picture/DecodeResult.h"
 
 namespace vantrel::gif {
@@ -53,8 +54,11 @@ struct ComposerState {
     bool interlace = false;
     OutputOptions output;
     std::vector<Frame> frames;
-    std::string lastError;
-    // Why the last AddFrame's picture did not decode, when that was its failure.
+    // The last failure; nothing after a success. The decoder's cause lies beneath a picture
+    // that does not decode (Cause::NotAPicture).
+    std::optional<io::Error> lastError;
+    // Why the last AddFrame's picture did not decode, when that was its failure (a save
+    // after it keeps it).
     std::optional<picture::DecodeCause> lastDecodeCause;
 };
 

@@ -5,10 +5,13 @@
 
 namespace vantrel::gif {
 
-std::optional<ComposerState> shapeForOutput(ComposerState& state) {
-    if (state.output.quality == Quality::High) quantizeAnimation(state.frames, state.output.keptAreas);
+io::Failure shapeForOutput(ComposerState& state, std::optional<ComposerState>& result) {
+    result.reset();
+    if (state.output.quality == Quality::High) {
+        if (io::Failure refused = quantizeAnimation(state.frames, state.output.keptAreas)) return refused;
+    }
     if (!state.output.optimize) return std::nullopt;
-    ComposerState shaped;
+    ComposerState& shaped = result.emplace();
     shaped.logicalWidth = state.logicalWidth;
     shaped.logicalHeight = state.logicalHeight;
     shaped.loop = state.loop;
@@ -17,7 +20,7 @@ std::optional<ComposerState> shapeForOutput(ComposerState& state) {
     shaped.interlace = state.interlace;
     shaped.output = state.output;
     shaped.frames = differenceFrames(state);
-    return shaped;
+    return std::nullopt;
 }
 
 }  // namespace vantrel::gif
