@@ -56,9 +56,7 @@ bool ArtworkFiles::loadPiece(const std::string& path, const io::Error& consequen
     }
     picture::Decoded decoded = picture::decodePictureWithReason(bytes);
     if (!decoded && decoded.cause() == picture::DecodeCause::OutOfMemory) {
-        failure = io::Error(io::Cause::ArtworkNotReadableNow)
-                      .because(picture::decodeError(decoded.cause()))
-                      .about(path);
+        failure = io::Error(io::Cause::ArtworkNotReadableNow).because(decoded.error()).about(path);
         return false;
     }
     if (!decoded) {

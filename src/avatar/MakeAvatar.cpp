@@ -69,13 +69,13 @@ io::Result<picture::Picture> avatarPicture(const AvatarRequest& request, AvatarH
     }
     picture::DecodeResult<picture::Picture> decoded =
         picture::Picture::forDrawing(file, part, kAvatarPlace.width, kAvatarPlace.height);
-    if (!decoded) return pictureUnreadable(decoded.cause());
+    if (!decoded) return pictureUnreadable(decoded.error());
     if (squareRefused) return std::move(*squareRefused);
     // A picture that cannot be drawn into its place now (its whole picture needed and not to
     // be had) makes no avatar: never thirty frames without it.
     if (const std::optional<picture::DecodeCause> cause =
             decoded->prepare(kAvatarPlace.width, kAvatarPlace.height))
-        return pictureUnreadable(*cause);
+        return pictureUnreadable(picture::decodeError(*cause));
     return std::move(*decoded);
 }
 
@@ -142,13 +142,12 @@ io::Result<AvatarMade> makeOnSurface(const AvatarRequest& request, AvatarHooks& 
 
 }  // namespace
 
-io::Error pictureUnreadable(picture::DecodeCause cause) {
+io::Error pictureUnreadable(const io::Error& refusal) {
     // Memory is no fault of the file's, and the formats are no help then.
-    if (cause == picture::DecodeCause::OutOfMemory || cause == picture::DecodeCause::JpegMemoryLimit)
-        return picture::decodeError(cause);
-    return io::Error(io::Cause::PictureUnreadable)
-        .with(picture::formatNames(", "))
-        .because(picture::decodeError(cause));
+    if (refusal.cause() == picture::DecodeCause::OutOfMemory ||
+        refusal.cause() == picture::DecodeCause::JpegMemoryLimit)
+        return refusal;
+    return io::Error(io::Cause::PictureUnreadable).with(picture::formatNames(", ")).because(refusal);
 }
 
 io::Result<AvatarMade> makeAvatar(const AvatarRequest& request) {

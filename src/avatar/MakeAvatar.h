@@ -20,8 +20,9 @@ namespace vantrel::avatar {
 // should show. Throws std::bad_alloc only when memory fails even for the error.
 io::Result<AvatarMade> makeAvatar(const AvatarRequest& request);
 
-// The error of a picture that gives no picture for `cause`: the formats read and the
-// decoder's reason (Cause::PictureUnreadable), or the reason alone when memory failed.
-io::Error pictureUnreadable(picture::DecodeCause cause);
+// The error of a picture that gives no picture for the decoder's `refusal`: the formats read
+// and the decoder's reason beneath (Cause::PictureUnreadable), or the reason alone when memory
+// failed.
+io::Error pictureUnreadable(const io::Error& refusal);
 
 }  // namespace vantrel::avatar

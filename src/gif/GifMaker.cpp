@@ -79,7 +79,7 @@ bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSou
         }
     }
     picture::Decoded decoded = picture::decodePictureWithReason(bytes);
-    io::Error refusal = decoded ? io::Error() : picture::decodeError(decoded.cause());
+    io::Error refusal = decoded ? io::Error() : decoded.error();
     source.picture = std::move(decoded).take();
     source.file.release();  // before the palette image takes its memory
     if (!source.picture || source.picture->empty()) {

@@ -23,37 +23,10 @@ io::Error decodeError(DecodeCause cause);
 // The cause's English text: lower case, no full stop, e.g. "JPEG data ends inside a scan".
 std::string describe(DecodeCause cause);
 
-struct DecodeError {
-    DecodeCause cause;
-};
-
-// A decoder's answer: the value, or why there is none. Reads like std::optional (a value
-// is tested with has_value() or as a bool, reached with * and ->), so that callers which
-// need no reason stay as they were; cause() says why when there is no value.
+// A decoder's answer: the picture (or whatever it makes), or the error of why there is none
+// (io/Error.h: its cause(), and for a library that cannot be loaded the library's name).
 template <typename T>
-class DecodeResult {
-public:
-    DecodeResult(T value) : m_value(std::move(value)) {}
-    DecodeResult(DecodeCause cause) : m_cause(cause) {}
-    DecodeResult(DecodeError error) : m_cause(error.cause) {}
-
-    bool has_value() const { return m_value.has_value(); }
-    explicit operator bool() const { return has_value(); }
-    T& operator*() & { return *m_value; }
-    const T& operator*() const& { return *m_value; }
-    T&& operator*() && { return std::move(*m_value); }
-    T* operator->() { return &*m_value; }
-    const T* operator->() const { return &*m_value; }
-
-    // Why there is no value; meaningless when there is one.
-    DecodeCause cause() const { return m_cause; }
-    // The value as the callers that need only "picture or no picture" take it.
-    std::optional<T> take() && { return std::move(m_value); }
-
-private:
-    std::optional<T> m_value;
-    DecodeCause m_cause = DecodeCause::UnknownSignature;
-};
+using DecodeResult = io::Result<T>;
 
 using Decoded = DecodeResult<Image>;
 

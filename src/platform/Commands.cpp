@@ -108,7 +108,7 @@ DecodedPicture decodePictureFile(std::string_view path) {
         return {std::nullopt, std::move(*failed)};
     if (contents.bytes().empty()) return {std::nullopt, io::Cause::EmptyFile};
     picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(contents.bytes());
-    if (!decoded) return {std::nullopt, picture::decodeError(decoded.cause())};
+    if (!decoded) return {std::nullopt, decoded.error()};
     return {std::move(decoded).take(), {}};
 }
 
