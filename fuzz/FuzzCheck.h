@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "io/ErrorText.h"
 #include "picture/DecodeResult.h"
 #include "picture/Image.h"
 
@@ -45,9 +46,11 @@ inline void checkPicture(const picture::Image* image) {
 inline void checkPicture(const std::optional<picture::Image>& image) {
     checkPicture(image ? &*image : nullptr);
 }
-// A refusal names one of the causes.
+// A refusal names one of the causes, and one with a text of its own.
 inline void checkPicture(const picture::Decoded& image) {
-    if (!image) VANTREL_FUZZ_CHECK(picture::describe(image.cause()) != "unknown cause");
+    if (!image)
+        VANTREL_FUZZ_CHECK(image.cause() != io::Cause::Unknown &&
+                           io::sourceText(image.cause()) != io::sourceText(io::Cause::Unknown));
     checkPicture(image ? &*image : nullptr);
 }
 

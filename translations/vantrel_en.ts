@@ -1,7 +1,10 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <!-- English texts of Vantrel. The source texts are the classic Chinese ones, shown as they
-     are under a Chinese locale; every other locale gets these. Built with lrelease. -->
+     are under a Chinese locale; every other locale gets these. Built with lrelease for the
+     window, and read at build time into vantrel-cli's English (cmake/EnglishTexts.cmake), so
+     that the composer's reasons read the same in both. The texts written in English first
+     (most reasons of src/io/Cause.h) need nothing here; vantrel_zh_CN.ts has their Chinese. -->
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Vantrel</name>
@@ -169,6 +172,66 @@
         <source>没有可以写入皮肤文件的文件夹：</source>
         <extracomment>run-time error at start; each folder tried and why follow on lines of their own</extracomment>
         <translation>No folder can take the skin files:</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <extracomment>reason: a failure that brings no description of its own</extracomment>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <extracomment>reason: a file read where only regular files are read</extracomment>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>读取超时：数据流长时间没有数据</source>
+        <extracomment>reason: a pipe or device that sent nothing for the time a read waits</extracomment>
+        <translation>the stream sent nothing for 10 seconds</translation>
+    </message>
+    <message>
+        <source>为读取文件分配内存失败</source>
+        <extracomment>reason: a file above the cap of its read, or beyond memory</extracomment>
+        <translation>the file is too large to read (more than 1 GiB, or more than memory holds)</translation>
+    </message>
+    <message>
+        <source>对象还未创建</source>
+        <extracomment>reason: GetError of an empty GifMaker</extracomment>
+        <translation>the composer was not created</translation>
+    </message>
+    <message>
+        <source>没有指定载入文件路径和图片数据</source>
+        <extracomment>reason: AddFrame without a path or data</extracomment>
+        <translation>neither a file nor picture data was given</translation>
+    </message>
+    <message>
+        <source>不是有效的图片数据</source>
+        <extracomment>reason: AddFrame of data shorter than 54 bytes</extracomment>
+        <translation>not valid picture data</translation>
+    </message>
+    <message>
+        <source>读入图片文件失败</source>
+        <extracomment>reason: AddFrame of a picture that does not decode; the decoder&apos;s cause beneath</extracomment>
+        <translation>not a picture that can be read</translation>
+    </message>
+    <message>
+        <source>为位图分配内存失败</source>
+        <extracomment>reason: no memory for a frame&apos;s palette image</extracomment>
+        <translation>out of memory for the picture</translation>
+    </message>
+    <message>
+        <source>为帧图片信息分配内存时出错</source>
+        <extracomment>reason: no memory for a frame&apos;s record</extracomment>
+        <translation>out of memory for the frame&apos;s record</translation>
+    </message>
+    <message>
+        <source>还没有加入任何图片</source>
+        <extracomment>reason: SaveGif without frames</extracomment>
+        <translation>no frame was added</translation>
+    </message>
+    <message>
+        <source>动画帧占用的内存超过 1 GiB</source>
+        <extracomment>reason: a frame beyond what an animation may keep</extracomment>
+        <translation>the animation&apos;s frames would keep more than 1 GiB until it is saved</translation>
     </message>
 </context>
 </TS>

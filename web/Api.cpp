@@ -10,8 +10,10 @@
 #include "avatar/ArtworkFiles.h"
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
+#include "avatar/MakeAvatar.h"
 #include "avatar/SaveName.h"
-#include "io/ReadFile.h"
+#include "io/ErrorText.h"
+#include "picture/PictureRead.h"
 #include "picture/Canvas.h"
 #include "picture/Formats.h"
 #include "web/AvatarJob.h"
@@ -28,11 +30,10 @@ struct vantrel_result {
 struct vantrel_artwork {
     explicit vantrel_artwork(std::string folder)
         : files(std::move(folder), [this](const avatar::MissingArtwork& missing) {
-              if (firstMissing.empty()) firstMissing = missing.path + ": " + missing.why;
+              if (firstMissing.empty()) firstMissing = missing.path + ": " + io::englishText(missing.why);
           }) {
         // Read once, here, for every avatar made from it.
-        if (const std::optional<avatar::ArtworkFiles::Failure> failure = files.load())
-            unreadable = failure->path + ": " + failure->reason;
+        if (const io::Failure failure = files.load()) unreadable = io::englishText(*failure);
     }
     std::string firstMissing;  // the first piece that could not be read, and why
     std::string unreadable;    // why the artwork could not be read at all (memory), if it could not
@@ -161,17 +162,16 @@ vantrel_picture* vantrel_picture_open(const unsigned char* bytes, size_t size, v
         if (failed) *failed = failure(error, std::move(reason));
         return nullptr;
     };
-    const std::string unreadable = "not a picture that can be read (" + picture::formatNames(", ") + "): ";
-    if (size > io::kMaxPictureFileBytes)
-        return refuse(VANTREL_NOT_A_PICTURE, unreadable + "the file is larger than 1 GiB");
+    // As the picture reader says of a file above its cap.
+    if (size > picture::kMaxPictureFileBytes)
+        return refuse(VANTREL_NOT_A_PICTURE, io::englishText(io::Error(io::Cause::FileTooLarge)));
     try {
         picture::DecodeResult<picture::Picture> decoded =
             picture::Picture::fromFileWithReason(ByteView(bytes, bytes ? size : 0));
         if (!decoded) {
-            const picture::DecodeCause cause = decoded.cause();
-            if (cause == picture::DecodeCause::OutOfMemory)
-                return refuse(VANTREL_NO_MEMORY, std::string(picture::describe(cause)));
-            return refuse(VANTREL_NOT_A_PICTURE, unreadable + std::string(picture::describe(cause)));
+            const io::Error error = avatar::pictureUnreadable(decoded.error());
+            const bool noMemory = error.cause() != io::Cause::PictureUnreadable;
+            return refuse(noMemory ? VANTREL_NO_MEMORY : VANTREL_NOT_A_PICTURE, io::englishText(error));
         }
         auto* opened = new vantrel_picture{std::move(decoded).take().value()};
         return opened;
@@ -212,8 +212,8 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
             if (job->fit == avatar::Fit::Crop) {
                 const int width = opened->picture.width(), height = opened->picture.height();
                 const avatar::Square chosen = job->square.value_or(avatar::centredSquare(width, height));
-                if (std::string outside = avatar::squareProblem(chosen, width, height); !outside.empty())
-                    return failure(VANTREL_SQUARE_OUTSIDE, outside);
+                if (const io::Failure outside = avatar::squareProblem(chosen, width, height))
+                    return failure(VANTREL_SQUARE_OUTSIDE, io::englishText(*outside));
                 square = avatar::croppedAvatar(opened->picture, chosen);
                 if (!square)
                     return failure(VANTREL_NO_MEMORY, "not enough memory for the square of the picture");
@@ -273,7 +273,7 @@ const char* vantrel_format_names(void) {
 }
 
 double vantrel_max_picture_bytes(void) {
-    return static_cast<double>(io::kMaxPictureFileBytes);
+    return static_cast<double>(picture::kMaxPictureFileBytes);
 }
 
 void vantrel_free(void* pointer) {

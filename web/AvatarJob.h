@@ -11,9 +11,9 @@
 #include "io/Bytes.h"
 
 // The page's avatar job: the picture's bytes and the output's options in, the GIF's bytes or
-// a typed failure out, with nothing of files or of the program around it. The one place the
-// web module makes an avatar; it makes the bytes `vantrel-cli make` writes for the same
-// picture and options.
+// a typed failure out, with nothing of files or of the program around it: the one job call of
+// every front end (avatar::makeAvatar), so it makes the bytes `vantrel-cli make` writes for the
+// same picture and options.
 namespace vantrel::web {
 
 struct AvatarOptions {
@@ -44,7 +44,7 @@ struct AvatarMade {
 // Frame i of count, as each is handed to the composer.
 using FrameProgress = std::function<void(std::size_t i, std::size_t count)>;
 
-AvatarMade makeAvatar(ByteView picture, const AvatarOptions& options, avatar::ArtworkFiles& artwork,
+AvatarMade makeAvatar(ByteView picture, const AvatarOptions& options, const avatar::ArtworkFiles& artwork,
                       const FrameProgress& progress);
 
 }  // namespace vantrel::web

@@ -78,7 +78,7 @@ public:
         m_count += bytes.size();
         return true;
     }
-    std::string errorText() const override { return {}; }
+    vantrel::io::Error error() const override { return {}; }
     std::size_t count() const { return m_count; }
 
 private:

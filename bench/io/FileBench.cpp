@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "gif/Parallel.h"
-#include "gif/PictureFile.h"
 #include "io/ReadFile.h"
 #include "io/SafeWrite.h"
+#include "picture/PictureRead.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ std::string fileOf(std::size_t size) {
     const std::string path = folder() + "/" + std::to_string(size) + ".bin";
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
-    std::string error;
-    if (!io::writeFileSafely(path, bytes, error)) std::abort();
+    if (io::writeFileSafely(path, bytes)) std::abort();
     return path;
 }
 
@@ -61,8 +60,10 @@ void readPicture(benchmark::State& state, gif::WorkerPool* pool) {
     const std::string path = fileOf(size);
     for (auto _ : state) {
         io::FileContents contents;
-        std::string error;
-        if (!gif::readPictureFile(path, contents, error, pool)) std::abort();
+        std::optional<gif::PoolHelpers> helpers;
+        if (pool != nullptr) helpers.emplace(*pool);
+        if (picture::readPictureFile(path, contents, io::Streams::ReadToEnd, helpers ? &*helpers : nullptr))
+            std::abort();
         benchmark::DoNotOptimize(contents.bytes().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -83,8 +84,7 @@ void BM_SafeWriteOverOld(benchmark::State& state) {
     const std::string path = fileOf(size);
     const Bytes bytes(size, 0x5A);
     for (auto _ : state) {
-        std::string error;
-        if (!io::writeFileSafely(path, bytes, error)) std::abort();
+        if (io::writeFileSafely(path, bytes)) std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -96,10 +96,9 @@ void BM_SafeWriteCloseAside(benchmark::State& state) {
     const Bytes bytes(size, 0x5A);
     gif::PoolHelpers helpers(gif::sharedWorkers());
     for (auto _ : state) {
-        std::string error;
-        if (!io::writeFileSafely(
-                path, [&](io::OutputSink& sink) { return sink.write(bytes); }, error,
-                io::LinkAtTarget::Replace, &helpers))
+        if (io::writeFileSafely(
+                path, [&](io::OutputSink& sink) { return sink.write(bytes); }, io::LinkAtTarget::Replace,
+                &helpers))
             std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

@@ -10,6 +10,8 @@
 namespace vantrel::embedded {
 extern const std::uint8_t kEnglishTexts[];
 extern const std::size_t kEnglishTexts_size;
+extern const std::uint8_t kChineseTexts[];
+extern const std::size_t kChineseTexts_size;
 }  // namespace vantrel::embedded
 
 namespace vantrel::app {
@@ -40,11 +42,13 @@ void useLanguageOf(const QLocale& locale) {
     if (!QCoreApplication::instance()) return;
     for (const auto& translator : installed()) QCoreApplication::removeTranslator(translator.get());
     installed().clear();
-    if (!speaksChinese(locale)) {
-        auto english = std::make_unique<QTranslator>();
-        if (english->load(embedded::kEnglishTexts, static_cast<int>(embedded::kEnglishTexts_size)))
-            install(std::move(english));
-    }
+    // The classic texts are Chinese and the program's own reasons English: each language
+    // takes the translation of the other's.
+    auto texts = std::make_unique<QTranslator>();
+    const bool chinese = speaksChinese(locale);
+    const std::uint8_t* data = chinese ? embedded::kChineseTexts : embedded::kEnglishTexts;
+    const std::size_t size = chinese ? embedded::kChineseTexts_size : embedded::kEnglishTexts_size;
+    if (texts->load(data, static_cast<int>(size))) install(std::move(texts));
     // "qt" is Qt's catalogue of its own modules' texts (qtbase and the rest) for a language.
     auto qt = std::make_unique<QTranslator>();
     if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"),

@@ -65,7 +65,7 @@ void OnWindowCreated() {
     const auto key = static_cast<std::int32_t>(图片框1.BackColor());
     ApplySkin(window, key, kSkinAlpha, kSkinLayeredFlags);
     // Background frame 1; a missing or unreadable file leaves the panel in its back colour.
-    const Bytes frame = platform::ReadFileBytes(
+    const Bytes frame = platform::readPictureBytes(
         avatar::backgroundFramePath(avatar::artworkFolder(platform::RunDirectory()), 1));
     画板1.SetBackgroundPicture(frame);
     // The output settings in the caption's menu; the panel's pointer for the square.

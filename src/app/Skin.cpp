@@ -46,12 +46,11 @@ constexpr std::int32_t kLayeredStyle = 0x80000;
 
 // Writes the skin data and the library into `folder`; nothing when both were written, else
 // which could not be and the system's reason.
-std::optional<std::string> writeSkinFiles(const std::string& folder) {
+io::Failure writeSkinFiles(const std::string& folder) {
     for (const auto& [name, bytes] :
          {std::pair{files::kSkinDataFile, skinData()}, std::pair{files::kSkinLibraryFile, skinLibrary()}}) {
-        std::string error;
-        if (!io::writeFileSafely(folder + "/" + std::string(name), bytes, error))
-            return std::string(name) + ": " + error;
+        if (io::Failure failed = io::writeFileSafely(folder + "/" + std::string(name), bytes))
+            return io::Error(io::Cause::InFile).with(std::string(name)).because(std::move(*failed));
     }
     return std::nullopt;
 }
@@ -62,8 +61,8 @@ std::string noPlaceText(const avatar::Places& places) {
     std::string text = platform::shownTextUtf8(kNoPlaceForSkinFiles);
     const std::string separator = platform::shownTextUtf8(kReasonSeparator);
     for (const avatar::PlaceRefusal& refusal : places.refused)
-        text +=
-            "\r\n" + io::escapedName(refusal.folder, io::InvalidUtf8::Escaped) + separator + refusal.reason;
+        text += "\r\n" + io::escapedName(refusal.folder, io::InvalidUtf8::Escaped) + separator +
+                platform::shownReason(refusal.reason);
     return text;
 }
 
@@ -91,7 +90,7 @@ void ApplySkin(std::int32_t window, std::int32_t key, std::int32_t alpha, std::i
     // could not be used.
     avatar::Places places = avatar::findPlaces(platform::RunDirectory());
     for (;;) {
-        std::optional<std::string> unwritten = writeSkinFiles(places.work);
+        io::Failure unwritten = writeSkinFiles(places.work);
         if (!unwritten) break;
         if (places.workPlace == avatar::Places::Work::Nowhere) {
             places.refused.push_back({places.work, std::move(*unwritten)});

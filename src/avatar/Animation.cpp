@@ -4,20 +4,16 @@
 
 namespace vantrel::avatar {
 
-gif::OutputOptions avatarOutput(gif::Quality quality, bool optimize) {
-    gif::OutputOptions options;
-    options.quality = quality;
-    options.optimize = optimize;
+std::vector<picture::Rect> artworkAreas() {
     const picture::Rect& inside = kAvatarPlace;
     // The ring: the rows above and below the picture, the columns left and right of it.
-    options.keptAreas = {
+    return {
         {0, 0, kPanelSize, inside.top},
         {0, inside.top + inside.height, kPanelSize, kPanelSize - inside.top - inside.height},
         {0, inside.top, inside.left, inside.height},
         {inside.left + inside.width, inside.top, kPanelSize - inside.left - inside.width, inside.height},
         kBadgePlace,
     };
-    return options;
 }
 
 void composeAnimation(gif::GifMaker& maker, const AnimationSettings& settings, std::size_t count,

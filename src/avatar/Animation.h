@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "gif/AnimationInfo.h"
 #include "gif/FrameInfo.h"
@@ -10,8 +11,8 @@
 #include "gif/OutputOptions.h"
 
 // How an avatar's frames become one animation: the composer's settings and the order of
-// its calls. Plain C++, shared by the window's AssembleAnimation and `vantrel-cli make`,
-// so both write the same bytes.
+// its calls. Plain C++, shared by the avatar job (MakeAvatar.h) and the window's
+// AssembleAnimation, so every front end writes the same bytes.
 namespace vantrel::avatar {
 
 // Hundredths of a second: every frame but the last shows for a tenth of a second, the
@@ -34,11 +35,10 @@ struct AnimationSettings {
     std::int16_t lastDelay = kLastFrameDelay;
 };
 
-// The output options of an avatar animation (the window's settings menu and `vantrel-cli
-// make` choose quality and differencing): in high quality the artwork, the one-pixel ring
-// round the picture and the badge's place, keeps its exact colours. Set it as
-// AnimationSettings::animation.Output.
-gif::OutputOptions avatarOutput(gif::Quality quality, bool optimize);
+// The places of an avatar's frames where the artwork shows, the one-pixel ring round the
+// picture and the badge's place: the avatar job makes them the kept areas of the output
+// options, so that in high quality the artwork keeps its exact colours.
+std::vector<picture::Rect> artworkAreas();
 
 // Adds entry i, 1..count, to `maker` with `frame`; what it does with a failure is its own
 // affair (the assembly leaves the frame out).

@@ -4,6 +4,7 @@
 
 #include "avatar/FrameScript.h"
 #include "picture/Decode.h"
+#include "picture/PictureRead.h"
 
 namespace vantrel::avatar {
 
@@ -13,54 +14,54 @@ const std::optional<picture::Image> kNoBadge;
 
 }  // namespace
 
-std::optional<ArtworkFiles::Failure> ArtworkFiles::load() {
-    std::optional<Failure> failure;
+io::Failure ArtworkFiles::load() {
+    io::Failure failure;
     try {
         for (int frame = 1; frame <= kFrameCount; ++frame) {
-            const std::string consequence = "frame " + std::to_string(frame) + " has a plain background";
+            const io::Error consequence = io::Error(io::Cause::PlainBackground).with(std::to_string(frame));
             if (!loadPiece(backgroundFramePath(m_folder, frame), consequence, false, failure)) return failure;
         }
         for (int badge = 1; badge <= kBadgeCount; ++badge) {
-            if (!loadPiece(badgePath(m_folder, badge), "its frames have no badge", true, failure)) return failure;
+            if (!loadPiece(badgePath(m_folder, badge), io::Cause::NoBadge, true, failure)) return failure;
         }
     } catch (const std::bad_alloc&) {
         m_files.clear();
         m_badges.clear();
-        return Failure{m_folder, std::string(picture::describe(picture::DecodeCause::OutOfMemory))};
+        return io::Error(io::Cause::ArtworkNotReadableNow)
+            .because(picture::decodeError(picture::DecodeCause::OutOfMemory))
+            .about(m_folder);
     }
     return std::nullopt;
 }
 
-bool ArtworkFiles::loadPiece(const std::string& path, const std::string& consequence, bool isBadge,
-                             std::optional<Failure>& failure) {
+bool ArtworkFiles::loadPiece(const std::string& path, const io::Error& consequence, bool isBadge,
+                             io::Failure& failure) {
     io::FileContents& contents = m_files[path];
-    std::string error;
-    io::ReadError why;
     // Regular files only: an img/ file that is a pipe or a device is missing artwork.
-    if (!gif::readPictureFile(path, contents, error, nullptr, io::Streams::Refuse, &why)) {
+    if (io::Failure unread = picture::readPictureFile(path, contents)) {
         contents.release();
-        if (io::mayPass(why)) {
-            failure = Failure{path, error};
+        if (io::mayPass(*unread)) {
+            failure = io::Error(io::Cause::ArtworkNotReadableNow).because(std::move(*unread)).about(path);
             return false;
         }
-        reportMissing(path, error, consequence);
+        reportMissing(path, std::move(*unread), consequence);
         if (isBadge) m_badges.emplace(path, std::nullopt);
         return true;
     }
     const ByteView bytes = contents.bytes();
     if (bytes.empty()) {
-        reportMissing(path, "empty file", consequence);
+        reportMissing(path, io::Cause::ArtworkEmpty, consequence);
         if (isBadge) m_badges.emplace(path, std::nullopt);
         return true;
     }
     picture::Decoded decoded = picture::decodePictureWithReason(bytes);
     if (!decoded && decoded.cause() == picture::DecodeCause::OutOfMemory) {
-        failure = Failure{path, std::string(picture::describe(decoded.cause()))};
+        failure = io::Error(io::Cause::ArtworkNotReadableNow).because(decoded.error()).about(path);
         return false;
     }
     if (!decoded) {
         // The canvas leaves such a background out as it leaves out a missing one.
-        reportMissing(path, "not a picture", consequence);
+        reportMissing(path, io::Cause::ArtworkNotAPicture, consequence);
         contents.release();
     }
     if (isBadge) m_badges.emplace(path, std::move(decoded).take());
@@ -77,9 +78,9 @@ const std::optional<picture::Image>& ArtworkFiles::badge(const std::string& path
     return known == m_badges.end() ? kNoBadge : known->second;
 }
 
-void ArtworkFiles::reportMissing(const std::string& path, const std::string& why, const std::string& consequence) {
+void ArtworkFiles::reportMissing(const std::string& path, io::Error why, const io::Error& consequence) {
     m_anyMissing = true;
-    if (m_report) m_report({path, why, consequence});
+    if (m_report) m_report({path, std::move(why), consequence});
 }
 
 }  // namespace vantrel::avatar

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "avatar/CanvasFrames.h"
-#include "gif/PictureFile.h"
+#include "io/Error.h"
+#include "io/ReadFile.h"
 #include "picture/Bytes.h"
 #include "picture/Image.h"
 
@@ -21,19 +22,15 @@ public:
     ArtworkFiles(const ArtworkFiles&) = delete;
     ArtworkFiles& operator=(const ArtworkFiles&) = delete;
 
-    // Why the artwork cannot be read now, when it cannot.
-    struct Failure {
-        std::string path;    // the piece that failed (the folder when memory failed before any)
-        std::string reason;  // the system's text, or the decoder's
-    };
-
     // Reads the thirty background frames and the fourteen badges, each decoded once (a badge
     // is kept decoded), before the first avatar is drawn. A piece that is missing, cannot be
     // read, is empty or is no picture is reported with what it means for the frames and left
     // out of them, as the window leaves it out. A failure that may pass (the process short of
     // memory or of descriptors: io::mayPass, a decoder out of memory) is no missing artwork:
-    // it is given back, and the run is to stop rather than make avatars without that piece.
-    std::optional<Failure> load();
+    // it is given back, Cause::ArtworkNotReadableNow about the piece that failed (the folder
+    // when memory failed before any) with the reason beneath, and the run is to stop rather
+    // than make avatars without that piece.
+    io::Failure load();
 
     const std::string& folder() const { return m_folder; }
 
@@ -48,9 +45,8 @@ public:
 
 private:
     // Reads one piece; false, with `failure` set, when the failure may pass.
-    bool loadPiece(const std::string& path, const std::string& consequence, bool isBadge,
-                   std::optional<Failure>& failure);
-    void reportMissing(const std::string& path, const std::string& why, const std::string& consequence);
+    bool loadPiece(const std::string& path, const io::Error& consequence, bool isBadge, io::Failure& failure);
+    void reportMissing(const std::string& path, io::Error why, const io::Error& consequence);
 
     std::string m_folder;
     ArtworkReport m_report;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "picture/Canvas.h"
 
 // The thirty frames of an avatar drawn on a picture::Canvas set up as the window's drawing
@@ -19,8 +20,8 @@ class ArtworkFiles;
 // A piece of artwork that could not be read, and what that means for the frames.
 struct MissingArtwork {
     std::string path;
-    std::string why;          // the system's description, "empty file", "not a picture"
-    std::string consequence;  // e.g. "frame 3 has a plain background"
+    io::Error why;          // the reader's error, Cause::ArtworkEmpty, ArtworkNotAPicture
+    io::Error consequence;  // Cause::PlainBackground (frame 3 has a plain background), NoBadge
 };
 using ArtworkReport = std::function<void(const MissingArtwork&)>;
 

@@ -53,13 +53,16 @@ std::optional<Square> parseSquare(std::string_view text) {
     return Square{*left, *top, *size};
 }
 
-std::string squareProblem(const Square& square, int width, int height) {
-    if (square.size < 1) return "the square's SIZE must be at least 1";
+io::Failure squareProblem(const Square& square, int width, int height) {
+    if (square.size < 1) return io::Error(io::Cause::SquareTooSmall);
     if (std::int64_t{square.left} + square.size > width || std::int64_t{square.top} + square.size > height)
-        return "the square " + std::to_string(square.left) + "," + std::to_string(square.top) + "," +
-               std::to_string(square.size) + " does not lie inside the " + std::to_string(width) + " x " +
-               std::to_string(height) + " picture";
-    return {};
+        return io::Error(io::Cause::SquareOutside)
+            .with(std::to_string(square.left))
+            .with(std::to_string(square.top))
+            .with(std::to_string(square.size))
+            .with(std::to_string(width))
+            .with(std::to_string(height));
+    return std::nullopt;
 }
 
 Square movedSquare(const Square& square, int dx, int dy, int placeSize, int width, int height) {

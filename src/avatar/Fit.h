@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/Error.h"
 #include "picture/Canvas.h"
 #include "picture/Scale.h"
 
@@ -30,9 +31,9 @@ Square centredSquare(int width, int height);
 // "X,Y,SIZE" in whole decimals; nothing when the text is not that.
 std::optional<Square> parseSquare(std::string_view text);
 
-// Why `square` is not a square of a width x height picture (SIZE below 1, or not wholly
-// inside); empty when it is.
-std::string squareProblem(const Square& square, int width, int height);
+// Why `square` is not a square of a width x height picture (io::Cause::SquareTooSmall, or
+// SquareOutside, not wholly inside); nothing when it is.
+io::Failure squareProblem(const Square& square, int width, int height);
 
 // The window's moves. Dragging the picture by (dx, dy) pixels of the avatar's place moves
 // the square the other way by as many pixels of the picture as that covers; the wheel's

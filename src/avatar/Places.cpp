@@ -28,7 +28,6 @@ constexpr std::string_view kRunFolderPattern = "/vantrel-XXXXXX";
 constexpr std::string_view kDefaultTemporaryFolder = "/tmp";
 // What stands for the cache folder in a refusal when no variable names one.
 constexpr std::string_view kUnnamedCacheFolder = "$XDG_CACHE_HOME/vantrel";
-constexpr std::string_view kNotPrivate = "others may enter it";
 constexpr mode_t kPrivateFolderMode = 0700;
 
 // What this run made and gave up; the program's GUI thread alone looks places up.
@@ -55,12 +54,12 @@ struct Looked {
     PlaceRefusal refusal;
 };
 
-Looked refused(std::string folder, std::string_view reason) {
-    return {std::nullopt, {std::move(folder), std::string(reason)}};
+Looked refused(std::string folder, io::Error reason) {
+    return {std::nullopt, {std::move(folder), std::move(reason)}};
 }
 
 Looked refusedBySystem(std::string folder, int errnum) {
-    return refused(std::move(folder), io::systemErrorText(errnum));
+    return refused(std::move(folder), io::Error::system(errnum));
 }
 
 bool isFolder(const std::string& path) {
@@ -70,11 +69,11 @@ bool isFolder(const std::string& path) {
 
 // Why a folder of the state `status` (not followed if a link) is not one of this user's that
 // nobody else may enter; nothing when it is.
-std::optional<std::string_view> notPrivate(const struct stat& status) {
-    if (S_ISLNK(status.st_mode)) return kSymbolicLink;
+std::optional<io::Cause> notPrivate(const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return io::Cause::SymbolicLink;
     if (!S_ISDIR(status.st_mode)) return std::nullopt;  // told by the caller, with the system's text
-    if (status.st_uid != ::geteuid()) return kOtherUsersFolder;
-    if ((status.st_mode & 077) != 0) return kNotPrivate;
+    if (status.st_uid != ::geteuid()) return io::Cause::OtherUsersFolder;
+    if ((status.st_mode & 077) != 0) return io::Cause::OthersMayEnter;
     return std::nullopt;
 }
 
@@ -88,7 +87,7 @@ std::optional<std::string> cacheHome(const PlaceEnvironment& environment) {
 
 Looked lookUpCacheFolder(const PlaceEnvironment& environment) {
     const std::optional<std::string> above = cacheHome(environment);
-    if (!above) return refused(std::string(kUnnamedCacheFolder), kNoHome);
+    if (!above) return refused(std::string(kUnnamedCacheFolder), io::Cause::NoHome);
     const std::string folder = *above + std::string(kCacheFolderName);
     if (const PlaceRefusal* gone = givenUp(folder)) return {std::nullopt, *gone};
     // The cache folder itself may be missing on a fresh account; the home above it may not.
@@ -103,12 +102,12 @@ Looked lookUpCacheFolder(const PlaceEnvironment& environment) {
         const int why = errno;
         struct stat link {};
         if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            return refused(folder, kSymbolicLink);
+            return refused(folder, io::Cause::SymbolicLink);
         return refusedBySystem(folder, why);
     }
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return refusedBySystem(folder, errno);
-    if (status.st_uid != ::geteuid()) return refused(folder, kOtherUsersFolder);
+    if (status.st_uid != ::geteuid()) return refused(folder, io::Cause::OtherUsersFolder);
     // The user's own folder made by hand with wider rights is narrowed to the user alone.
     if ((status.st_mode & 077) != 0 && ::fchmod(opened.get(), kPrivateFolderMode) != 0)
         return refusedBySystem(folder, errno);
@@ -144,12 +143,12 @@ std::optional<std::string> lookUpRunFolder(const PlaceEnvironment& environment,
         const std::string named = base + std::string(kRunFolderPattern);
         std::string pattern = named;  // mkdtemp fills in the X's, even when it fails
         if (::mkdtemp(pattern.data()) == nullptr) {
-            refusals.push_back({named, io::systemErrorText(errno)});
+            refusals.push_back({named, io::Error::system(errno)});
             continue;
         }
         const std::string work = pattern + "/" + std::string(files::kFramesFolder);
         if (::mkdir(work.c_str(), kPrivateFolderMode) != 0) {
-            refusals.push_back({work, io::systemErrorText(errno)});
+            refusals.push_back({work, io::Error::system(errno)});
             ::rmdir(pattern.c_str());
             continue;
         }
@@ -169,13 +168,13 @@ std::optional<std::string> variable(const char* name) {
 std::optional<PlaceRefusal> programFolderRefusal(const std::string& programFolder) {
     const std::string path = programFolder.empty() ? "/" : programFolder;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return PlaceRefusal{path, io::systemErrorText(errno)};
-    if (S_ISLNK(status.st_mode)) return PlaceRefusal{path, std::string(kSymbolicLink)};
-    if (!S_ISDIR(status.st_mode)) return PlaceRefusal{path, io::systemErrorText(ENOTDIR)};
-    if (status.st_uid != ::geteuid()) return PlaceRefusal{path, std::string(kOtherUsersFolder)};
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return PlaceRefusal{path, std::string(kOthersMayWrite)};
+    if (::lstat(path.c_str(), &status) != 0) return PlaceRefusal{path, io::Error::system(errno)};
+    if (S_ISLNK(status.st_mode)) return PlaceRefusal{path, io::Cause::SymbolicLink};
+    if (!S_ISDIR(status.st_mode)) return PlaceRefusal{path, io::Error::system(ENOTDIR)};
+    if (status.st_uid != ::geteuid()) return PlaceRefusal{path, io::Cause::OtherUsersFolder};
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return PlaceRefusal{path, io::Cause::OthersMayWrite};
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return PlaceRefusal{path, io::systemErrorText(errno)};
+        return PlaceRefusal{path, io::Error::system(errno)};
     return std::nullopt;
 }
 
@@ -240,7 +239,7 @@ Places findPlaces(std::string_view programFolder) {
                                        variable("HOME"), variable("XDG_RUNTIME_DIR"), variable("TMPDIR")});
 }
 
-void giveUpWorkFolder(const std::string& folder, std::string reason) {
+void giveUpWorkFolder(const std::string& folder, io::Error reason) {
     RunState& state = runState();
     if (state.runFolder == folder) {
         std::error_code ignored;

@@ -15,20 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "io/Error.h"
+#include "io/ErrorText.h"
+
 namespace vantrel::avatar {
 
-// A place that was looked at for the skin files and frames and not taken: the folder, and why.
+// A place that was looked at for the skin files and frames and not taken: the folder, and why
+// (the system's error, or one of the causes below).
 struct PlaceRefusal {
     std::string folder;
-    std::string reason;  // a short English text: the system's, or one of those below
+    io::Error reason;
     bool operator==(const PlaceRefusal&) const = default;
 };
 
-// The reasons of a refusal that are not the system's.
-inline constexpr std::string_view kOtherUsersFolder = "it belongs to another user";
-inline constexpr std::string_view kOthersMayWrite = "others may write to it";
-inline constexpr std::string_view kSymbolicLink = "it is a symbolic link";
-inline constexpr std::string_view kNoHome = "neither XDG_CACHE_HOME nor HOME names a folder";
+// The texts of the reasons of a refusal that are not the system's (io::Cause::OtherUsersFolder,
+// OthersMayWrite, SymbolicLink, NoHome, OthersMayEnter).
+inline const std::string kOtherUsersFolder{io::sourceText(io::Cause::OtherUsersFolder)};
+inline const std::string kOthersMayWrite{io::sourceText(io::Cause::OthersMayWrite)};
+inline const std::string kSymbolicLink{io::sourceText(io::Cause::SymbolicLink)};
+inline const std::string kNoHome{io::sourceText(io::Cause::NoHome)};
 
 struct Places {
     // The folder that holds img/, never ending in "/" (empty for "/").
@@ -86,7 +91,7 @@ Places findPlaces(std::string_view programFolder);
 // From now on `folder` is no work folder for this run, for `reason` (what the program
 // writes there could not be written: a full disk, say); later look-ups pass over it and
 // name it among the places refused. The run's own folder, given up, is removed.
-void giveUpWorkFolder(const std::string& folder, std::string reason);
+void giveUpWorkFolder(const std::string& folder, io::Error reason);
 
 // The run's own folder, if one was made, and everything in it, removed; what the end of
 // the program does. Folders given up are forgotten too.

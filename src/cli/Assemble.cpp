@@ -13,6 +13,7 @@
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
 #include "gif/GifMaker.h"
+#include "io/ErrorText.h"
 #include "picture/Formats.h"
 
 namespace vantrel::cli {
@@ -84,7 +85,8 @@ int runAssemble(std::span<const std::string_view> argv) {
                                  if (gif.AddFrame(frame, readablePath(frames[i - 1]))) {
                                      ++added;
                                  } else {
-                                     console.error(file, gif.GetError());
+                                     const io::Error* why = gif.lastError();
+                                     console.error(file, why ? io::englishText(*why) : std::string());
                                      // The composer's text ends its line, as ever; why the
                                      // picture did not decode follows on a line of its own.
                                      if (const auto cause = gif.lastDecodeCause())

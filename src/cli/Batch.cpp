@@ -28,6 +28,7 @@
 #include "cli/ShownText.h"
 #include "gif/OrderedQueue.h"
 #include "gif/Parallel.h"
+#include "io/ErrorText.h"
 #include "io/SystemError.h"
 #include "picture/DecodeCost.h"
 
@@ -180,8 +181,11 @@ private:
     Made make(const std::string& path, const std::string& name, NameClaims::Turn& turn, Outcome& outcome,
               io::FileContents& buffer) {
         const std::string target = std::string(m_request.outputDir) + "/" + name + ".gif";
-        const AvatarReport report = [&](std::string_view subject, std::string_view text) {
+        const auto report = [&](std::string_view subject, std::string_view text) {
             outcome.messages.emplace_back(subject, text);
+        };
+        const AvatarReport reportError = [&](const io::Error& error) {
+            outcome.messages.emplace_back(error.subject(), io::englishText(error));
         };
         // A listed path is a file name, never standard input. DIR/NAME.gif is the
         // program's own name: a link or pipe there is replaced, not written through.
@@ -197,8 +201,9 @@ private:
                              ".gif is made from an earlier picture of this run; this one is skipped");
             return Made::Failed;
         }
-        const AvatarOutcome made = makeAvatar(m_request.settings, job, m_artwork, report, {}, buffer, m_admit);
-        if (!made.usageProblem.empty()) report(path, made.usageProblem);
+        const AvatarOutcome made =
+            makeAvatar(m_request.settings, job, m_artwork, reportError, {}, buffer, m_admit);
+        if (made.usageProblem) report(path, io::englishText(*made.usageProblem));
         turn.end(made.made != Made::Failed);
         return made.made;
     }
@@ -243,8 +248,7 @@ int runBatch(const BatchRequest& request) {
     std::mutex consoleMutex;
 
     // Everything that would fail every picture is found before the first is read.
-    const std::optional<std::string> folder =
-        locateArtwork([&](std::string_view subject, std::string_view text) { console.error(subject, text); });
+    const std::optional<std::string> folder = locateArtwork(console);
     if (!folder) return kExitFailure;
     // The whole list is read, and every input of the run known, before anything is
     // written: no GIF or frame goes over a picture of the run, wherever in the list it is.
@@ -288,15 +292,15 @@ int runBatch(const BatchRequest& request) {
 
     avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
         const std::lock_guard lock(consoleMutex);
-        console.error(missing.path, missing.why + "; " + missing.consequence);
+        console.error(missing.path, missingArtworkText(missing));
     });
-    if (const std::optional<avatar::ArtworkFiles::Failure> failure = artwork.load()) {
-        console.error(failure->path, artworkFailureText(*failure));
+    if (const io::Failure failure = artwork.load()) {
+        console.error(*failure);
         return kExitFailure;
     }
     // The pictures are decoded within one memory budget, whatever the jobs.
     MemoryBudget budget(batchMemoryBudget());
-    const bool whole = request.settings.square.has_value();
+    const bool whole = request.settings.framing.square.has_value();
     PictureAdmission admit = [&budget, whole](ByteView file) {
         return budget.admit(picture::decodeCost(file, whole));
     };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/ShownText.h"
+#include "io/ErrorText.h"
 #include "io/EscapedName.h"
 
 namespace vantrel::cli {
@@ -45,7 +46,7 @@ void Console::error(std::string_view subject, std::string_view text) noexcept {
             line += escapedName(subject);
             line += ": ";
         }
-        line += inEnglish(text);
+        line += text;
         line += '\n';
         put(line);
     } catch (const std::bad_alloc&) {
@@ -57,11 +58,20 @@ void Console::error(std::string_view subject, std::string_view text) noexcept {
             io::escapeName(subject, io::InvalidUtf8::Kept, [](std::string_view piece) { put(piece); });
             put(": ");
         }
-        put(inEnglish(text));
+        put(text);
         put("\n");
         funlockfile(stderr);
     }
     std::fflush(stderr);
+}
+
+void Console::error(const io::Error& error) noexcept {
+    try {
+        this->error(error.subject(), io::englishText(error));
+    } catch (const std::bad_alloc&) {
+        // No memory for the text: its cause's English alone, which takes none.
+        this->error(error.subject(), io::englishText(io::sourceText(error.cause())));
+    }
 }
 
 void Console::progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name) {

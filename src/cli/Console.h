@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "io/Error.h"
+
 namespace vantrel::cli {
 
 inline constexpr std::string_view kProgramName = "vantrel-cli";
@@ -25,9 +27,10 @@ public:
     Console& operator=(const Console&) = delete;
 
     // "vantrel-cli: SUBJECT: TEXT", on a line of its own; the subject (a file name, mostly)
-    // escaped and the composer's texts in English (ShownText.h). Written even when memory
-    // has run out.
+    // escaped (ShownText.h). Written even when memory has run out.
     void error(std::string_view subject, std::string_view text) noexcept;
+    // The same for an error (io/Error.h): its subject, and its text in English.
+    void error(const io::Error& error) noexcept;
     // Redraws the progress line: "vantrel-cli: WHAT N/TOTAL: NAME".
     void progress(std::string_view what, std::size_t n, std::size_t total, std::string_view name);
     // Redraws the progress line: "vantrel-cli: TEXT".

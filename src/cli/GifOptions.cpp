@@ -45,35 +45,61 @@ std::optional<std::uint64_t> parseSize(std::string_view text) {
 
 }  // namespace
 
-std::vector<OptionSpec> gifOptionSpecs() {
-    return {
-        {"delay", 0, OptionValue::Required, "CS",
-         "delay of every frame but the last, in 1/100 s (default 10)"},
-        {"last-delay", 0, OptionValue::Required, "CS", "delay of the last frame, in 1/100 s (default 0)"},
-        {"no-loop", 0, OptionValue::None, {}, "play once: no looping extension"},
-        {"loop-count", 0, OptionValue::Required, "N", "repetitions; 0 loops endlessly (default 0)"},
-        {"dither",
-         0,
-         OptionValue::None,
-         {},
-         "fixed palette with ordered dithering instead of popular colours"},
-        {"interlace", 0, OptionValue::None, {}, "store every image interlaced"},
-        {"quality", 0, OptionValue::Required, "Q",
-         "classic (default) or high: one libimagequant palette for the whole animation", "classic high"},
-        {"optimize", 0, OptionValue::None, {}, "store only what changes from frame to frame (same pictures)"},
-        {"lossy", 0, OptionValue::Required, "N",
-         "lossy LZW, 0 (exact, the default) to 200: near colours for fewer bytes"},
-        {"max-size", 0, OptionValue::Required, "SIZE",
-         "with --quality high: the best quality within SIZE bytes (K: KiB, M: MiB)"},
-        {"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
-        {"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
-        {"disposal", 0, OptionValue::Required, "N",
-         "disposal method, 0..7: 0 none, 1 leave, 2 restore background, 3 restore previous"},
-        {"transparent", 0, OptionValue::None, {}, "mark palette index 0 of every frame transparent"},
-        {"width", 0, OptionValue::Required, "W", "logical screen width; 0 takes the first frame's (default)"},
-        {"height", 0, OptionValue::Required, "H",
-         "logical screen height; 0 takes the first frame's (default)"},
+std::vector<OptionSpec> gifOptionSpecs(GifOptionsFor command) {
+    // Each option, and whether it keeps an avatar's frames as they are drawn.
+    struct Spec {
+        OptionSpec option;
+        bool forAvatars;
     };
+    const Spec specs[] = {
+        {{"delay", 0, OptionValue::Required, "CS",
+          "delay of every frame but the last, in 1/100 s (default 10)"},
+         false},
+        {{"last-delay", 0, OptionValue::Required, "CS", "delay of the last frame, in 1/100 s (default 0)"},
+         false},
+        {{"no-loop", 0, OptionValue::None, {}, "play once: no looping extension"}, false},
+        {{"loop-count", 0, OptionValue::Required, "N", "repetitions; 0 loops endlessly (default 0)"}, false},
+        {{"dither",
+          0,
+          OptionValue::None,
+          {},
+          "fixed palette with ordered dithering instead of popular colours"},
+         true},
+        {{"interlace", 0, OptionValue::None, {}, "store every image interlaced"}, true},
+        {{"quality", 0, OptionValue::Required, "Q",
+          "classic (default) or high: one libimagequant palette for the whole animation", "classic high"},
+         true},
+        {{"optimize",
+          0,
+          OptionValue::None,
+          {},
+          "store only what changes from frame to frame (same pictures)"},
+         true},
+        {{"lossy", 0, OptionValue::Required, "N",
+          "lossy LZW, 0 (exact, the default) to 200: near colours for fewer bytes"},
+         true},
+        {{"max-size", 0, OptionValue::Required, "SIZE",
+          "with --quality high: the best quality within SIZE bytes (K: KiB, M: MiB)"},
+         true},
+        {{"comment", 0, OptionValue::Required, "TEXT", "comment on the animation (first 255 bytes kept)"},
+         false},
+        {{"frame-comment", 0, OptionValue::Required, "TEXT", "comment on every frame (first 255 bytes kept)"},
+         false},
+        {{"disposal", 0, OptionValue::Required, "N",
+          "disposal method, 0..7: 0 none, 1 leave, 2 restore background, 3 restore previous"},
+         false},
+        {{"transparent", 0, OptionValue::None, {}, "mark palette index 0 of every frame transparent"}, false},
+        {{"width", 0, OptionValue::Required, "W",
+          "logical screen width; 0 takes the first frame's (default)"},
+         false},
+        {{"height", 0, OptionValue::Required, "H",
+          "logical screen height; 0 takes the first frame's (default)"},
+         false},
+    };
+    std::vector<OptionSpec> options;
+    for (const Spec& spec : specs)
+        if (command == GifOptionsFor::Animation || spec.forAvatars) options.push_back(spec.option);
+    return options;
 }
 
 std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {

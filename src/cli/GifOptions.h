@@ -15,9 +15,16 @@ namespace vantrel::cli {
 // no comment, not interlaced.
 using GifSettings = avatar::AnimationSettings;
 
+// Which subcommand's options: all of them (assemble), or those that keep an avatar's frames
+// as they are drawn (make), which a new option of the composer's output (a field of
+// gif::OutputOptions) is among unless it changes the frames' pictures or timing.
+enum class GifOptionsFor { Animation, Avatar };
+
 // --delay, --last-delay, --no-loop, --loop-count, --dither, --interlace, --quality,
-// --optimize, --lossy, --max-size, --comment, --frame-comment, --disposal, --transparent, --width, --height.
-std::vector<OptionSpec> gifOptionSpecs();
+// --optimize, --lossy, --max-size, --comment, --frame-comment, --disposal, --transparent,
+// --width, --height; for an avatar --dither, --interlace, --quality, --optimize, --lossy and
+// --max-size.
+std::vector<OptionSpec> gifOptionSpecs(GifOptionsFor command = GifOptionsFor::Animation);
 
 // Fills `settings` from the options given; an empty text on success, otherwise the
 // usage message (a value out of range for its field, or options that exclude each other).

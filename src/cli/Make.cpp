@@ -13,7 +13,7 @@
 #include "cli/GifOptions.h"
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
-#include "gif/PictureFile.h"
+#include "io/ErrorText.h"
 #include "layout/ProgramFiles.h"
 #include "picture/Formats.h"
 
@@ -47,12 +47,8 @@ const ArgParser& parser() {
              "the same for a list of paths each ended by a NUL byte (find -print0)"},
             {"jobs", 'j', OptionValue::Required, "N", jobsHelp},
         };
-        // Of the composer's options only those that keep the frames as they are drawn.
-        for (const OptionSpec& option : gifOptionSpecs())
-            if (option.longName == "dither" || option.longName == "interlace" ||
-                option.longName == "quality" || option.longName == "optimize" || option.longName == "lossy" ||
-                option.longName == "max-size")
-                options.push_back(option);
+        // Of the composer's options those that keep the frames as they are drawn.
+        for (const OptionSpec& option : gifOptionSpecs(GifOptionsFor::Avatar)) options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
     return instance;
@@ -105,14 +101,13 @@ int runSingle(const ParsedArgs& args, const MakeSettings& settings,
     if (sameFile(output.target, picture)) return usageError(kName, sameFileMessage(output.target, picture));
 
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
-    const std::optional<std::string> folder =
-        locateArtwork([&](std::string_view subject, std::string_view text) { console.error(subject, text); });
+    const std::optional<std::string> folder = locateArtwork(console);
     if (!folder) return kExitFailure;
     avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
-        console.error(missing.path, missing.why + "; " + missing.consequence);
+        console.error(missing.path, missingArtworkText(missing));
     });
-    if (const std::optional<avatar::ArtworkFiles::Failure> failure = artwork.load()) {
-        console.error(failure->path, artworkFailureText(*failure));
+    if (const io::Failure failure = artwork.load()) {
+        console.error(*failure);
         return kExitFailure;
     }
 
@@ -120,13 +115,12 @@ int runSingle(const ParsedArgs& args, const MakeSettings& settings,
     if (framesDir) job.framesDir = std::string(*framesDir);
     io::FileContents buffer;
     const AvatarOutcome outcome = makeAvatar(
-        settings, job, artwork,
-        [&](std::string_view subject, std::string_view text) { console.error(subject, text); },
+        settings, job, artwork, [&](const io::Error& error) { console.error(error); },
         [&](std::size_t i, std::size_t count) { console.progress("frame", i, count, {}); }, buffer);
-    if (!outcome.usageProblem.empty()) return usageError(kName, outcome.usageProblem);
+    if (outcome.usageProblem) return usageError(kName, io::englishText(*outcome.usageProblem));
     if (outcome.made == Made::Failed) return kExitFailure;
-    const std::string_view shown = output.target == kStandardOutput ? "standard output" : output.target;
-    console.finish(std::to_string(outcome.frames) + " frames written to " + std::string(shown));
+    console.finish(std::to_string(outcome.frames) + " frames written to " +
+                   std::string(shownOutput(output.target)));
     return outcome.made == Made::Complete ? kExitSuccess : kExitFailure;
 }
 
@@ -152,27 +146,27 @@ int runMake(std::span<const std::string_view> argv) {
     }
     const std::optional<std::string_view> framesDir = args.value("frames-dir");
     if (framesDir && framesDir->empty()) return usageError(kName, "the frames folder name is empty");
+    // The composer's options as they are given, whole: the avatar job adds what keeps the
+    // artwork's colours.
     MakeSettings settings;
     if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
         return usageError(kName, error);
-    // In high quality the artwork's ring and badge keep their exact colours.
-    gif::OutputOptions& output = settings.gif.animation.Output;
-    output.keptAreas = avatar::avatarOutput(output.quality, output.optimize).keptAreas;
+    avatar::Framing& framing = settings.framing;
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
-            settings.fit = avatar::Fit::Crop;
+            framing.fit = avatar::Fit::Crop;
         } else if (*how != "stretch") {
             return usageError(kName, "--fit takes stretch or crop, not '" + std::string(*how) + "'");
         }
     }
     if (const std::optional<std::string_view> text = args.value("crop")) {
-        if (args.has("fit") && settings.fit == avatar::Fit::Stretch)
+        if (args.has("fit") && framing.fit == avatar::Fit::Stretch)
             return usageError(kName, "--crop names a square, which --fit stretch does not use");
-        settings.square = avatar::parseSquare(*text);
-        if (!settings.square)
+        framing.square = avatar::parseSquare(*text);
+        if (!framing.square)
             return usageError(kName,
                               "--crop takes X,Y,SIZE in whole pixels, not '" + std::string(*text) + "'");
-        settings.fit = avatar::Fit::Crop;
+        framing.fit = avatar::Fit::Crop;
     }
     if (operands.empty() && !list) return usageError(kName, "no avatar picture given");
     if (operands.size() > 1 && !batch)

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "io/OutputSink.h"
 
@@ -25,34 +24,27 @@ OutputOutcome outputTarget(const ParsedArgs& args) {
     return out;
 }
 
-bool writeAnimation(gif::GifMaker& maker, std::string_view target, std::string& error,
-                    io::LinkAtTarget links) {
-    if (target != kStandardOutput) {
-        if (maker.SaveGif(target, links)) return true;
-        error = maker.GetError();
-        return false;
-    }
+std::string_view shownOutput(std::string_view target) {
+    return target == kStandardOutput ? "standard output" : target;
+}
+
+io::Failure TargetOutput::write(gif::GifMaker& animation) {
+    const std::string shown(shownOutput(m_target));
+    if (m_target != kStandardOutput)
+        return avatar::FileOutput(std::string(m_target), m_links).write(animation);
     io::StdioSink sink(stdout);
-    if (!maker.WriteGif(sink)) {
-        error = maker.GetError();
-        return false;
-    }
+    if (io::Failure failed = avatar::SinkOutput(sink, shown).write(animation)) return failed;
     // Buffered bytes that cannot be delivered are as lost as a failed write.
-    if (std::fflush(stdout) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (std::fflush(stdout) != 0) return io::Error::system(errno).about(shown);
+    return std::nullopt;
 }
 
 std::optional<std::string_view> writeOutput(gif::GifMaker& maker, std::string_view target, Console& console) {
-    const std::string_view shown = target == kStandardOutput ? "standard output" : target;
-    std::string error;
-    if (!writeAnimation(maker, target, error)) {
-        console.error(shown, error);
+    if (io::Failure failed = TargetOutput(target).write(maker)) {
+        console.error(*failed);
         return std::nullopt;
     }
-    return shown;
+    return shownOutput(target);
 }
 
 }  // namespace vantrel::cli

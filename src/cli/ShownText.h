@@ -3,13 +3,9 @@
 #include <string>
 #include <string_view>
 
-// What the batch command prints: English throughout, and names that cannot move the cursor
-// or rewrite the terminal.
+// What the batch command prints: English throughout (the errors' texts, io/ErrorText.h), and
+// names that cannot move the cursor or rewrite the terminal.
 namespace vantrel::cli {
-
-// The composer's own error texts (GifMaker::GetError, which stays as the composer gives
-// it) in English; any other text (a system description, a decoder's reason) as it is.
-std::string_view inEnglish(std::string_view composerText);
 
 // `name` with every control character (C0, DEL, and C1 as UTF-8 encodes it) written as
 // "\n", "\t", "\r" or "\xHH", and a backslash as "\\", so that what is printed is one line

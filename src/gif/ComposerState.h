@@ -9,6 +9,7 @@
 #include "gif/PaletteImage.h"
 #include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "picture/DecodeResult.h"
 
 namespace vantrel::gif {
@@ -54,8 +55,11 @@ struct ComposerState {
     bool interlace = false;
     OutputOptions output;
     std::vector<Frame> frames;
-    std::string lastError;
-    // Why the last AddFrame's picture did not decode, when that was its failure.
+    // The last failure; nothing after a success. The decoder's cause lies beneath a picture
+    // that does not decode (Cause::NotAPicture).
+    std::optional<io::Error> lastError;
+    // Why the last AddFrame's picture did not decode, when that was its failure (a save
+    // after it keeps it).
     std::optional<picture::DecodeCause> lastDecodeCause;
     // How the size limit's search went, at the last write that had one.
     std::optional<SizeSearch> lastSizeSearch;

@@ -16,16 +16,17 @@
 #include "gif/OrderedQueue.h"
 #include "gif/OutputShaping.h"
 #include "gif/Parallel.h"
-#include "gif/PictureFile.h"
 #include "gif/QuantizedConversion.h"
 #include "gif/SizeSearch.h"
 #include "gif/StreamWriter.h"
 #include "gif/Texts.h"
 #include "gif/WriteBehind.h"
+#include "io/ErrorText.h"
 #include "io/SafeWrite.h"
 #include "io/SystemError.h"
 #include "picture/BmpView.h"
 #include "picture/Decode.h"
+#include "picture/PictureRead.h"
 #include "picture/Sniff.h"
 
 namespace vantrel::gif {
@@ -52,21 +53,25 @@ struct FrameSource {
     io::FileContents file;
     Bytes copy;  // picture data of the caller's, kept for a conversion that runs later
     std::optional<picture::Image> picture;
-    std::optional<picture::DecodeCause> refusal;  // why the bytes gave no picture
     picture::PixelView pixels;
 };
 
 // Reads and decodes one frame's picture; on failure `error` says why. `stage` names what
 // a lack of memory would mean at each step.
-bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSource& source,
-                   std::string& error, const char*& stage) {
+bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSource& source, io::Error& error,
+                   io::Cause& stage) {
     ByteView bytes = data;
     if (path) {
-        stage = kReadMemoryError;  // source.file may hold a block to read into again
-        if (!readPictureFile(*path, source.file, error, &sharedWorkers())) return false;
+        stage = io::Cause::ReadMemory;  // source.file may hold a block to read into again
+        PoolHelpers helpers(sharedWorkers());
+        if (io::Failure failed =
+                picture::readPictureFile(*path, source.file, io::Streams::ReadToEnd, &helpers)) {
+            error = std::move(*failed);
+            return false;
+        }
         bytes = source.file.bytes();
     }
-    stage = kNotAPicture;
+    stage = io::Cause::NotAPicture;
     if (picture::sniffFormat(bytes) == picture::PictureFormat::Bmp) {
         if (const auto view = picture::viewBmp24(bytes)) {
             // The usual frame file: the file's bytes are all the picture memory it takes.
@@ -75,11 +80,12 @@ bool readAndDecode(std::optional<std::string_view> path, ByteView data, FrameSou
         }
     }
     picture::Decoded decoded = picture::decodePictureWithReason(bytes);
-    if (!decoded) source.refusal = decoded.cause();
+    io::Error refusal = decoded ? io::Error() : decoded.error();
     source.picture = std::move(decoded).take();
     source.file.release();  // before the palette image takes its memory
     if (!source.picture || source.picture->empty()) {
-        error = kNotAPicture;
+        error = io::Error(io::Cause::NotAPicture);
+        if (!source.picture) error.because(std::move(refusal));
         return false;
     }
     source.pixels = picture::viewOf(*source.picture);
@@ -359,31 +365,32 @@ void GifMaker::Reset() {
     m_state->comment.clear();
 }
 
-const char* GifMaker::refuseSource(std::optional<std::string_view> path, std::optional<ByteView> data) {
-    if (!path && !data) return kNoSource;
-    if (!path && data->size() < kMinPictureData) return kNotPictureData;
-    return nullptr;
+std::optional<io::Cause> GifMaker::refuseSource(std::optional<std::string_view> path,
+                                                std::optional<ByteView> data) {
+    if (!path && !data) return io::Cause::NoSource;
+    if (!path && data->size() < kMinPictureData) return io::Cause::NotPictureData;
+    return std::nullopt;
 }
 
 std::unique_ptr<GifMaker::PendingFrame> GifMaker::loadFrame(const FrameInfo& info,
                                                             std::optional<std::string_view> path,
-                                                            std::optional<ByteView> data,
-                                                            const char*& stage) {
+                                                            std::optional<ByteView> data, io::Cause& stage) {
     ComposerState& state = *m_state;
     Workers* const workers = this->workers();
     storeFinished();  // their files' blocks may serve this one
     auto frame = std::make_unique<PendingFrame>();
     FrameSource& source = frame->source;
     if (path && workers != nullptr) source.file = workers->spareFile();
-    std::string error;
+    io::Error error;
     if (!readAndDecode(path, data.value_or(ByteView{}), source, error, stage)) {
+        if (error.cause() == io::Cause::NotAPicture && error.reason())
+            state.lastDecodeCause = error.reason()->cause();
         state.lastError = std::move(error);
-        state.lastDecodeCause = source.refusal;
         return nullptr;
     }
     const int width = source.pixels.width;
     const int height = source.pixels.height;
-    stage = kBitmapMemoryError;
+    stage = io::Cause::BitmapMemory;
     if (state.output.quality == Quality::High) {
         // The colour work waits for the whole animation, which shares one palette.
         frame->kept = Frame{.record = {},
@@ -405,11 +412,11 @@ std::unique_ptr<GifMaker::PendingFrame> GifMaker::loadFrame(const FrameInfo& inf
             width, height, reduction,
             frame->convertAtOnce ? Workspace::Heap : Workspace::RunningThreadsStack);
         if (!frame->conversion) {
-            state.lastError = kBitmapMemoryError;
+            state.lastError = io::Error(io::Cause::BitmapMemory);
             return nullptr;
         }
     }
-    stage = kRecordMemoryError;
+    stage = io::Cause::RecordMemory;
     frame->record = makeRecord(info);
     // Room for this frame and those in flight, so that storing them later cannot fail;
     // grown by half again each time, not frame by frame.
@@ -467,13 +474,13 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     if (!m_state) return false;
     ComposerState& state = *m_state;
     state.lastDecodeCause.reset();
-    if (const char* refusal = refuseSource(path, data)) {
-        state.lastError = refusal;
+    if (const std::optional<io::Cause> refusal = refuseSource(path, data)) {
+        state.lastError = io::Error(*refusal);
         return false;
     }
-    state.lastError.clear();
+    state.lastError.reset();
 
-    const char* stage = kUnknownError;  // what a lack of memory means at each step
+    io::Cause stage = io::Cause::Unknown;  // what a lack of memory means at each step
     int width = 0;
     int height = 0;
     try {
@@ -483,15 +490,15 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
         height = frame->source.pixels.height;
         // At most its palette indices (or its full colours) stay until its image data is encoded.
         if (keptBytes(state) + frame->keptBytes() > kMaxKeptFrameBytes) {
-            state.lastError = kAnimationTooLarge;
+            state.lastError = io::Error(io::Cause::AnimationTooLarge);
             return false;
         }
         handOver(std::move(frame));
     } catch (const std::bad_alloc&) {
-        state.lastError = stage;
+        state.lastError = io::Error(stage);
         return false;
     } catch (const std::exception&) {
-        state.lastError = kUnknownError;
+        state.lastError = io::Error(io::Cause::Unknown);
         return false;
     }
 
@@ -502,24 +509,24 @@ bool GifMaker::AddFrame(const FrameInfo& info, std::optional<std::string_view> p
     return true;
 }
 
-// What SaveGif and WriteGif share: nothing is written without frames, the error text is
+// What SaveGif and WriteGif share: nothing is written without frames, the error is
 // cleared first and set on failure, and running out of memory or any other exception is
-// reported, not thrown. `write` returns nothing on success, else the failure's text.
+// reported, not thrown. `write` returns nothing on success, else why it failed.
 template <class Write>
 bool writeAnimation(ComposerState& state, Write&& write) {
     if (state.frames.empty()) {
-        state.lastError = kNoFrames;
+        state.lastError = io::Error(io::Cause::NoFrames);
         return false;
     }
-    state.lastError.clear();
+    state.lastError.reset();
     try {
-        std::optional<std::string> error = write();
+        io::Failure error = write();
         if (!error) return true;
-        state.lastError = error->empty() ? std::string(kUnknownError) : error->substr(0, kMaxErrorBytes);
+        state.lastError = std::move(*error);
     } catch (const std::bad_alloc&) {
-        state.lastError = io::systemErrorText(ENOMEM);
+        state.lastError = io::Error::system(ENOMEM);
     } catch (const std::exception&) {
-        state.lastError = kUnknownError;
+        state.lastError = io::Error(io::Cause::Unknown);
     }
     return false;
 }
@@ -533,17 +540,21 @@ bool GifMaker::SaveGif(std::string_view path, io::LinkAtTarget links) {
     settle();
     ComposerState& state = *m_state;
     // The file is opened only when there is something to write.
-    return writeAnimation(state, [&]() -> std::optional<std::string> {
+    return writeAnimation(state, [&]() -> io::Failure {
         // The file is written on a worker while the stream is being made.
-        const auto write = [this](OutputSink& file) {
+        const auto write = [this, &state](OutputSink& file) {
             WriteBehind behind(file, &sharedWorkers());
-            return WriteGif(behind) && behind.finish();
+            if (!WriteGif(behind)) return false;
+            if (behind.finish()) return true;
+            // The stream was made but not all of it written: the writer says why.
+            state.lastError = behind.error();
+            return false;
         };
         PoolHelpers helpers(sharedWorkers());
-        std::string error;
-        if (io::writeFileSafely(path, write, error, links, &helpers)) return std::nullopt;
+        io::Failure error = io::writeFileSafely(path, write, links, &helpers);
         // No system error: WriteGif failed for a reason of its own, which it has set.
-        return error.empty() ? state.lastError : error;
+        if (error && error->cause() == io::Cause::Unknown && state.lastError) return state.lastError;
+        return error;
     });
 }
 
@@ -552,19 +563,23 @@ bool GifMaker::WriteGif(OutputSink& sink) {
     settle();
     ComposerState& state = *m_state;
     state.lastSizeSearch.reset();
-    return writeAnimation(state, [&]() -> std::optional<std::string> {
+    return writeAnimation(state, [&]() -> io::Failure {
         if (state.output.maxBytes > 0) {
-            if (state.output.quality != Quality::High) return std::string(kSizeLimitNeedsHighQuality);
+            if (state.output.quality != Quality::High) return io::Error(io::Cause::SizeLimitNeedsHighQuality);
             Bytes file;
-            state.lastSizeSearch = searchSize(state, &sharedWorkers(), file);
-            if (!state.lastSizeSearch->fits)
-                return sizeLimitMissed(state.output.maxBytes, state.lastSizeSearch->bytes);
+            try {
+                state.lastSizeSearch = searchSize(state, &sharedWorkers(), file);
+            } catch (const SizeSearchRefused& refused) {
+                return refused.error;
+            }
+            if (!state.lastSizeSearch->fits) return sizeLimitMissed(state.output.maxBytes, state.lastSizeSearch->bytes);
             if (sink.write(file)) return std::nullopt;
-            return sink.errorText();
+            return sink.error();
         }
-        const std::optional<ComposerState> shaped = shapeForOutput(state);
+        std::optional<ComposerState> shaped;
+        if (io::Failure refused = shapeForOutput(state, shaped)) return refused;
         if (writeGifStream(shaped ? *shaped : state, sink, &sharedWorkers())) return std::nullopt;
-        return sink.errorText();
+        return sink.error();
     });
 }
 
@@ -576,9 +591,16 @@ std::optional<picture::DecodeCause> GifMaker::lastDecodeCause() const {
     return m_state ? m_state->lastDecodeCause : std::nullopt;
 }
 
+const io::Error* GifMaker::lastError() const {
+    static const io::Error kNotCreatedError(io::Cause::NotCreated);
+    if (!m_state) return &kNotCreatedError;
+    return m_state->lastError ? &*m_state->lastError : nullptr;
+}
+
 std::string GifMaker::GetError() const {
     try {
-        return m_state ? m_state->lastError : std::string(kNotCreated);
+        const io::Error* error = lastError();
+        return error ? io::sourceText(*error) : std::string();
     } catch (const std::bad_alloc&) {
         return {};  // no memory even for a copy of the text
     }

@@ -12,6 +12,7 @@
 #include "gif/OutputSink.h"
 #include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "io/SafeWrite.h"
 #include "picture/DecodeResult.h"
 
@@ -76,6 +77,9 @@ public:
 
     // 取最后错误: the text of the last failure, empty after a success; "对象还未创建" when empty.
     std::string GetError() const;
+    // Beyond the classic interface: the last failure itself (io/Error.h), whose text GetError
+    // gives in the classic Chinese and a front end in its own language; null after a success.
+    const io::Error* lastError() const;
     // Beyond the classic interface: why the picture did not decode when the last AddFrame
     // failed with "读入图片文件失败"; nothing after any other outcome.
     std::optional<picture::DecodeCause> lastDecodeCause() const;
@@ -105,9 +109,10 @@ private:
     // loading of the picture into a frame ready for its conversion (null, with the error
     // text set, when it fails), and the handing over of that frame to a worker, or its
     // conversion at once.
-    static const char* refuseSource(std::optional<std::string_view> path, std::optional<ByteView> data);
+    static std::optional<io::Cause> refuseSource(std::optional<std::string_view> path,
+                                                 std::optional<ByteView> data);
     std::unique_ptr<PendingFrame> loadFrame(const FrameInfo& info, std::optional<std::string_view> path,
-                                            std::optional<ByteView> data, const char*& stage);
+                                            std::optional<ByteView> data, io::Cause& stage);
     void handOver(std::unique_ptr<PendingFrame> frame);
 
     // Frames handed over and not yet stored.

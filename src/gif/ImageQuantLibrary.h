@@ -44,8 +44,4 @@ struct ImageQuantLibrary {
 // Null when it cannot be loaded.
 const ImageQuantLibrary* imageQuantLibrary();
 
-// What the conversion says when it cannot be loaded.
-inline constexpr const char* kImageQuantMissing =
-    "the high-quality conversion needs " VANTREL_IMAGEQUANT_SONAME ", which cannot be loaded";
-
 }  // namespace vantrel::gif

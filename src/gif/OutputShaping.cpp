@@ -7,14 +7,15 @@
 
 namespace vantrel::gif {
 
-std::optional<ComposerState> shapeForOutput(ComposerState& state) {
-    quantizeForOutput(state);
-    return differenceForOutput(state);
+io::Failure shapeForOutput(ComposerState& state, std::optional<ComposerState>& shaped) {
+    if (io::Failure refused = quantizeForOutput(state)) return refused;
+    shaped = differenceForOutput(state);
+    return std::nullopt;
 }
 
-void quantizeForOutput(ComposerState& state) {
-    if (state.output.quality == Quality::High)
-        quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
+io::Failure quantizeForOutput(ComposerState& state) {
+    if (state.output.quality != Quality::High) return std::nullopt;
+    return quantizeAnimation(state.frames, state.output.keptAreas, state.output.colours);
 }
 
 std::optional<ComposerState> differenceForOutput(const ComposerState& state) {

@@ -44,10 +44,16 @@ struct ResultDeleter {
     void operator()(liq_result* result) const { liq().liq_result_destroy(result); }
 };
 
+// A failure of the quantizer's own, thrown from deep in the conversion and caught by
+// quantizeAnimation, which gives it back as its result; it never leaves this file.
+struct Refused {
+    io::Error error;
+};
+
 void check(liq_error error) {
     if (error == LIQ_OK) return;
     if (error == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();
-    throw std::runtime_error("libimagequant failed (error " + std::to_string(static_cast<int>(error)) + ")");
+    throw Refused{io::Error(io::Cause::ImageQuantFailed).with(std::to_string(static_cast<int>(error)))};
 }
 
 template <class T>
@@ -218,9 +224,7 @@ bool useOwnColours(std::span<Frame> frames, const std::vector<ChangedPixels>& ch
     return true;
 }
 
-}  // namespace
-
-void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas, int mostColours) {
+void quantize(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas, int mostColours) {
     const int wanted = std::clamp(mostColours, 2, kPaletteColours);
     if (frames.empty()) return;
     std::vector<ChangedPixels> changes(frames.size());
@@ -229,7 +233,8 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
     }
     if (useOwnColours(frames, changes, wanted)) return;
 
-    if (imageQuantLibrary() == nullptr) throw std::runtime_error(kImageQuantMissing);
+    if (imageQuantLibrary() == nullptr)
+        throw Refused{io::Error(io::Cause::ImageQuantMissing).with(VANTREL_IMAGEQUANT_SONAME)};
     const OneOpenMpThread oneThread;
     const std::unique_ptr<liq_attr, AttrDeleter> attr(created(liq().liq_attr_create()));
     const std::vector<std::uint32_t> kept = keptColours(frames, keptAreas);
@@ -286,7 +291,8 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
         const liq_palette* after = liq().liq_get_palette(result.get());
         if (after->count != palette.count ||
             std::memcmp(after->entries, palette.entries, sizeof(liq_color) * palette.count) != 0) {
-            throw std::runtime_error("libimagequant moved the shared palette while remapping");
+            // libimagequant moved the shared palette while remapping.
+            throw Refused{io::Error(io::Cause::ImageQuantFailed).with("palette")};
         }
         for (std::size_t i = 0; i < size; ++i) ++out[i];
     };
@@ -335,6 +341,18 @@ void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>
             if (found != indexOfKept.end()) image.indices[at] = found->second;
         });
     }
+}
+
+}  // namespace
+
+io::Failure quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas,
+                              int mostColours) {
+    try {
+        quantize(frames, keptAreas, mostColours);
+    } catch (const Refused& refused) {
+        return refused.error;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vantrel::gif

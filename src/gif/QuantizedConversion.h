@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gif/ComposerState.h"
+#include "io/Error.h"
 #include "picture/PixelView.h"
 #include "picture/Scale.h"
 
@@ -27,9 +28,9 @@ inline constexpr float kDitheringLevel = 0.6f;
 // quantizer. Otherwise pixels inside `keptAreas` come out in their exact colours when those
 // areas hold at most OutputOptions::kMaxKeptColours colours in all; a pixel whose colour
 // is the same as in the same place of the frame before takes that frame's index, so what
-// stands still stays still under dithering. Throws std::bad_alloc, or std::runtime_error
-// when the quantizer fails otherwise.
-void quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas,
-                       int colours = OutputOptions::kMaxColours);
+// stands still stays still under dithering. Throws std::bad_alloc; nothing when it was
+// done, else why the quantizer failed (ImageQuantMissing, ImageQuantFailed).
+io::Failure quantizeAnimation(std::span<Frame> frames, const std::vector<picture::Rect>& keptAreas,
+                              int colours = OutputOptions::kMaxColours);
 
 }  // namespace vantrel::gif

@@ -75,7 +75,7 @@ public:
         sideBySide(palettes.size(), [&](std::size_t part) {
             ComposerState& target = made[part] ? *made[part] : m_state;
             target.output.colours = palettes[part];
-            quantizeForOutput(target);
+            if (io::Failure refused = quantizeForOutput(target)) throw SizeSearchRefused{std::move(*refused)};
         });
         for (std::size_t part = 0; part < palettes.size(); ++part) {
             m_quantized.emplace(palettes[part], made[part] ? made[part].get() : &m_state);
@@ -266,9 +266,8 @@ SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out) {
     return result;
 }
 
-std::string sizeLimitMissed(std::uint64_t limit, std::uint64_t smallest) {
-    return "no setting makes the file " + std::to_string(limit) + " bytes or smaller: the smallest reached is " +
-           std::to_string(smallest) + " bytes";
+io::Error sizeLimitMissed(std::uint64_t limit, std::uint64_t smallest) {
+    return io::Error(io::Cause::SizeLimitMissed).with(std::to_string(limit)).with(std::to_string(smallest));
 }
 
 }  // namespace vantrel::gif

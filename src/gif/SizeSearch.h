@@ -6,6 +6,7 @@
 #include "gif/ComposerState.h"
 #include "gif/SizeSearchResult.h"
 #include "io/Bytes.h"
+#include "io/Error.h"
 
 // The size limit (OutputOptions::maxBytes): the best quality whose file fits.
 namespace vantrel::gif {
@@ -22,13 +23,15 @@ class WorkerPool;
 // a file within a fiftieth of the limit ends the search. Every palette and every file is
 // made once. `out` gets the best file found that fits; it is left empty when none does.
 // The frames are left with the palette of the settings asked for. Throws std::bad_alloc,
-// or std::runtime_error when the quantizer fails.
+// or SizeSearchRefused when the quantizer fails.
 SizeSearch searchSize(ComposerState& state, WorkerPool* pool, Bytes& out);
 
-// What the composer says when nothing fits.
-std::string sizeLimitMissed(std::uint64_t limit, std::uint64_t smallest);
-// What it says to a size limit with the classic quality, whose bytes are fixed.
-inline constexpr const char* kSizeLimitNeedsHighQuality =
-    "a size limit needs the high quality: the classic bytes are fixed";
+// Why a search could not go on: the quantizer's refusal.
+struct SizeSearchRefused {
+    io::Error error;
+};
+
+// What the composer says when nothing fits (Cause::SizeLimitMissed with its sizes).
+io::Error sizeLimitMissed(std::uint64_t limit, std::uint64_t smallest);
 
 }  // namespace vantrel::gif

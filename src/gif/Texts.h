@@ -1,29 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "io/ErrorText.h"
 #include "io/SystemError.h"
 
 namespace vantrel::gif {
 
-// The composer's own error texts and limits on texts that more than one of its parts uses.
-
-inline constexpr const char* kUnknownError = "未知错误";
-inline constexpr const char* kReadMemoryError = "为读取文件分配内存失败";
-inline constexpr const char* kNotCreated = "对象还未创建";
-inline constexpr const char* kNoSource = "没有指定载入文件路径和图片数据";
-inline constexpr const char* kNotPictureData = "不是有效的图片数据";
-inline constexpr const char* kNotAPicture = "读入图片文件失败";
-inline constexpr const char* kBitmapMemoryError = "为位图分配内存失败";
-inline constexpr const char* kRecordMemoryError = "为帧图片信息分配内存时出错";
-inline constexpr const char* kNoFrames = "还没有加入任何图片";
-// Beyond the classic texts: a picture file that is no regular file where only those are
-// read (the artwork, the batch command's avatar), and a stream that stays silent.
-inline constexpr const char* kNotRegularFile = "不是普通文件";
-inline constexpr const char* kStreamSilent = "读取超时：数据流长时间没有数据";
-// And the frames of an animation that would keep more than 1 GiB until the save.
-inline constexpr const char* kAnimationTooLarge = "动画帧占用的内存超过 1 GiB";
+// The composer's own error texts, as GetError gives them: the source texts of its causes
+// (io/ErrorText.h), the classic ones and, beyond them, a picture file that is no regular
+// file where only those are read (the artwork, the batch command's avatar), a stream that
+// stays silent, and the frames of an animation that would keep more than 1 GiB until the
+// save.
+inline const std::string kUnknownError{io::sourceText(io::Cause::Unknown)};
+inline const std::string kReadMemoryError{io::sourceText(io::Cause::ReadMemory)};
+inline const std::string kNotCreated{io::sourceText(io::Cause::NotCreated)};
+inline const std::string kNoSource{io::sourceText(io::Cause::NoSource)};
+inline const std::string kNotPictureData{io::sourceText(io::Cause::NotPictureData)};
+inline const std::string kNotAPicture{io::sourceText(io::Cause::NotAPicture)};
+inline const std::string kBitmapMemoryError{io::sourceText(io::Cause::BitmapMemory)};
+inline const std::string kRecordMemoryError{io::sourceText(io::Cause::RecordMemory)};
+inline const std::string kNoFrames{io::sourceText(io::Cause::NoFrames)};
+inline const std::string kNotRegularFile{io::sourceText(io::Cause::NotRegularFile)};
+inline const std::string kStreamSilent{io::sourceText(io::Cause::StreamSilent)};
+inline const std::string kAnimationTooLarge{io::sourceText(io::Cause::AnimationTooLarge)};
 
 // An error text is at most this many bytes (the system's descriptions included).
 inline constexpr std::size_t kMaxErrorBytes = io::kMaxErrorBytes;

@@ -34,8 +34,8 @@ bool WriteBehind::write(ByteView bytes) {
     return true;
 }
 
-std::string WriteBehind::errorText() const {
-    return m_error.empty() ? m_target.errorText() : m_error;
+io::Error WriteBehind::error() const {
+    return m_errno == 0 ? m_target.error() : io::Error::system(m_errno);
 }
 
 bool WriteBehind::finish() {
@@ -55,7 +55,7 @@ bool WriteBehind::finish() {
 
 // True once a write has failed; the writer is idle then, so the target may be asked why.
 bool WriteBehind::failed() {
-    if (!m_error.empty()) return true;
+    if (m_errno != 0) return true;
     {
         const std::lock_guard lock(m_mutex);
         if (!m_failed) return false;
@@ -84,7 +84,7 @@ bool WriteBehind::takeBuffer() {
     } catch (const std::bad_alloc&) {
     }
     if (m_owned.empty()) {
-        m_error = io::systemErrorText(ENOMEM);
+        m_errno = ENOMEM;
         return false;
     }
     // Every buffer is queued or being written: the next one given back will do.

@@ -27,7 +27,7 @@ class WorkerPool;
 // side would take every thread so. It takes no heap memory, so `target` must take none
 // for writes of 64 KiB (io's file sink writes those straight through).
 //
-// The first failure ends the writing; later writes fail, and errorText() is the target's.
+// The first failure ends the writing; later writes fail, and error() is the target's.
 // `target` is touched by one thread at a time, and by the caller again only once finish()
 // or a failed write has returned.
 class WriteBehind final : public OutputSink {
@@ -38,7 +38,7 @@ public:
     WriteBehind& operator=(const WriteBehind&) = delete;
 
     bool write(ByteView bytes) override;
-    std::string errorText() const override;
+    io::Error error() const override;
 
     // Writes out what is buffered and waits until all of it is written; false when any
     // of it failed.
@@ -69,7 +69,7 @@ private:
     std::size_t m_used = 0;
     bool m_writerPosted = false;  // a writer was posted at least once
     bool m_direct = false;        // no worker to be had: the caller writes
-    std::string m_error;          // the caller's own failure (no memory for a buffer)
+    int m_errno = 0;              // the caller's own failure (no memory for a buffer)
 
     OrderedQueue<Full> m_queue;
     mutable std::mutex m_mutex;  // guards what follows, shared with the writer

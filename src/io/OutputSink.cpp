@@ -3,15 +3,13 @@
 #include <cerrno>
 #include <new>
 
-#include "io/SystemError.h"
-
 namespace vantrel::io {
 
 bool MemorySink::write(ByteView bytes) {
     try {
         m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
-        m_error = systemErrorText(ENOMEM);
+        m_errno = ENOMEM;
         return false;
     }
     return true;
@@ -20,7 +18,7 @@ bool MemorySink::write(ByteView bytes) {
 bool StdioSink::write(ByteView bytes) {
     if (bytes.empty()) return true;
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size()) return true;
-    m_error = systemErrorText(errno);
+    m_errno = errno;
     return false;
 }
 

@@ -191,6 +191,36 @@ bool headReadsOn(int fd, std::size_t length, const ReadChecks& checks, std::vect
     return checks.readOn(ByteView(head.data(), head.size()), false);
 }
 
+enum class ReadFailure {
+    System,      // the file cannot be opened or read: ReadError::errnum says why
+    TooLarge,    // more bytes than the cap
+    NoMemory,    // the contents do not fit in memory: ReadError::bytes were wanted
+    NotRegular,  // no regular file, and the caller reads none other
+    TimedOut,    // a stream sent nothing for the read's time limit
+};
+
+struct ReadError {
+    ReadFailure failure = ReadFailure::System;
+    int errnum = 0;         // for ReadFailure::System
+    std::size_t bytes = 0;  // for ReadFailure::NoMemory
+};
+
+Error errorOf(const ReadError& error) {
+    switch (error.failure) {
+        case ReadFailure::System:
+            return Error::system(error.errnum);
+        case ReadFailure::TooLarge:
+            return Cause::FileTooLarge;
+        case ReadFailure::NoMemory:
+            return Error(Cause::ReadMemory).with(std::to_string(error.bytes));
+        case ReadFailure::NotRegular:
+            return Cause::NotRegularFile;
+        case ReadFailure::TimedOut:
+            return Cause::StreamSilent;
+    }
+    return Cause::Unknown;
+}
+
 template <class Block>
 bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Block& block, ReadError& error,
               Helpers* helpers, const ReadChecks* checks) {
@@ -273,10 +303,10 @@ bool readInto(std::string_view path, std::uint64_t maxBytes, Streams streams, Bl
 
 }  // namespace
 
-bool mayPass(const ReadError& error) {
-    if (error.failure == ReadFailure::NoMemory) return true;
-    if (error.failure != ReadFailure::System) return false;
-    switch (error.errnum) {
+bool mayPass(const Error& error) {
+    if (error.cause() == Cause::ReadMemory) return true;
+    if (error.cause() != Cause::System) return false;
+    switch (error.errnum()) {
         case ENOMEM:
         case EMFILE:
         case ENFILE:
@@ -289,18 +319,21 @@ bool mayPass(const ReadError& error) {
     }
 }
 
-bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, Helpers* helpers, const ReadChecks* checks) {
+Failure readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
+                      Helpers* helpers, const ReadChecks* checks) {
     ContentsBlock block(contents);
-    return readInto(path, maxBytes, streams, block, error, helpers, checks);
+    ReadError error;
+    if (readInto(path, maxBytes, streams, block, error, helpers, checks)) return std::nullopt;
+    return errorOf(error);
 }
 
-bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
-                   ReadError& error, const ReadChecks* checks) {
+Failure readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
+                      const ReadChecks* checks) {
     BytesBlock block(contents);
-    if (readInto(path, maxBytes, streams, block, error, nullptr, checks)) return true;
+    ReadError error;
+    if (readInto(path, maxBytes, streams, block, error, nullptr, checks)) return std::nullopt;
     contents.clear();
-    return false;
+    return errorOf(error);
 }
 
 }  // namespace vantrel::io

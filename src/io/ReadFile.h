@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "io/Helpers.h"
 
 namespace vantrel::io {
@@ -16,28 +17,19 @@ namespace vantrel::io {
 
 // What a read does with a path that is no regular file (a pipe, a device, a directory).
 enum class Streams {
-    Refuse,     // fails with ReadFailure::NotRegular
+    Refuse,     // fails with Cause::NotRegularFile
     ReadToEnd,  // reads until the stream ends, within the cap; a directory fails as its read does
 };
 
-enum class ReadFailure {
-    System,      // the file cannot be opened or read: ReadError::errnum says why
-    TooLarge,    // more bytes than the cap
-    NoMemory,    // the contents do not fit in memory: ReadError::bytes were wanted
-    NotRegular,  // no regular file, and the caller reads none other
-    TimedOut,    // a stream sent nothing for the read's time limit
-};
-
-struct ReadError {
-    ReadFailure failure = ReadFailure::System;
-    int errnum = 0;         // for ReadFailure::System
-    std::size_t bytes = 0;  // for ReadFailure::NoMemory
-};
+// Why a read fails (Error.h): Cause::System with the errno value when the file cannot be
+// opened or read; FileTooLarge, more bytes than the cap; ReadMemory, the contents do not fit
+// in memory (its argument: the bytes wanted); NotRegularFile, no regular file where the caller
+// reads none other; StreamSilent, a stream that sent nothing for the read's time limit.
 
 // Whether a read that failed so may succeed when tried again, the file being as it was: the
-// process was short of memory or of descriptors (ENOMEM, EMFILE, ENFILE, ENOBUFS, EAGAIN,
-// EINTR), as against a file that is missing, unreadable or too large.
-bool mayPass(const ReadError& error);
+// process was short of memory or of descriptors (ReadMemory; ENOMEM, EMFILE, ENFILE, ENOBUFS,
+// EAGAIN, EINTR), as against a file that is missing, unreadable or too large.
+bool mayPass(const Error& error);
 
 // What a read looks at on its way, beyond the cap.
 struct ReadChecks {
@@ -49,7 +41,7 @@ struct ReadChecks {
     std::size_t headBytes = 0;
     std::function<bool(ByteView head, bool stream)> readOn;
     // A stream that sends nothing for this many milliseconds fails with
-    // ReadFailure::TimedOut (a pipe whose writer never writes); 0 waits as long as it takes.
+    // Cause::StreamSilent (a pipe whose writer never writes); 0 waits as long as it takes.
     int streamSilenceMilliseconds = 0;
 };
 
@@ -76,23 +68,20 @@ private:
     std::size_t m_capacity = 0;  // bytes of the block
 };
 
-// Largest picture file read into memory, by the composer and by the window alike: far
-// above any picture within the limits of picture/Image.h in any format we decode.
-inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
-
 // Reads the whole file at `path` (up to its first zero byte). A regular file is read at
 // the length it has when opened (a file that shrinks meanwhile gives what was there);
 // a stream, where `streams` allows, to its end. More than `maxBytes` fails with
-// ReadFailure::TooLarge before the memory is taken. Opening does not block, so a pipe
+// Cause::FileTooLarge before the memory is taken. Opening does not block, so a pipe
 // without a writer reads as empty instead of waiting.
 //
 // With helpers, a regular file of 2 MiB or more is read in pieces of 1 MiB side by side:
 // the setting up of a fresh block's memory, which is most of the time such a read takes,
 // then runs on several processors at once.
-bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
-                   ReadError& error, Helpers* helpers = nullptr, const ReadChecks* checks = nullptr);
+// Nothing when it was read, else why not.
+Failure readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, FileContents& contents,
+                      Helpers* helpers = nullptr, const ReadChecks* checks = nullptr);
 // The same into a byte set (cleared on failure).
-bool readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
-                   ReadError& error, const ReadChecks* checks = nullptr);
+Failure readWholeFile(std::string_view path, std::uint64_t maxBytes, Streams streams, Bytes& contents,
+                      const ReadChecks* checks = nullptr);
 
 }  // namespace vantrel::io

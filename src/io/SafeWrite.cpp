@@ -52,7 +52,7 @@ public:
         return true;
     }
 
-    std::string errorText() const override { return m_errno != 0 ? systemErrorText(m_errno) : std::string(); }
+    Error error() const override { return m_errno != 0 ? Error::system(m_errno) : Error(Cause::Unknown); }
 
     // Writes out what is buffered.
     bool flush() {
@@ -341,28 +341,28 @@ std::optional<int> ownStream(const std::string& target) {
 }
 
 // The whole stream into `fd` through a sink, flushed.
-bool writeThrough(int fd, const std::function<bool(OutputSink&)>& write, std::string& error) {
+bool writeThrough(int fd, const std::function<bool(OutputSink&)>& write, Error& error) {
     std::unique_ptr<FileSink> sink;
     try {
         sink = std::make_unique<FileSink>(fd);
     } catch (const std::bad_alloc&) {
-        error = systemErrorText(ENOMEM);
+        error = Error::system(ENOMEM);
         return false;
     }
     if (write(*sink) && sink->flush()) return true;
-    error = sink->errorText();
+    error = sink->error();
     return false;
 }
 
 // An existing target that is no regular file: a device or a pipe takes the stream itself.
-bool writeDirectly(FileDescriptor& file, const std::function<bool(OutputSink&)>& write, std::string& error) {
+bool writeDirectly(FileDescriptor& file, const std::function<bool(OutputSink&)>& write, Error& error) {
     if (!clearNonBlocking(file.get())) {
-        error = systemErrorText(errno);
+        error = Error::system(errno);
         return false;
     }
     if (!writeThrough(file.get(), write, error)) return false;
     if (!file.close()) {
-        error = systemErrorText(errno);
+        error = Error::system(errno);
         return false;
     }
     return true;
@@ -398,15 +398,17 @@ void prepareFileWrites() {
     });
 }
 
-bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
-                     LinkAtTarget links, Helpers* helpers) {
+namespace {
+
+bool writeSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, Error& error,
+                 LinkAtTarget links, Helpers* helpers) {
     const std::string target(path.substr(0, path.find('\0')));
     if (target.empty()) {
-        error = systemErrorText(ENOENT);
+        error = Error::system(ENOENT);
         return false;
     }
     if (target.ends_with('/')) {
-        error = systemErrorText(EISDIR);
+        error = Error::system(EISDIR);
         return false;
     }
 
@@ -415,12 +417,12 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     if (const std::optional<int> stream = ownStream(target)) {
         FileDescriptor copy(::fcntl(*stream, F_DUPFD_CLOEXEC, 0));
         if (copy.get() < 0) {
-            error = systemErrorText(errno);
+            error = Error::system(errno);
             return false;
         }
         if (!writeThrough(copy.get(), write, error)) return false;
         if (!copy.close()) {
-            error = systemErrorText(errno);
+            error = Error::system(errno);
             return false;
         }
         return true;
@@ -436,7 +438,7 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
         struct stat status {};
         if (::lstat(target.c_str(), &status) == 0) {
             if (S_ISDIR(status.st_mode)) {
-                error = systemErrorText(EISDIR);
+                error = Error::system(EISDIR);
                 return false;
             }
             openExisting = S_ISREG(status.st_mode);
@@ -455,7 +457,7 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
         // A link, a pipe, a device or a socket of the program's own name: replaced.
     } else if (existing.get() >= 0) {
         if (::fstat(existing.get(), &existingStatus) != 0) {
-            error = systemErrorText(errno);
+            error = Error::system(errno);
             return false;
         }
         if (!S_ISREG(existingStatus.st_mode) && !replaceAny) return writeDirectly(existing, write, error);
@@ -463,7 +465,7 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     } else if (replaceAny && (errno == ELOOP || errno == ENXIO || errno == ENOENT)) {
         // A link (ELOOP), a pipe nobody reads (ENXIO) or nothing: a new file takes the name.
     } else if (errno != ENOENT) {
-        error = systemErrorText(errno);
+        error = Error::system(errno);
         return false;
     }
     // A regular file replaced stays open until it is gone (see the end).
@@ -472,23 +474,23 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     std::string resolved = target;
     int errnum = 0;
     if (!replaceAny && !resolveLinks(target, resolved, errnum)) {
-        error = systemErrorText(errnum);
+        error = Error::system(errnum);
         return false;
     }
     std::string temporary;
     TemporaryInProgress inProgress;
     FileDescriptor file(createTemporary(resolved, inProgress, temporary, errnum));
     if (file.get() < 0) {
-        error = systemErrorText(errnum);
+        error = Error::system(errnum);
         return false;
     }
-    const auto discard = [&](std::string text) {
+    const auto discard = [&](Error why) {
         ::unlink(temporary.c_str());
-        error = std::move(text);
+        error = std::move(why);
         return false;
     };
 
-    std::string failure;
+    Error failure;
     if (!writeThrough(file.get(), write, failure)) return discard(std::move(failure));
     // Complete: the file gets the target's owner and group where the process may give them
     // (root saving over a user's file), and its final mode.
@@ -497,9 +499,9 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
             (void)::fchown(file.get(), static_cast<uid_t>(-1), existingStatus.st_gid);
     }
     const mode_t mode = exists ? (existingStatus.st_mode & 0777) : (0666 & ~currentUmask());
-    if (::fchmod(file.get(), mode) != 0) return discard(systemErrorText(errno));
-    if (!file.close()) return discard(systemErrorText(errno));
-    if (::rename(temporary.c_str(), resolved.c_str()) != 0) return discard(systemErrorText(errno));
+    if (::fchmod(file.get(), mode) != 0) return discard(Error::system(errno));
+    if (!file.close()) return discard(Error::system(errno));
+    if (::rename(temporary.c_str(), resolved.c_str()) != 0) return discard(Error::system(errno));
     // The replaced file's memory goes back to the system when its last descriptor, this
     // one, is closed: a helper waits for that instead of the caller. For a 2.7 MiB file
     // that is 4.2 ms on the caller against 2.1 ms (bench/io: BM_SafeWriteOverOld/2 against
@@ -517,9 +519,18 @@ bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&
     return true;
 }
 
-bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error, LinkAtTarget links) {
+}  // namespace
+
+Failure writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
+                        LinkAtTarget links, Helpers* helpers) {
+    Error error;
+    if (writeSafely(path, write, error, links, helpers)) return std::nullopt;
+    return error;
+}
+
+Failure writeFileSafely(std::string_view path, ByteView bytes, LinkAtTarget links) {
     return writeFileSafely(
-        path, [bytes](OutputSink& sink) { return sink.write(bytes); }, error, links);
+        path, [bytes](OutputSink& sink) { return sink.write(bytes); }, links);
 }
 
 }  // namespace vantrel::io

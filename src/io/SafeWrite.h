@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/Error.h"
 #include "io/Helpers.h"
 #include "io/OutputSink.h"
 
@@ -48,17 +49,16 @@ void prepareFileWrites();
 // is no regular file (a device, a pipe) is written to directly, as there is nothing to
 // replace, unless `links` is Replace: then it is replaced like a link.
 //
-// On failure `error` is the system's description (strerror's text), or empty when
-// `write` returned false while the sink had not failed (the writer gave up for a reason
-// of its own, which only it can tell).
+// Nothing when it was written; on failure the system's error (Cause::System), or
+// Cause::Unknown when `write` returned false while the sink had not failed (the writer gave
+// up for a reason of its own, which only it can tell).
 //
 // With helpers, the replaced file's last descriptor is closed by one of them: the system
 // gives back the old file's memory then, which takes a while for a large one.
-bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write, std::string& error,
-                     LinkAtTarget links = LinkAtTarget::Replace, Helpers* helpers = nullptr);
+Failure writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
+                        LinkAtTarget links = LinkAtTarget::Replace, Helpers* helpers = nullptr);
 
 // The same for bytes at hand.
-bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error,
-                     LinkAtTarget links = LinkAtTarget::Replace);
+Failure writeFileSafely(std::string_view path, ByteView bytes, LinkAtTarget links = LinkAtTarget::Replace);
 
 }  // namespace vantrel::io

@@ -161,7 +161,7 @@ Decoded decodeWithLibrary(const HeifLibrary& heif, ByteView bytes, const HeifIma
 
 Decoded decodeHeif(ByteView bytes) {
     const HeifLibrary* const library = heifLibrary();
-    if (library == nullptr) return DecodeCause::HeifLibraryMissing;
+    if (library == nullptr) return decodeError(DecodeCause::HeifLibraryMissing);
     // What the decoder would allocate is checked first: the coded sizes, not the stated ones.
     const HeifImages images = readHeifImages(bytes);
     if (images.refusal) return *images.refusal;

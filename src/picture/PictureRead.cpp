@@ -18,4 +18,10 @@ const io::ReadChecks& pictureReadChecks() {
     return checks;
 }
 
+io::Failure readPictureFile(std::string_view path, io::FileContents& contents, io::Streams streams,
+                            io::Helpers* helpers) {
+    return io::readWholeFile(path.substr(0, path.find('\0')), kMaxPictureFileBytes, streams, contents,
+                             helpers, &pictureReadChecks());
+}
+
 }  // namespace vantrel::picture

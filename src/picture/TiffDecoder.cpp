@@ -201,7 +201,7 @@ Decoded decodeTiff(ByteView bytes) {
 
 DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& choose) {
     const TiffLibrary* const library = tiffLibrary();
-    if (library == nullptr) return DecodeCause::TiffLibraryMissing;
+    if (library == nullptr) return decodeError(DecodeCause::TiffLibraryMissing);
     const TiffLibrary& libtiff = *library;
     MemoryFile file{bytes};
     DecodeResult<OpenTiff> opened = openTiff(libtiff, file);

@@ -249,7 +249,7 @@ Decoded decodeWebp(ByteView bytes) {
 
 DecodeResult<ScaledPicture> decodeWebpScaled(ByteView bytes, const ScaleChoice& choose) {
     const WebpLibrary* const library = webpLibrary();
-    if (library == nullptr) return DecodeCause::WebpLibraryMissing;
+    if (library == nullptr) return decodeError(DecodeCause::WebpLibraryMissing);
     const WebpLibrary& webp = *library;
     WebPBitstreamFeatures features;
     if (const auto cause = checkHeaders(webp, bytes, features)) return *cause;

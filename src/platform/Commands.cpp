@@ -15,8 +15,8 @@
 
 #include "io/ReadFile.h"
 #include "io/SafeWrite.h"
-#include "io/SystemError.h"
 #include "picture/Decode.h"
+#include "picture/Picture.h"
 #include "picture/PictureRead.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
@@ -33,25 +33,16 @@ namespace {
 // keeps firing cannot hold PumpMessages forever.
 constexpr int kMaxPumpRounds = 1000;
 
-// LoadPicture of bytes, with the decoder's reason when there is no picture.
-LoadedPicture loadPictureBytes(ByteView bytes) {
-    picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(bytes);
-    if (!decoded) return {0, std::string(picture::describe(decoded.cause()))};
-    return {storePicture(std::move(*decoded)), {}};
-}
-
-// The whole file; nothing, with why in `error`, when it cannot be read. Only regular files
-// are read, so a device cannot feed bytes forever; opening does not block, so a pipe with
-// no writer cannot hang.
-std::optional<Bytes> readWholeFile(std::string_view path, io::ReadError& error) {
-    if (path.empty()) {
-        error = {io::ReadFailure::System, ENOENT};
-        return std::nullopt;
-    }
+// The whole file; nothing when it cannot be read. Only regular files are read, so a device
+// cannot feed bytes forever; opening does not block, so a pipe with no writer cannot hang.
+std::optional<Bytes> readWholeFile(std::string_view path) {
+    if (path.empty()) return std::nullopt;
     Bytes bytes;
-    if (io::readWholeFile(path, SIZE_MAX / 2, io::Streams::Refuse, bytes, error)) return bytes;
-    if (error.failure == io::ReadFailure::TooLarge) raiseOutOfMemory(SIZE_MAX);
-    if (error.failure == io::ReadFailure::NoMemory) raiseOutOfMemory(error.bytes);
+    const io::Failure failed = io::readWholeFile(path, SIZE_MAX / 2, io::Streams::Refuse, bytes);
+    if (!failed) return bytes;
+    if (failed->cause() == io::Cause::FileTooLarge) raiseOutOfMemory(SIZE_MAX);
+    if (failed->cause() == io::Cause::ReadMemory)
+        raiseOutOfMemory(static_cast<std::size_t>(std::stoull(failed->arguments().at(0))));
     return std::nullopt;
 }
 
@@ -59,7 +50,8 @@ std::optional<Bytes> readWholeFile(std::string_view path, io::ReadError& error) 
 
 PictureNumber LoadPicture(ByteView bytes) {
     if (bytes.empty()) return 0;
-    return loadPictureBytes(bytes).number;
+    std::optional<picture::Picture> decoded = picture::Picture::fromFile(bytes);
+    return decoded ? storePicture(std::move(*decoded)) : 0;
 }
 
 PictureNumber LoadPicture(picture::Picture picture) {
@@ -71,18 +63,24 @@ PictureNumber LoadPicture(std::string_view path) {
     return loadPictureWithReason(path).number;
 }
 
-bool writeProgramFile(std::string_view path, ByteView bytes, std::string& error) {
-    return io::writeFileSafely(path, bytes, error, io::LinkAtTarget::Replace);
+io::Failure writeProgramFile(std::string_view path, ByteView bytes) {
+    return io::writeFileSafely(path, bytes, io::LinkAtTarget::Replace);
 }
 
 Bytes ReadFileBytes(std::string_view path) {
-    io::ReadError ignored;
-    return readWholeFile(path, ignored).value_or(Bytes{});
+    return readWholeFile(path).value_or(Bytes{});
+}
+
+Bytes readPictureBytes(std::string_view path) {
+    io::FileContents contents;
+    if (path.empty() || picture::readPictureFile(path, contents)) return {};
+    const ByteView bytes = contents.bytes();
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 LoadedPicture loadPictureWithReason(std::string_view path) {
     DecodedPicture decoded = decodePictureFile(path);
-    if (!decoded.picture) return {0, std::move(decoded.reason)};
+    if (!decoded.picture) return {0, std::move(decoded.error)};
     return {LoadPicture(std::move(*decoded.picture)), {}};
 }
 
@@ -102,43 +100,28 @@ void setDecodeHookForTesting(std::function<void()> hook) {
 
 DecodedPicture decodePictureFile(std::string_view path) {
     if (const std::function<void()>& hook = decodeHook()) hook();
-    if (path.empty()) return {std::nullopt, io::systemErrorText(ENOENT)};
-    // A picture file has the composer's cap, and its head is looked at before the rest is
-    // read: a larger file, or one its format refuses from its first bytes, costs no more.
-    Bytes bytes;
-    io::ReadError error;
-    if (!io::readWholeFile(path, io::kMaxPictureFileBytes, io::Streams::Refuse, bytes, error,
-                           &picture::pictureReadChecks())) {
-        switch (error.failure) {
-            case io::ReadFailure::NotRegular:
-                return {std::nullopt, "not a regular file"};
-            case io::ReadFailure::TooLarge:
-                return {std::nullopt, "the file is larger than 1 GiB"};
-            case io::ReadFailure::NoMemory:
-                return {std::nullopt, "the file does not fit in memory"};
-            case io::ReadFailure::TimedOut:
-                return {std::nullopt, "the file sent nothing for too long"};
-            case io::ReadFailure::System: break;
-        }
-        return {std::nullopt, io::systemErrorText(error.errnum)};
-    }
-    if (bytes.empty()) return {std::nullopt, "the file is empty"};
-    picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(bytes);
-    if (!decoded) return {std::nullopt, std::string(picture::describe(decoded.cause()))};
+    if (path.empty()) return {std::nullopt, io::Error::system(ENOENT)};
+    // The one picture reader's: the composer's cap, and the head looked at before the rest is
+    // read, so a larger file, or one its format refuses from its first bytes, costs no more.
+    io::FileContents contents;
+    if (io::Failure failed = picture::readPictureFile(path, contents))
+        return {std::nullopt, std::move(*failed)};
+    if (contents.bytes().empty()) return {std::nullopt, io::Cause::EmptyFile};
+    picture::DecodeResult<picture::Picture> decoded = picture::Picture::fromFileWithReason(contents.bytes());
+    if (!decoded) return {std::nullopt, decoded.error()};
     return {std::move(decoded).take(), {}};
 }
 
 bool writeFileParts(std::string_view path, std::span<const ByteView> parts) {
     if (path.empty()) return false;
-    std::string error;
-    return io::writeFileSafely(
+    return !io::writeFileSafely(
         path,
         [parts](io::OutputSink& sink) {
             for (const ByteView part : parts)
                 if (!sink.write(part)) return false;
             return true;
         },
-        error, io::LinkAtTarget::WriteThrough);
+        io::LinkAtTarget::WriteThrough);
 }
 
 std::string ToText(std::int64_t number) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "io/Bytes.h"
+#include "io/Error.h"
 #include "picture/Canvas.h"
 #include "platform/RunDirectory.h"
 
@@ -29,11 +30,12 @@ PictureNumber LoadPicture(ByteView bytes);
 // for an empty one.
 PictureNumber LoadPicture(picture::Picture picture);
 
-// LoadPicture of a path that says why when it gives no picture: the system's text when the
-// file cannot be read ("No such file or directory"), or the decoder's. Short English texts.
+// LoadPicture of a path that says why when it gives no picture: the system's error when the
+// file cannot be read ("No such file or directory"), the reader's (picture/PictureRead.h),
+// an empty file, or the decoder's cause.
 struct LoadedPicture {
     PictureNumber number = 0;
-    std::string reason;  // empty when number names a picture
+    io::Error error;  // meaningless when number names a picture
 };
 LoadedPicture loadPictureWithReason(std::string_view path);
 
@@ -42,13 +44,16 @@ LoadedPicture loadPictureWithReason(std::string_view path);
 // thread of its own (Aside.h); LoadPicture(picture) then keeps it.
 struct DecodedPicture {
     std::optional<picture::Picture> picture;
-    std::string reason;  // empty when there is a picture
+    io::Error error;  // meaningless when there is a picture
 };
 DecodedPicture decodePictureFile(std::string_view path);
 
 // The whole file; an empty byte set for an empty path or a file that cannot be opened or
 // read (folders, devices and pipes included).
 Bytes ReadFileBytes(std::string_view path);
+// A picture file's bytes as the one picture reader reads them (picture/PictureRead.h: within
+// its cap, a file its head refuses read as far as its head); empty when it cannot be read.
+Bytes readPictureBytes(std::string_view path);
 
 // Writes the parts in order (an empty part adds nothing) as the file's new contents, with
 // the rules of io::writeFileSafely: a new file beside it replaces it once all of it is
@@ -58,9 +63,8 @@ bool writeFileParts(std::string_view path, std::span<const ByteView> parts);
 
 // A file the program writes under a fixed name of its own (a frame of a save): written
 // safely as WriteFileBytes is, but whatever stands at the name (a link, a pipe) is
-// replaced, never written through. False when it could not be written, with the system's
-// description of why in `error`.
-bool writeProgramFile(std::string_view path, ByteView bytes, std::string& error);
+// replaced, never written through. Nothing when it was written, else the system's error.
+io::Failure writeProgramFile(std::string_view path, ByteView bytes);
 template <typename... Parts>
 bool WriteFileBytes(std::string_view path, const Parts&... parts) {
     static_assert(sizeof...(Parts) > 0, "WriteFileBytes takes one or more byte sets");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "io/ErrorText.h"
 #include "platform/QtText.h"
 
 namespace vantrel::platform {
@@ -13,6 +14,10 @@ QString shownText(std::string_view classic) {
 
 std::string shownTextUtf8(std::string_view classic) {
     return toUtf8(shownText(classic));
+}
+
+std::string shownReason(const io::Error& error) {
+    return io::errorText(error, [](std::string_view source) { return shownTextUtf8(source); });
 }
 
 }  // namespace vantrel::platform

@@ -76,9 +76,8 @@ std::optional<std::vector<std::uint8_t>> readSkinFile(const std::string& path) {
     // Regular files only: the folder may be written by others, and a pipe or a device
     // put in the file's place must not hold up the program's start.
     std::vector<std::uint8_t> bytes;
-    vantrel::io::ReadError error;
-    if (!vantrel::io::readWholeFile(path, vantrel::skin::kMaxSkinFileSize, vantrel::io::Streams::Refuse,
-                                    bytes, error))
+    if (vantrel::io::readWholeFile(path, vantrel::skin::kMaxSkinFileSize, vantrel::io::Streams::Refuse,
+                                   bytes))
         return std::nullopt;
     return bytes;
 }

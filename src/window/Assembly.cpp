@@ -13,11 +13,9 @@ const std::string& FrameList::entry(std::int64_t index) const {
     return m_entries[static_cast<std::size_t>(index - 1)];
 }
 
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error,
-                       const gif::OutputOptions& output) {
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath) {
     gif::GifMaker maker;
-    avatar::AnimationSettings settings;
-    settings.animation.Output = output;
+    const avatar::AnimationSettings settings;
     avatar::composeAnimation(
         maker, settings, static_cast<std::size_t>(frames.count()),
         [&frames](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
@@ -25,9 +23,7 @@ bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::
             gif.AddFrame(frame, frames.entry(static_cast<std::int64_t>(i)));
         },
         &platform::PumpMessages);
-    const bool saved = maker.SaveGif(savePath);
-    if (!saved && error) *error = maker.GetError();
-    return saved;
+    return maker.SaveGif(savePath);
 }
 
 }  // namespace vantrel::window

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gif/OutputOptions.h"
-
 // The assembly of one save: the frame files in order become the animation file.
 namespace vantrel::window {
 
@@ -27,9 +25,8 @@ private:
 // `savePath`: a tenth of a second per frame and none on the last. A frame file that does
 // not read as a picture is left out. Window messages are processed before the first frame
 // and after each. True when the file was written; an existing file is replaced only by a
-// complete one. On failure `error`, when given, receives the composer's error text.
-// `output` chooses quality and differencing beyond the classic animation (avatarOutput).
-bool AssembleAnimation(const FrameList& frames, std::string_view savePath, std::string* error = nullptr,
-                       const gif::OutputOptions& output = {});
+// complete one. (The save makes its animation through the avatar job, which assembles the
+// frames of its surface in the same steps.)
+bool AssembleAnimation(const FrameList& frames, std::string_view savePath);
 
 }  // namespace vantrel::window

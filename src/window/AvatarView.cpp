@@ -126,18 +126,18 @@ void avatarOpened(const CommandWindow& window, const std::string& path,
     if (state().settings.fit == avatar::Fit::Crop) drawAvatar(window);
 }
 
-platform::LoadedPicture avatarToSave(platform::PictureNumber loaded) {
-    if (state().settings.fit != avatar::Fit::Crop || loaded == 0) return {loaded, {}};
+platform::LoadedPicture avatarToSave(picture::Picture decoded) {
+    if (state().settings.fit != avatar::Fit::Crop) return {platform::LoadPicture(std::move(decoded)), {}};
     CurrentPicture& current = currentPicture();
-    std::string why;
-    picture::Picture* picture = current.forSquare(&why);
+    io::Error why;
+    picture::Picture* picture = current.forSquare(std::move(decoded), &why);
     if (!picture) return {0, why};
     std::optional<picture::Picture> square = avatar::croppedAvatar(*picture, current.square());
-    if (!square) return {0, std::string(picture::describe(picture::DecodeCause::OutOfMemory))};
+    if (!square) return {0, picture::decodeError(picture::DecodeCause::OutOfMemory)};
     // A small square of a large picture is drawn from the whole picture, decoded now.
     const picture::Rect& place = avatar::kAvatarPlace;
     if (const std::optional<picture::DecodeCause> cause = square->prepare(place.width, place.height))
-        return {0, std::string(picture::describe(*cause))};
+        return {0, picture::decodeError(*cause)};
     return {platform::LoadPicture(std::move(*square)), {}};
 }
 

@@ -22,11 +22,12 @@ void setUpAvatarView(const CommandWindow& window, std::int32_t windowHandle);
 void avatarOpened(const CommandWindow& window, const std::string& path,
                   std::optional<picture::Picture> decoded);
 
-// What the save draws for the current picture (`loaded`, as loaded stretched): with fit
-// crop the square the panel shows (the centred one unless moved), ready to be drawn into
-// the avatar's place, else `loaded` itself. 0 and why when the square cannot be had
-// (memory), so that no frame is drawn without the picture.
-platform::LoadedPicture avatarToSave(platform::PictureNumber loaded);
+// What the save draws for the current picture (`decoded`, as the save decoded it): with fit
+// crop the square the panel shows (the centred one unless moved) of the picture the view
+// keeps (or of `decoded`, which it keeps then), ready to be drawn into the avatar's place,
+// else `decoded` itself. 0 and why when the square cannot be had (memory), so that no frame
+// is drawn without the picture.
+platform::LoadedPicture avatarToSave(picture::Picture decoded);
 
 // After a save wrote `savePath`: the card plays it, and the message says so with its size
 // ("生成成功!" and the size in KB on the next line).

@@ -11,11 +11,14 @@
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "avatar/FramesLock.h"
+#include "avatar/GifOutput.h"
+#include "avatar/MakeAvatar.h"
 #include "avatar/Places.h"
 #include "avatar/SaveName.h"
 #include "platform/Aside.h"
 #include "platform/Commands.h"
 #include "platform/Components.h"
+#include "platform/ShownText.h"
 #include "window/Assembly.h"
 #include "window/AvatarView.h"
 #include "window/CurrentPicture.h"
@@ -57,7 +60,7 @@ private:
 // A file that gave no picture: which, and why.
 struct OpenFailure {
     std::string path;
-    std::string reason;
+    io::Error reason;
 };
 
 // The picture at `path`, read and decoded on a thread of its own while the panel shows that
@@ -89,7 +92,7 @@ Opened openPicture(const RunningCommand& running, const CommandWindow& window, c
     if (!decoded) return {true, std::nullopt};
     if (!decoded->picture) {
         window.dialog.SetFileName(currentPicture().path());
-        return {false, OpenFailure{path, std::move(decoded->reason)}};
+        return {false, OpenFailure{path, std::move(decoded->error)}};
     }
     // The view keeps the picture when it shows a square of it, so it is not decoded again.
     std::optional<picture::Picture> kept;
@@ -103,8 +106,8 @@ Opened openPicture(const RunningCommand& running, const CommandWindow& window, c
 
 void reportOpenFailure(const RunningCommand& running, const std::optional<OpenFailure>& failure) {
     if (!failure || running.closing()) return;
-    platform::showMessageWithReason(withPath(kCannotOpenPicture, failure->path), failure->reason,
-                                    platform::kMessageIconWarning);
+    platform::showMessageWithReason(withPath(kCannotOpenPicture, failure->path),
+                                    platform::shownReason(failure->reason), platform::kMessageIconWarning);
 }
 
 void drawFirstBadge(const platform::DrawPanelRef& panel) {
@@ -115,10 +118,11 @@ void drawFirstBadge(const platform::DrawPanelRef& panel) {
                       kCopyModeCopy);
 }
 
-// The frames on the panel: every step shows on the panel while it happens, every frame is
-// written to the work folder and its path goes to the frame list first, so a frame that
-// cannot be written still has its entry.
-class PanelSteps final : public avatar::FrameSteps {
+// The frames on the panel, the avatar job's surface: every step shows on the panel while it
+// happens, every frame is written to the work folder and its path goes to the frame list
+// first, so a frame that cannot be written still has its entry; the assembly then adds the
+// frame files of the list, as the Parts' assembly routine does.
+class PanelSteps final : public avatar::FrameSurface {
 public:
     PanelSteps(platform::DrawPanelRef panel, avatar::Places places, platform::PictureNumber avatar,
                FrameList& frames)
@@ -127,7 +131,7 @@ public:
     void erase() override { m_panel.Erase(); }
     void setBackgroundFrame(int frame) override {
         m_panel.SetBackgroundPicture(
-            platform::ReadFileBytes(avatar::backgroundFramePath(m_places.artwork, frame)));
+            platform::readPictureBytes(avatar::backgroundFramePath(m_places.artwork, frame)));
     }
     void drawAvatar(const picture::Rect& place) override {
         m_panel.DrawPicture(m_avatar, place.left, place.top, place.width, place.height, kCopyModeCopy);
@@ -144,15 +148,20 @@ public:
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
-        std::string why;
-        if (!platform::writeProgramFile(path, m_panel.Snapshot(), why)) {
+        if (io::Failure failed = platform::writeProgramFile(path, m_panel.Snapshot())) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
-            if (m_unwritten.empty()) m_unwritten = reasonLine(withPath(kCannotWriteFrame, path), why);
+            if (!m_unwritten)
+                m_unwritten =
+                    io::Error(io::Cause::CannotWriteFrame).with(path).because(std::move(*failed)).about(path);
         }
     }
-    // Why the first frame that could not be written failed; empty when every frame was.
-    const std::string& unwritten() const { return m_unwritten; }
+    // Why the first frame that could not be written failed; nothing when every frame was.
+    io::Failure failure() const override { return m_unwritten; }
+    void addFrame(gif::GifMaker& maker, const gif::FrameInfo& info, std::size_t frame) override {
+        // A frame that fails is left out; its error text is not needed.
+        maker.AddFrame(info, m_frames.entry(static_cast<std::int64_t>(frame)));
+    }
     void afterStep() override { platform::PumpMessages(); }
     void afterFrame() override { platform::Delay(avatar::kFramePauseMilliseconds); }
 
@@ -161,7 +170,14 @@ private:
     avatar::Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
     FrameList& m_frames;
-    std::string m_unwritten;
+    io::Failure m_unwritten;
+};
+
+// The window's part in the assembly: its messages processed before the first frame and after
+// each, so that it stays responsive and repaints.
+class WindowHooks final : public avatar::AvatarHooks {
+public:
+    void between() override { platform::PumpMessages(); }
 };
 
 }  // namespace
@@ -207,15 +223,15 @@ void OnSaveClicked(const CommandWindow& window) {
     std::optional<platform::DecodedPicture> decoded = decodeAside(running, window, avatarPath);
     if (!decoded) return;
     if (!decoded->picture) {
-        platform::showMessageWithReason(
-            kNotSaved, reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->reason));
+        platform::showMessageWithReason(kNotSaved,
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), decoded->error));
         return;
     }
     // What the frames draw (with fit crop, its square) is made ready before the dialog too.
-    const platform::LoadedPicture toSave = avatarToSave(platform::LoadPicture(std::move(*decoded->picture)));
+    const platform::LoadedPicture toSave = avatarToSave(std::move(*decoded->picture));
     if (toSave.number == 0) {
         platform::showMessageWithReason(kNotSaved,
-                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), toSave.reason));
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), toSave.error));
         return;
     }
 
@@ -231,8 +247,7 @@ void OnSaveClicked(const CommandWindow& window) {
     if (running.closing()) return;
 
     const avatar::Places places = avatar::findPlaces(platform::RunDirectory());
-    bool saved = false;
-    std::string error;
+    std::optional<io::Result<avatar::AvatarMade>> made;
     {
         // Another copy of the program saving from the same folder goes first; the window
         // stays responsive while this one waits. A close meanwhile ends the wait, nothing
@@ -242,34 +257,38 @@ void OnSaveClicked(const CommandWindow& window) {
             if (running.closing()) return;
             platform::Delay(kLockPollMilliseconds);
         }
+        // The avatar job draws on the panel and assembles what the panel kept, with the
+        // quality and compact file chosen in the caption's menu, as make's --quality and
+        // --optimize write them. An animation short of frames is no avatar: nothing is
+        // assembled (an existing file at the target stays as it was) and the message says why.
         PanelSteps steps(window.panel, places, toSave.number, frames);
-        avatar::renderFrames(steps);
-        platform::PumpMessages();
-        // An animation short of frames is no avatar: nothing is assembled (an existing file
-        // at the target stays as it was) and the message says why.
-        if (!steps.unwritten().empty()) {
-            if (running.closing()) return;
-            window.dialog.SetFileName(avatarPath);
-            platform::showMessageWithReason(kNotSaved, steps.unwritten());
-            return;
-        }
-        // The quality and compact file chosen in the caption's menu, as make's --quality and
-        // --optimize write them.
+        WindowHooks hooks;
+        avatar::FileOutput output(savePath);
+        avatar::AvatarRequest request;
+        request.surface = &steps;
+        request.hooks = &hooks;
+        request.output = &output;
         const OutputSettings& chosen = currentOutputSettings();
-        saved =
-            AssembleAnimation(frames, savePath, &error, avatar::avatarOutput(chosen.quality, chosen.compact));
+        request.settings.animation.Output.quality = chosen.quality;
+        request.settings.animation.Output.optimize = chosen.optimize;
+        made = avatar::makeAvatar(request);
     }
     if (running.closing()) return;
-    if (saved) {
+    if (*made) {
         // A further save takes the animation just written as its picture.
         currentPicture().saved(savePath);
         reportSaved(window, savePath);
-    } else {
-        // No animation was written, so the picture stays the one a next save takes.
-        window.dialog.SetFileName(avatarPath);
-        platform::showMessageWithReason(kNotSaved,
-                                        reasonLine(withPath(kCannotWriteAnimation, savePath), error));
+        return;
     }
+    // No animation was written, so the picture stays the one a next save takes.
+    window.dialog.SetFileName(avatarPath);
+    const io::Error& why = made->error();
+    if (why.cause() == io::Cause::CannotWriteFrame) {
+        platform::showMessageWithReason(
+            kNotSaved, reasonLine(withPath(kCannotWriteFrame, why.subject()), *why.reason()));
+        return;
+    }
+    platform::showMessageWithReason(kNotSaved, reasonLine(withPath(kCannotWriteAnimation, savePath), why));
 }
 
 }  // namespace vantrel::window

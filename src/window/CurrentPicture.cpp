@@ -21,15 +21,17 @@ void CurrentPicture::keep(std::optional<picture::Picture> decoded) {
     m_square = m_decoded ? avatar::centredSquare(m_decoded->width(), m_decoded->height()) : avatar::Square{};
 }
 
-picture::Picture* CurrentPicture::forSquare(std::string* why) {
+picture::Picture* CurrentPicture::forSquare(std::optional<picture::Picture> decoded, io::Error* why) {
     if (!m_decoded) {
-        picture::DecodeResult<picture::Picture> decoded =
-            picture::Picture::fromFileWithReason(platform::ReadFileBytes(m_path));
         if (!decoded) {
-            if (why) *why = std::string(picture::describe(decoded.cause()));
-            return nullptr;
+            platform::DecodedPicture read = platform::decodePictureFile(m_path);
+            if (!read.picture) {
+                if (why) *why = std::move(read.error);
+                return nullptr;
+            }
+            decoded = std::move(read.picture);
         }
-        keep(std::move(decoded).take());
+        keep(std::move(decoded));
     }
     return &*m_decoded;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "avatar/Fit.h"
+#include "io/Error.h"
 #include "picture/Picture.h"
 
 // The picture the window's commands work on, held in this one place: the picture opened
@@ -23,9 +24,11 @@ public:
     // A save wrote its animation at `path`: from now on that is the current picture.
     void saved(std::string path);
 
-    // The picture decoded for its square (fit crop): kept from the open, or decoded now and
-    // kept; null when the file gives none (`why`, when given, then says why).
-    picture::Picture* forSquare(std::string* why = nullptr);
+    // The picture decoded for its square (fit crop): kept from the open, else `decoded` when
+    // the caller has just decoded it, else decoded now; kept then. Null when the file gives
+    // none (`why`, when given, then says why).
+    picture::Picture* forSquare(std::optional<picture::Picture> decoded = std::nullopt,
+                                io::Error* why = nullptr);
     // The picture as far as it is kept, without decoding it; null when it is not.
     const picture::Picture* kept() const { return m_decoded ? &*m_decoded : nullptr; }
 

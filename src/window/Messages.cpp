@@ -13,6 +13,10 @@ std::string withPath(std::string_view text, std::string_view path) {
     return shown;
 }
 
+std::string reasonLine(std::string_view what, const io::Error& why) {
+    return reasonLine(what, platform::shownReason(why));
+}
+
 std::string reasonLine(std::string_view what, std::string_view why) {
     std::string line(what);
     line += platform::shownTextUtf8(kReasonSeparator);

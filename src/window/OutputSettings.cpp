@@ -12,6 +12,7 @@ namespace {
 
 // The keys and values as stored; words, so the file reads plainly and survives reordering.
 constexpr std::string_view kQualityKey = "output/quality";
+// "compact" as the settings file has always stored it (the composer calls it optimize).
 constexpr std::string_view kCompactKey = "output/compact";
 constexpr std::string_view kFitKey = "output/fit";
 constexpr std::string_view kClassic = "classic";
@@ -35,14 +36,14 @@ constexpr std::string_view kFitCrop = "裁剪";
 OutputSettings loadOutputSettings() {
     OutputSettings settings;
     if (platform::GetSetting(kQualityKey, kClassic) == kHigh) settings.quality = Quality::High;
-    if (platform::GetSetting(kCompactKey, kNo) == kYes) settings.compact = true;
+    if (platform::GetSetting(kCompactKey, kNo) == kYes) settings.optimize = true;
     if (platform::GetSetting(kFitKey, kStretch) == kCrop) settings.fit = Fit::Crop;
     return settings;
 }
 
 void saveOutputSettings(const OutputSettings& settings) {
     platform::SaveSetting(kQualityKey, settings.quality == Quality::High ? kHigh : kClassic);
-    platform::SaveSetting(kCompactKey, settings.compact ? kYes : kNo);
+    platform::SaveSetting(kCompactKey, settings.optimize ? kYes : kNo);
     platform::SaveSetting(kFitKey, settings.fit == Fit::Crop ? kCrop : kStretch);
 }
 
@@ -63,8 +64,8 @@ void addOutputSettingsMenu(std::int32_t windowHandle, void (*changed)(const Outp
                                            s.quality = choice == 1 ? Quality::High : Quality::Classic;
                                        });
                                    });
-    platform::AddCaptionMenuSwitch(windowHandle, kCompactTitle, now.compact, [update](bool on) {
-        update([on](OutputSettings& s) { s.compact = on; });
+    platform::AddCaptionMenuSwitch(windowHandle, kCompactTitle, now.optimize, [update](bool on) {
+        update([on](OutputSettings& s) { s.optimize = on; });
     });
     platform::AddCaptionMenuChoice(
         windowHandle, kFitTitle, {std::string(kFitStretch), std::string(kFitCrop)},

@@ -15,7 +15,7 @@ using avatar::Fit;
 
 struct OutputSettings {
     Quality quality = Quality::Classic;  // the composer's popular colours, or one palette for all
-    bool compact = false;                // frames after the first store only what changed
+    bool optimize = false;               // compact file: frames after the first store only what changed
     Fit fit = Fit::Stretch;
 };
 

@@ -14,6 +14,7 @@
 #include "cli/ShownText.h"
 #include "gif/GifMaker.h"
 #include "gif/OutputSink.h"
+#include "io/ErrorText.h"
 
 namespace vantrel::clitest {
 namespace {
@@ -108,7 +109,8 @@ Bytes assembledBySaveCommand(const std::vector<std::string>& paths,
     frame.DelayTime = 10;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i + 1 == paths.size()) frame.DelayTime = 0;
-        if (!maker.AddFrame(frame, paths[i]) && errors != nullptr) errors->push_back(maker.GetError());
+        if (!maker.AddFrame(frame, paths[i]) && errors != nullptr)
+            errors->push_back(io::englishText(*maker.lastError()));
     }
     gif::MemorySink sink;
     if (!maker.WriteGif(sink)) return {};
@@ -162,8 +164,7 @@ TEST_P(AssembleListTest, WritesWhatTheSaveCommandWritesAndReportsLeftOutFrames) 
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         if (c.entries[i] >= 0) continue;
         ASSERT_LT(failed, expectedErrors.size());
-        const std::string line =
-            "vantrel-cli: " + paths[i] + ": " + std::string(cli::inEnglish(expectedErrors[failed++])) + "\n";
+        const std::string line = "vantrel-cli: " + paths[i] + ": " + expectedErrors[failed++] + "\n";
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
     }
     EXPECT_EQ(failed, expectedErrors.size());

@@ -22,8 +22,11 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "io/Error.h"
+#include "picture/DecodeResult.h"
 #include "platform/Commands.h"
 #include "platform/Runtime.h"
+#include "platform/ShownText.h"
 #include "platform/Testing.h"
 #include "platform/WindowWidget.h"
 
@@ -120,6 +123,23 @@ TEST_F(LanguageTest, MessagesAndRunTimeErrorsFollowAndQtsOwnButtonsSpeakTheSameL
     EXPECT_EQ(savedMessage(), "信息：|生成成功!|icon0|accept|确定");
     EXPECT_EQ(platform::composeRuntimeErrorReport(6, platform::runtimeErrorText(6)),
               "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n");
+}
+
+TEST_F(LanguageTest, EveryReasonReadsInTheWindowsLanguage) {
+    // A decoder's reason was written in English, the composer's in the classic Chinese: each
+    // shows in the window's language, and a path as it is.
+    const io::Error decoder = picture::decodeError(picture::DecodeCause::JpegScanCut);
+    const io::Error composer(io::Cause::NoFrames);
+    const io::Error place =
+        io::Error(io::Cause::InFile).with("SkinH.She").because(io::Cause::OtherUsersFolder);
+    useLanguageOf(QLocale(QStringLiteral("zh_CN")));
+    EXPECT_EQ(platform::shownReason(decoder), "JPEG 数据在扫描中途结束");
+    EXPECT_EQ(platform::shownReason(composer), "还没有加入任何图片");
+    EXPECT_EQ(platform::shownReason(place), "SkinH.She：它属于另一个用户");
+    useLanguageOf(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(platform::shownReason(decoder), "JPEG data ends inside a scan");
+    EXPECT_EQ(platform::shownReason(composer), "no frame was added");
+    EXPECT_EQ(platform::shownReason(place), "SkinH.She: it belongs to another user");
 }
 
 // ---- the locale as the program takes it from its environment at start ----

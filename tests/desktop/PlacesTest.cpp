@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "TestFiles.h"
 #include "avatar/Places.h"
+#include "io/ErrorText.h"
 
 namespace vantrel::avatar {
 namespace {
@@ -17,9 +19,31 @@ namespace {
 namespace fs = std::filesystem;
 using Work = Places::Work;
 
+// A refusal as these tests compare it: the folder, and the reason's English.
+struct ShownRefusal {
+    std::string folder;
+    std::string reason;
+    bool operator==(const ShownRefusal&) const = default;
+};
+
+ShownRefusal shown(const PlaceRefusal& refusal) {
+    return {refusal.folder, io::englishText(refusal.reason)};
+}
+
+std::vector<ShownRefusal> shown(const std::vector<PlaceRefusal>& refusals) {
+    std::vector<ShownRefusal> texts;
+    for (const PlaceRefusal& refusal : refusals) texts.push_back(shown(refusal));
+    return texts;
+}
+
+// What the skin's start gives up a folder for: a file of the skin that could not be written.
+io::Error fullDisk(std::string_view file) {
+    return io::Error(io::Cause::InFile).with(std::string(file)).because(io::Error::system(ENOSPC));
+}
+
 }  // namespace
 
-void PrintTo(const PlaceRefusal& refusal, std::ostream* out) {
+void PrintTo(const ShownRefusal& refusal, std::ostream* out) {
     *out << "{" << refusal.folder << ": " << refusal.reason << "}";
 }
 
@@ -147,8 +171,9 @@ TEST_F(PlacesTest, WithoutAHomeTheRunHasAFolderOfItsOwn) {
     env.home.reset();
     const Places places = findPlaces(env);
     expectRunFolder(places, m_runtime);
-    EXPECT_EQ(places.refused, (std::vector<PlaceRefusal>{{m_portable.string(), std::string(kOthersMayWrite)},
-                                                         {"$XDG_CACHE_HOME/vantrel", std::string(kNoHome)}}));
+    EXPECT_EQ(shown(places.refused),
+              (std::vector<ShownRefusal>{{m_portable.string(), std::string(kOthersMayWrite)},
+                                         {"$XDG_CACHE_HOME/vantrel", std::string(kNoHome)}}));
     // Made once: every later look-up of the run, a save's, finds the same folder.
     EXPECT_EQ(findPlaces(env).work, places.work);
     // A home that does not exist gives no cache folder either, and is not made.
@@ -197,8 +222,8 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
         c.spoil(m_home);
         const Places places = findPlaces(env);
         expectRunFolder(places, m_runtime);
-        EXPECT_EQ(places.refused,
-                  (std::vector<PlaceRefusal>{{(m_home / c.refusedFolder).string(), c.reason}}));
+        EXPECT_EQ(shown(places.refused),
+                  (std::vector<ShownRefusal>{{(m_home / c.refusedFolder).string(), c.reason}}));
         removeRunFolder();
     }
 
@@ -214,8 +239,8 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
     const Places nowhere = findPlaces(spoilt);
     EXPECT_EQ(nowhere.workPlace, Work::Nowhere);
     EXPECT_EQ(nowhere.work, (prefix / "bin").string());
-    EXPECT_EQ(nowhere.refused,
-              (std::vector<PlaceRefusal>{
+    EXPECT_EQ(shown(nowhere.refused),
+              (std::vector<ShownRefusal>{
                   {(m_home / ".cache").string(), "Not a directory"},
                   {(m_scratch.path() / "no-runtime/vantrel-XXXXXX").string(), "No such file or directory"},
                   {(m_scratch.path() / "no-tmp/vantrel-XXXXXX").string(), "No such file or directory"}}));
@@ -226,20 +251,21 @@ TEST_F(PlacesTest, ACacheFolderThatCannotBeUsedGivesWayToAFolderMadeForTheRun) {
 TEST_F(PlacesTest, AFolderGivenUpIsPassedOverAndNamed) {
     const Places first = findPlaces(environment(m_portable));
     ASSERT_EQ(first.workPlace, Work::ProgramFolder);
-    giveUpWorkFolder(first.work, "SkinH.She: No space left on device");
+    giveUpWorkFolder(first.work, fullDisk("SkinH.She"));
     const Places second = findPlaces(environment(m_portable));
     EXPECT_EQ(second.workPlace, Work::Cache);
-    EXPECT_EQ(second.refused,
-              (std::vector<PlaceRefusal>{{m_portable.string(), "SkinH.She: No space left on device"}}));
-    giveUpWorkFolder(second.work, "SkinH.She: No space left on device");
+    EXPECT_EQ(shown(second.refused),
+              (std::vector<ShownRefusal>{{m_portable.string(), "SkinH.She: No space left on device"}}));
+    giveUpWorkFolder(second.work, fullDisk("SkinH.She"));
     const Places third = findPlaces(environment(m_portable));
     expectRunFolder(third, m_runtime);
-    giveUpWorkFolder(third.work, "SkinH_EL.dll: No space left on device");
+    giveUpWorkFolder(third.work, fullDisk("SkinH_EL.dll"));
     EXPECT_FALSE(fs::exists(third.work));
     const Places last = findPlaces(environment(m_portable));
     EXPECT_EQ(last.workPlace, Work::Nowhere);
     EXPECT_EQ(last.refused.size(), 3u);
-    EXPECT_EQ(last.refused.back(), (PlaceRefusal{third.work, "SkinH_EL.dll: No space left on device"}));
+    EXPECT_EQ(shown(last.refused.back()),
+              (ShownRefusal{third.work, "SkinH_EL.dll: No space left on device"}));
 }
 
 TEST_F(PlacesTest, FoldersOfAnotherUserAreNeitherUsedNorTrusted) {
@@ -255,7 +281,8 @@ TEST_F(PlacesTest, FoldersOfAnotherUserAreNeitherUsedNorTrusted) {
         ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
         const Places places = findPlaces(environment(m_portable));
         expectRunFolder(places, m_runtime);
-        EXPECT_EQ(places.refused.back(), (PlaceRefusal{folder.string(), std::string(kOtherUsersFolder)}));
+        EXPECT_EQ(shown(places.refused.back()),
+                  (ShownRefusal{folder.string(), std::string(kOtherUsersFolder)}));
         removeRunFolder();
     }
 }

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "GifTestSupport.h"
+#include "io/ErrorText.h"
 #include "gif/FrameConversion.h"
 #include "gif/GifMaker.h"
 #include "gif/SizeSearch.h"
@@ -633,7 +634,7 @@ TEST(GifMakerSizeLimit, FitsWithTheLeastLossOrWritesNothing) {
     GifMaker classicMaker;
     EXPECT_FALSE(write(Quality::Classic, full * 10, classic, classicMaker));
     EXPECT_TRUE(classic.bytes().empty());
-    EXPECT_EQ(classicMaker.GetError(), kSizeLimitNeedsHighQuality);
+    EXPECT_EQ(classicMaker.GetError(), io::sourceText(io::Cause::SizeLimitNeedsHighQuality));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -169,7 +170,7 @@ public:
         m_budget -= bytes.size();
         return true;
     }
-    std::string errorText() const override { return "No space left on device"; }
+    io::Error error() const override { return io::Error::system(ENOSPC); }
     int writesAfterFailure() const { return m_writesAfterFailure; }
 
 private:

@@ -29,6 +29,7 @@
 #include "gif/GifMaker.h"
 #include "gif/Parallel.h"
 #include "gif/StreamWriter.h"
+#include "io/ErrorText.h"
 #include "io/SafeWrite.h"
 
 namespace vantrel::gif {
@@ -268,11 +269,10 @@ Bytes fileBytes(const std::string& path) {
 
 // A save, as GifMaker::SaveGif makes it: the stream encoded and written with `pool`.
 bool save(const ComposerState& state, const std::string& path, WorkerPool& pool) {
-    std::string error;
     const auto write = [&](OutputSink& sink) { return writeGifStream(state, sink, &pool); };
-    const bool ok = io::writeFileSafely(path, write, error);
-    if (!ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-    return ok;
+    const io::Failure failed = io::writeFileSafely(path, write);
+    if (failed) std::fprintf(stderr, "%s: %s\n", path.c_str(), io::englishText(*failed).c_str());
+    return !failed;
 }
 
 std::string temporaryFolder() {

@@ -8,6 +8,7 @@
 
 #include "gif/Parallel.h"
 #include "gif/WriteBehind.h"
+#include "io/ErrorText.h"
 
 namespace vantrel::gif {
 namespace {
@@ -23,7 +24,7 @@ public:
         m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
         return true;
     }
-    std::string errorText() const override { return m_failAt != 0 ? "No space left on device" : ""; }
+    io::Error error() const override { return m_failAt != 0 ? io::Error::system(ENOSPC) : io::Error(); }
     const Bytes& bytes() const { return m_bytes; }
     bool writtenFromOthers() const { return m_fromOthers; }
 
@@ -84,7 +85,7 @@ TEST(WriteBehind, TheFirstFailureOfTheTargetEndsTheWriting) {
         const Bytes bytes = stream(3000000);
         const bool written = writeInPieces(behind, bytes) && behind.finish();
         EXPECT_FALSE(written);
-        EXPECT_EQ(behind.errorText(), "No space left on device");
+        EXPECT_EQ(io::englishText(behind.error()), "No space left on device");
         EXPECT_EQ(target.bytes().size(), static_cast<std::size_t>(failAt - 1) * 64 * 1024)
             << "nothing after the failure";
         EXPECT_FALSE(behind.write(ByteView(bytes).first(10)));

@@ -21,6 +21,7 @@
 #include "avatar/ArtworkFiles.h"
 #include "avatar/Places.h"
 #include "cli/CliHarness.h"
+#include "io/ErrorText.h"
 #include "io/SystemError.h"
 #include "picture/decoders/HeifWriter.h"
 #include "picture/decoders/JpegWriter.h"
@@ -216,9 +217,11 @@ TEST(ArtworkLimits, ArtworkThatCannotBeReadForWantOfDescriptorsIsNoMissingArtwor
         ::setrlimit(RLIMIT_NOFILE, &few);
         while (::open("/dev/null", O_RDONLY) >= 0) {
         }
-        const std::optional<avatar::ArtworkFiles::Failure> failure = artwork.load();
-        const bool right = failure && failure->reason == io::systemErrorText(EMFILE) && reported == 0 &&
-                           !artwork.anyMissing() && artwork.bytes(failure->path).empty();
+        const io::Failure failure = artwork.load();
+        const bool right = failure && failure->reason() &&
+                           io::englishText(*failure->reason()) == io::systemErrorText(EMFILE) &&
+                           reported == 0 && !artwork.anyMissing() &&
+                           artwork.bytes(failure->subject()).empty();
         ::_exit(right ? 0 : 1);
     }
     int status = 0;

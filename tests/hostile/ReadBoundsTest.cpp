@@ -23,8 +23,8 @@
 #include "TestFiles.h"
 #include "cli/CliHarness.h"
 #include "gif/GifMaker.h"
-#include "gif/PictureFile.h"
 #include "gif/Texts.h"
+#include "io/ErrorText.h"
 #include "io/FileDescriptor.h"
 #include "io/ReadFile.h"
 #include "picture/Decode.h"
@@ -143,7 +143,7 @@ TEST_F(ReadBoundsTest, AFrameRefusedByItsHeadOrNeverEndingCostsOnlyItsHead) {
         ReadReport report;
         ASSERT_TRUE(addInChild(c.path, report));
         EXPECT_FALSE(report.added);
-        EXPECT_STREQ(report.error, gif::kNotAPicture);
+        EXPECT_STREQ(report.error, gif::kNotAPicture.c_str());
         ASSERT_TRUE(report.hasCause);
         EXPECT_EQ(picture::describe(report.cause), picture::describe(c.cause));
         EXPECT_LE(report.peakResident, kReadAllowance);
@@ -238,10 +238,10 @@ TEST_F(ReadBoundsTest, APipeWhoseWriterNeverWritesFailsAfterTheSilence) {
     io::ReadChecks checks;
     checks.streamSilenceMilliseconds = 100;
     io::FileContents contents;
-    io::ReadError error;
-    EXPECT_FALSE(io::readWholeFile(fifo.string(), io::kMaxPictureFileBytes, io::Streams::ReadToEnd, contents,
-                                   error, nullptr, &checks));
-    EXPECT_EQ(error.failure, io::ReadFailure::TimedOut);
+    const io::Failure error = io::readWholeFile(fifo.string(), picture::kMaxPictureFileBytes,
+                                                io::Streams::ReadToEnd, contents, nullptr, &checks);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(error->cause(), io::Cause::StreamSilent);
     // The composer's reading of pictures has such a limit, and its own text for it.
     EXPECT_GT(picture::pictureReadChecks().streamSilenceMilliseconds, 0);
 }
@@ -253,8 +253,9 @@ TEST_F(ReadBoundsTest, PipesAreNoPictureOrArtworkWhereOnlyFilesAreRead) {
     FileDescriptor writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
     ASSERT_GE(writer.get(), 0);
     io::FileContents contents;
-    std::string error;
-    EXPECT_FALSE(gif::readPictureFile(fifo.string(), contents, error, nullptr, io::Streams::Refuse));
+    const io::Failure failed = picture::readPictureFile(fifo.string(), contents, io::Streams::Refuse);
+    const std::string error = failed ? io::sourceText(*failed) : std::string();
+    EXPECT_TRUE(failed);
     EXPECT_EQ(error, gif::kNotRegularFile);
     // The batch command's avatar, as the window's picture, is a file.
     const std::string gif = (m_dir / "out.gif").string();

@@ -13,15 +13,28 @@
 #include <thread>
 
 #include "gif/Parallel.h"
-#include "gif/PictureFile.h"
+#include "io/ErrorText.h"
 #include "io/ReadFile.h"
 #include "io/SystemError.h"
 #include "picture/Decode.h"
+#include "picture/PictureRead.h"
 
 namespace vantrel::io {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The picture reader as the composer reads its frames (a stream to its end, the pool's
+// helpers when given): true when read, else false with the error's text in `error`.
+bool readPictureFile(std::string_view path, FileContents& contents, std::string& error,
+                     gif::WorkerPool* pool = nullptr) {
+    std::optional<gif::PoolHelpers> helpers;
+    if (pool != nullptr) helpers.emplace(*pool);
+    const Failure failed =
+        picture::readPictureFile(path, contents, Streams::ReadToEnd, helpers ? &*helpers : nullptr);
+    error = failed ? englishText(*failed) : std::string();
+    return !failed;
+}
 
 class ReadFileTest : public ::testing::Test {
 protected:
@@ -68,10 +81,10 @@ TEST_F(ReadFileTest, ABlockReadIntoAgainHoldsExactlyTheNewFile) {
                                       {larger, largerBytes},
                                       {small, smallBytes}}) {
         SCOPED_TRACE(path.filename().string());
-        ASSERT_TRUE(gif::readPictureFile(path.string(), contents, error)) << error;
+        ASSERT_TRUE(readPictureFile(path.string(), contents, error)) << error;
         EXPECT_TRUE(contentsOf(contents) == bytes);
     }
-    EXPECT_FALSE(gif::readPictureFile((m_dir / "missing").string(), contents, error));
+    EXPECT_FALSE(readPictureFile((m_dir / "missing").string(), contents, error));
     EXPECT_TRUE(contents.bytes().empty()) << "a failed read leaves nothing";
 }
 
@@ -83,12 +96,12 @@ TEST_F(ReadFileTest, ALargeFileReadInPiecesIsReadWhole) {
         const auto [path, bytes] = file("large" + std::to_string(size), size);
         FileContents contents;
         std::string error;
-        ASSERT_TRUE(gif::readPictureFile(path.string(), contents, error, &pool)) << error;
+        ASSERT_TRUE(readPictureFile(path.string(), contents, error, &pool)) << error;
         EXPECT_TRUE(contentsOf(contents) == bytes);
     }
     FileContents contents;
     std::string error;
-    EXPECT_FALSE(gif::readPictureFile(m_dir.string(), contents, error, &pool));
+    EXPECT_FALSE(readPictureFile(m_dir.string(), contents, error, &pool));
     EXPECT_EQ(error, systemErrorText(EISDIR));
 }
 
@@ -123,11 +136,11 @@ TEST_F(ReadFileTest, TheCapAndTheKindsOfFileAreKeptTo) {
     const auto [atCap, atCapBytes] = file("at-cap", kCap);
     const auto [overCap, overCapBytes] = file("over-cap", kCap + 1);
     Bytes contents{1, 2, 3};
-    ReadError error;
-    ASSERT_TRUE(readWholeFile(atCap.string(), kCap, Streams::Refuse, contents, error));
+    Failure error;
+    ASSERT_FALSE(error = readWholeFile(atCap.string(), kCap, Streams::Refuse, contents));
     EXPECT_TRUE(contents == atCapBytes);
-    EXPECT_FALSE(readWholeFile(overCap.string(), kCap, Streams::Refuse, contents, error));
-    EXPECT_EQ(error.failure, ReadFailure::TooLarge);
+    EXPECT_TRUE(error = readWholeFile(overCap.string(), kCap, Streams::Refuse, contents));
+    EXPECT_EQ(error->cause(), Cause::FileTooLarge);
     EXPECT_TRUE(contents.empty()) << "a failed read leaves nothing";
 
     // A stream is read to its end within the cap, and refused past it as it comes.
@@ -137,32 +150,33 @@ TEST_F(ReadFileTest, TheCapAndTheKindsOfFileAreKeptTo) {
         Bytes sent(size);
         for (std::size_t i = 0; i < size; ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
         const PipeFeed feed(sent);
-        const bool read = readWholeFile(feed.path(), kCap, Streams::ReadToEnd, contents, error);
+        error = readWholeFile(feed.path(), kCap, Streams::ReadToEnd, contents);
+        const bool read = !error;
         if (size <= kCap) {
             ASSERT_TRUE(read);
             EXPECT_TRUE(contents == sent);
         } else {
             EXPECT_FALSE(read);
-            EXPECT_EQ(error.failure, ReadFailure::TooLarge);
+            EXPECT_EQ(error->cause(), Cause::FileTooLarge);
         }
     }
     {
         const PipeFeed feed(Bytes{1, 2});
-        EXPECT_FALSE(readWholeFile(feed.path(), kCap, Streams::Refuse, contents, error));
-        EXPECT_EQ(error.failure, ReadFailure::NotRegular);
+        EXPECT_TRUE(error = readWholeFile(feed.path(), kCap, Streams::Refuse, contents));
+        EXPECT_EQ(error->cause(), Cause::NotRegularFile);
     }
-    EXPECT_FALSE(readWholeFile("/dev/zero", kCap, Streams::Refuse, contents, error));
-    EXPECT_EQ(error.failure, ReadFailure::NotRegular);
-    EXPECT_FALSE(readWholeFile(m_dir.string(), kCap, Streams::ReadToEnd, contents, error));
-    EXPECT_EQ(error.failure, ReadFailure::System);
-    EXPECT_EQ(error.errnum, EISDIR);
-    EXPECT_FALSE(readWholeFile((m_dir / "missing").string(), kCap, Streams::Refuse, contents, error));
-    EXPECT_EQ(error.errnum, ENOENT);
+    EXPECT_TRUE(error = readWholeFile("/dev/zero", kCap, Streams::Refuse, contents));
+    EXPECT_EQ(error->cause(), Cause::NotRegularFile);
+    EXPECT_TRUE(error = readWholeFile(m_dir.string(), kCap, Streams::ReadToEnd, contents));
+    EXPECT_EQ(error->cause(), Cause::System);
+    EXPECT_EQ(error->errnum(), EISDIR);
+    EXPECT_TRUE(error = readWholeFile((m_dir / "missing").string(), kCap, Streams::Refuse, contents));
+    EXPECT_EQ(error->errnum(), ENOENT);
 
     // A pipe that nobody writes to reads as empty at once, instead of waiting.
     const fs::path fifo = m_dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_TRUE(readWholeFile(fifo.string(), kCap, Streams::ReadToEnd, contents, error));
+    ASSERT_FALSE(error = readWholeFile(fifo.string(), kCap, Streams::ReadToEnd, contents));
     EXPECT_TRUE(contents.empty());
 }
 
@@ -171,11 +185,11 @@ TEST_F(ReadFileTest, APictureFileTooLargeOrUnreadableGetsTheComposersTexts) {
     std::string error;
     // A device that never ends, of no picture format, is read no further than its head
     // (not to the cap of 1 GiB), and that head is no picture.
-    ASSERT_TRUE(gif::readPictureFile("/dev/zero", contents, error)) << error;
+    ASSERT_TRUE(readPictureFile("/dev/zero", contents, error)) << error;
     EXPECT_EQ(contents.bytes().size(), picture::kPictureHeadBytes);
     EXPECT_EQ(picture::decodePictureWithReason(contents.bytes()).cause(),
               picture::DecodeCause::UnknownSignature);
-    EXPECT_FALSE(gif::readPictureFile((m_dir / "missing").string(), contents, error));
+    EXPECT_FALSE(readPictureFile((m_dir / "missing").string(), contents, error));
     EXPECT_EQ(error, systemErrorText(ENOENT));
 }
 

@@ -18,18 +18,35 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestFiles.h"
+#include "io/ErrorText.h"
 #include "io/SafeWrite.h"
 
 namespace vantrel::io {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The safe write as these tests call it: true when written, else false with the error's text
+// in `error`.
+bool writeFileSafely(std::string_view path, ByteView bytes, std::string& error,
+                     LinkAtTarget links = LinkAtTarget::Replace) {
+    const Failure failed = io::writeFileSafely(path, bytes, links);
+    error = failed ? englishText(*failed) : std::string();
+    return !failed;
+}
+bool writeFileSafely(std::string_view path, const std::function<bool(OutputSink&)>& write,
+                     std::string& error) {
+    const Failure failed = io::writeFileSafely(path, write);
+    error = failed ? englishText(*failed) : std::string();
+    return !failed;
+}
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -98,7 +98,7 @@ protected:
 TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNextRun) {
     const window::OutputSettings fresh = window::loadOutputSettings();
     EXPECT_EQ(fresh.quality, window::Quality::Classic);
-    EXPECT_FALSE(fresh.compact);
+    EXPECT_FALSE(fresh.optimize);
     EXPECT_EQ(fresh.fit, avatar::Fit::Stretch);
     EXPECT_TRUE(choice("画质", "经典")->isChecked());
     EXPECT_FALSE(choice("画质", "高画质")->isChecked());
@@ -113,7 +113,7 @@ TEST_F(OutputSettingsTest, ClassicIsTheDefaultAndEveryChoiceIsRememberedForTheNe
     startWindow();
     const window::OutputSettings kept = window::loadOutputSettings();
     EXPECT_EQ(kept.quality, window::Quality::High);
-    EXPECT_TRUE(kept.compact);
+    EXPECT_TRUE(kept.optimize);
     EXPECT_EQ(kept.fit, avatar::Fit::Crop);
     EXPECT_TRUE(choice("画质", "高画质")->isChecked());
     EXPECT_TRUE(entry(captionMenu(), "紧凑文件")->isChecked());
