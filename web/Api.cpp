@@ -203,9 +203,7 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
         picture::Canvas canvas(avatar::kPanelSize, avatar::kPanelSize);
         canvas.setBackColor(avatar::kPanelBackColor);
         canvas.setBackgroundMode(picture::BackgroundMode::Tiled);
-        const std::string folder = artwork->files.folder();
-        canvas.setBackgroundPicture(
-            artwork->files.bytes(avatar::backgroundFramePath(folder, 1)));
+        canvas.setBackgroundPicture(artwork->files.frame(1));
         if (opened) {
             std::optional<picture::Picture> square;
             picture::Picture* shown = &opened->picture;
@@ -222,8 +220,7 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
             const picture::Rect& place = avatar::kAvatarPlace;
             canvas.drawPicture(*shown, place.left, place.top, place.width, place.height,
                                picture::CopyMode::Copy);
-            const std::optional<picture::Image>& badge =
-                artwork->files.badge(avatar::badgePath(folder, 1));
+            const std::optional<picture::Image>& badge = artwork->files.badge(1);
             const picture::Rect& badgePlace = avatar::kBadgePlace;
             if (badge)
                 canvas.drawPicture(*badge, badgePlace.left, badgePlace.top, badgePlace.width,
