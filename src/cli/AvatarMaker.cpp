@@ -117,8 +117,8 @@ std::string missingArtworkText(const avatar::MissingArtwork& missing) {
     return io::englishText(missing.why) + "; " + io::englishText(missing.consequence);
 }
 
-AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, const avatar::ArtworkFiles& artwork,
-                         const AvatarReport& report,
+AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job,
+                         const avatar::ArtworkFiles& artwork, const AvatarReport& report,
                          const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
                          io::FileContents& buffer, const PictureAdmission& admit) {
     MakeHooks hooks(job, report, frameAdded, admit);
@@ -134,6 +134,7 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, con
     request.framing = settings.framing;
     request.settings = settings.gif;
     request.artwork = &artwork;
+    request.badge = settings.badge;
     request.output = &output;
     request.hooks = &hooks;
     request.readBuffer = &buffer;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "avatar/ArtworkFiles.h"
+#include "cli/AvatarChoices.h"
 #include "cli/BatchNames.h"
 #include "cli/Console.h"
 #include "cli/Conventions.h"
@@ -30,6 +31,7 @@
 #include "gif/Parallel.h"
 #include "io/ErrorText.h"
 #include "io/SystemError.h"
+#include "picture/BmpEncoder.h"
 #include "picture/DecodeCost.h"
 
 namespace vantrel::cli {
@@ -165,7 +167,8 @@ public:
         const Clock::time_point now = Clock::now();
         if (now - shown < kProgressInterval && (!m_total || done < *m_total)) return;
         shown = now;
-        m_console.status(batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
+        m_console.status(
+            batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
     }
 
     // Whether taking the next picture ran out of memory, which ended the run there.
@@ -192,7 +195,8 @@ private:
         const std::string picture = path == kStandardInput ? "./-" : path;
         AvatarJob job{picture, target, {}, io::LinkAtTarget::Replace};
         if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
-        if (const std::optional<std::string> refusal = m_inputs.refusal(target, job.framesDir)) {
+        if (const std::optional<std::string> refusal =
+                m_inputs.refusal(target, job.framesDir, m_artwork.frameCount())) {
             report(path, *refusal);
             return Made::Failed;
         }
@@ -247,9 +251,18 @@ int runBatch(const BatchRequest& request) {
     Console console(request.quiet ? ProgressDisplay::Off : ProgressDisplay::Auto);
     std::mutex consoleMutex;
 
-    // Everything that would fail every picture is found before the first is read.
-    const std::optional<std::string> folder = locateArtwork(console);
-    if (!folder) return kExitFailure;
+    // Everything that would fail every picture is found before the first is read, and the
+    // artwork (a folder of the user's too) before anything is written.
+    int status = kExitFailure;
+    const std::unique_ptr<avatar::ArtworkFiles> loaded = loadChosenArtwork(
+        request.settings, console,
+        [&](const avatar::MissingArtwork& missing) {
+            const std::lock_guard lock(consoleMutex);
+            console.error(missing.path, missingArtworkText(missing));
+        },
+        status);
+    if (!loaded) return status;
+    const avatar::ArtworkFiles& artwork = *loaded;
     // The whole list is read, and every input of the run known, before anything is
     // written: no GIF or frame goes over a picture of the run, wherever in the list it is.
     PictureList pictures(request.pictures);
@@ -290,19 +303,14 @@ int runBatch(const BatchRequest& request) {
         return kExitFailure;
     }
 
-    avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
-        const std::lock_guard lock(consoleMutex);
-        console.error(missing.path, missingArtworkText(missing));
-    });
-    if (const io::Failure failure = artwork.load()) {
-        console.error(*failure);
-        return kExitFailure;
-    }
     // The pictures are decoded within one memory budget, whatever the jobs.
     MemoryBudget budget(batchMemoryBudget());
     const bool whole = request.settings.framing.square.has_value();
-    PictureAdmission admit = [&budget, whole](ByteView file) {
-        return budget.admit(picture::decodeCost(file, whole));
+    // Beyond its picture, an avatar holds its frames' files until it is composed.
+    const std::uint64_t framesCost = static_cast<std::uint64_t>(artwork.frameCount()) *
+                                     picture::bmp24FileSize(artwork.size(), artwork.size());
+    PictureAdmission admit = [&budget, whole, framesCost](ByteView file) {
+        return budget.admit(picture::decodeCost(file, whole) + framesCost);
     };
     unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
     if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
@@ -336,8 +344,8 @@ int runBatch(const BatchRequest& request) {
     const bool listFailed = pictures.readError().has_value();
     if (listFailed) console.error(listName, "cannot be read further: " + *pictures.readError());
     const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
-    const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !batch.memoryFailed() &&
-                         !artwork.anyMissing();
+    const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed &&
+                         !batch.memoryFailed() && !artwork.anyMissing();
     if (!allMade) {
         std::string summary = std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made";
         if (batch.incomplete() != 0)

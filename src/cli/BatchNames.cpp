@@ -50,12 +50,12 @@ std::optional<std::string_view> RunInputs::inputAt(const std::string& path) cons
 }
 
 std::optional<std::string> RunInputs::refusal(const std::string& gif,
-                                              const std::optional<std::string>& framesFolder) const {
+                                              const std::optional<std::string>& framesFolder,
+                                              int frameCount) const {
     if (const std::optional<std::string_view> input = inputAt(gif)) return sameFileMessage(gif, *input);
     if (!framesFolder) return std::nullopt;
     std::vector<std::string> written;
-    for (int i = 1; i <= files::kFrameCount; ++i)
-        written.push_back(*framesFolder + "/" + files::frameFileName(i));
+    for (int i = 1; i <= frameCount; ++i) written.push_back(*framesFolder + "/" + files::frameFileName(i));
     written.push_back(*framesFolder + "/" + std::string(avatar::kFramesLockFile));
     for (const std::string& path : written)
         if (const std::optional<std::string_view> input = inputAt(path)) return sameFileMessage(path, *input);

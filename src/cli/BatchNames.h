@@ -37,11 +37,11 @@ public:
     // After the last add().
     void seal();
 
-    // Why a picture whose GIF is `gif` and whose frames go to `framesFolder` (if anywhere) is
-    // not made: one of the files it would write (the GIF; the frames 1.bmp ... 30.bmp and the
-    // lock file) is an input of the run. Nothing when none is.
-    std::optional<std::string> refusal(const std::string& gif,
-                                       const std::optional<std::string>& framesFolder) const;
+    // Why a picture whose GIF is `gif` and whose `frameCount` frames go to `framesFolder` (if
+    // anywhere) is not made: one of the files it would write (the GIF; the frames 1.bmp ...
+    // and the lock file) is an input of the run. Nothing when none is.
+    std::optional<std::string> refusal(const std::string& gif, const std::optional<std::string>& framesFolder,
+                                       int frameCount) const;
 
 private:
     std::optional<std::string_view> inputAt(const std::string& path) const;

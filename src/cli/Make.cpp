@@ -6,6 +6,7 @@
 
 #include "avatar/ArtworkFiles.h"
 #include "cli/ArgParser.h"
+#include "cli/AvatarChoices.h"
 #include "cli/AvatarMaker.h"
 #include "cli/Batch.h"
 #include "cli/Console.h"
@@ -48,6 +49,7 @@ const ArgParser& parser() {
             {"jobs", 'j', OptionValue::Required, "N", jobsHelp},
         };
         // Of the composer's options those that keep the frames as they are drawn.
+        for (const OptionSpec& option : avatarChoiceSpecs()) options.push_back(option);
         for (const OptionSpec& option : gifOptionSpecs(GifOptionsFor::Avatar)) options.push_back(option);
         return ArgParser(withCommonOptions(std::move(options)));
     }();
@@ -66,6 +68,13 @@ CommandHelp help() {
             "right corner; 10/100 s per frame, 0 on the last. A JPEG is turned upright as its EXIF "
             "orientation asks. --fit crop stretches a square of the picture instead of all of it. Nothing "
             "but OUTPUT is written unless --frames-dir is given. AVATAR '-' is standard input.",
+        "The avatar's own choices: --size N draws the artwork at N x N pixels, the ring, the picture's "
+        "place and the badge in proportion, the picture scaled once from its file for that size; --delay "
+        "CS shows each frame for CS hundredths of a second; --badge none leaves the badge out, --badge N "
+        "shows badge N on every frame; --artwork DIR takes the background frames v1.bmp, v2.bmp ... and "
+        "badges u1.bmp ... of DIR instead of the program's, checked before anything is written: as many "
+        "frames as it holds, all square and of one size, which is the avatar's. With none of them, or "
+        "with --size 144 --delay 10 --badge cycle, the avatar is the window's classic one, byte for byte.",
         "A batch makes many: DIR/NAME.gif for each PICTURE and each path listed in FILE, NAME being the "
         "picture's file name without its extension, each file byte for byte what a single make with the "
         "same options writes; the artwork is read once. The list is read to its end first, one path a "
@@ -84,6 +93,9 @@ CommandHelp help() {
         {"make photo.jpg -o avatar.gif", "the window's avatar of photo.jpg"},
         {"make --fit crop --quality high --optimize photo.jpg -o avatar.gif",
          "the picture's centred square, in high quality, compact"},
+        {"make --size 256 --delay 5 --badge none photo.jpg -o avatar.gif",
+         "a 256 x 256 avatar at twice the speed, without the badge"},
+        {"make --artwork my-frames photo.jpg -o avatar.gif", "the frames and badges of my-frames/"},
         {"make photos/*.jpg --output-dir avatars", "an avatar of every picture, avatars/NAME.gif"},
         {"make -0 - --output-dir avatars < list", "the pictures a find -print0 listed"},
     };
@@ -101,21 +113,20 @@ int runSingle(const ParsedArgs& args, const MakeSettings& settings,
     if (sameFile(output.target, picture)) return usageError(kName, sameFileMessage(output.target, picture));
 
     Console console(args.has("quiet") ? ProgressDisplay::Off : ProgressDisplay::Auto);
-    const std::optional<std::string> folder = locateArtwork(console);
-    if (!folder) return kExitFailure;
-    avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
-        console.error(missing.path, missingArtworkText(missing));
-    });
-    if (const io::Failure failure = artwork.load()) {
-        console.error(*failure);
-        return kExitFailure;
-    }
+    int status = kExitFailure;
+    const std::unique_ptr<avatar::ArtworkFiles> artwork = loadChosenArtwork(
+        settings, console,
+        [&](const avatar::MissingArtwork& missing) {
+            console.error(missing.path, missingArtworkText(missing));
+        },
+        status);
+    if (!artwork) return status;
 
     AvatarJob job{picture, output.target, {}};
     if (framesDir) job.framesDir = std::string(*framesDir);
     io::FileContents buffer;
     const AvatarOutcome outcome = makeAvatar(
-        settings, job, artwork, [&](const io::Error& error) { console.error(error); },
+        settings, job, *artwork, [&](const io::Error& error) { console.error(error); },
         [&](std::size_t i, std::size_t count) { console.progress("frame", i, count, {}); }, buffer);
     if (outcome.usageProblem) return usageError(kName, io::englishText(*outcome.usageProblem));
     if (outcome.made == Made::Failed) return kExitFailure;
@@ -150,6 +161,8 @@ int runMake(std::span<const std::string_view> argv) {
     // artwork's colours.
     MakeSettings settings;
     if (std::string error = applyGifOptions(args, settings.gif); !error.empty())
+        return usageError(kName, error);
+    if (std::string error = applyAvatarChoices(args, settings); !error.empty())
         return usageError(kName, error);
     avatar::Framing& framing = settings.framing;
     if (const std::optional<std::string_view> how = args.value("fit")) {
@@ -188,7 +201,7 @@ int runMake(std::span<const std::string_view> argv) {
 
 }  // namespace
 
-const Subcommand kMakeCommand{kName, "make a picture a looping 144 x 144 GIF avatar, as the window does",
+const Subcommand kMakeCommand{kName, "make a picture a looping GIF avatar, as the window does",
                               runMake, parser, help};
 
 }  // namespace vantrel::cli
