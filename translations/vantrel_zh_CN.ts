@@ -578,6 +578,11 @@
         <translation>素材文件夹无法使用（见上）；不生成头像</translation>
     </message>
     <message>
+        <source>a folder, not a picture: a batch with -r (--recursive) makes the pictures under it</source>
+        <extracomment>reason: vantrel-cli&apos;s picture that is a folder</extracomment>
+        <translation>这是文件夹，不是图片：批量处理时加 -r（--recursive）可处理其中的图片</translation>
+    </message>
+    <message>
         <source>it belongs to another user</source>
         <extracomment>reason: Places for the skin files and frames (avatar/Places.h)</extracomment>
         <translation>它属于另一个用户</translation>

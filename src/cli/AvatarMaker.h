@@ -35,6 +35,7 @@ enum class Made {
     Complete,    // drawn and written
     Incomplete,  // written, but a piece of artwork or a frame file is missing
     Failed,      // nothing written: the picture does not read, or the output cannot be written
+    Existing,    // not made: a batch's --skip-existing found its GIF there already
 };
 
 // Where the messages about one avatar go: "SUBJECT: TEXT" (the error's subject and its

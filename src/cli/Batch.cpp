@@ -115,15 +115,16 @@ private:
                     m_queue.push(m_queue.admit(0), std::move(end));
                     return;
                 }
-                picture = m_pictures[m_next++];
-                if (picture.refusal.empty()) name = gifName(picture.path);
+                picture = m_pictures[m_next++];  // m_next: its place in the run, from 1
+                if (picture.refusal.empty()) name = m_request.names.nameFor(picture.path, m_next);
                 if (!name.name.empty()) turn.emplace(m_names.enter(name.name));
                 index = m_queue.admit(0);
             }
             Outcome outcome;
             try {
                 if (!picture.refusal.empty())
-                    outcome.messages.emplace_back(m_listName, picture.refusal);
+                    outcome.messages.emplace_back(picture.path.empty() ? m_listName : picture.path,
+                                                  picture.refusal);
                 else if (!name.problem.empty())
                     outcome.messages.emplace_back(picture.path, name.problem);
                 else
@@ -162,8 +163,9 @@ public:
             m_console.error(outcome.outOfMemory, "not enough memory to make the avatar; no GIF is written");
         (outcome.made == Made::Complete     ? m_made
          : outcome.made == Made::Incomplete ? m_incomplete
+         : outcome.made == Made::Existing   ? m_existing
                                             : m_failed)++;
-        const std::size_t done = m_made + m_incomplete + m_failed;
+        const std::size_t done = m_made + m_incomplete + m_failed + m_existing;
         const Clock::time_point now = Clock::now();
         if (now - shown < kProgressInterval && (!m_total || done < *m_total)) return;
         shown = now;
@@ -176,6 +178,7 @@ public:
     std::size_t made() const { return m_made; }
     std::size_t incomplete() const { return m_incomplete; }
     std::size_t failed() const { return m_failed; }
+    std::size_t existing() const { return m_existing; }
 
 private:
     // The queue bounds the number of pictures; their memory is the budget's (m_admit).
@@ -205,6 +208,10 @@ private:
                              ".gif is made from an earlier picture of this run; this one is skipped");
             return Made::Failed;
         }
+        // A resumed batch: what an earlier run made stays. Looked at in the NAME's turn, so no
+        // picture of this run writes it meanwhile; the next picture of the NAME looks again.
+        struct stat there {};
+        if (m_request.skipExisting && ::lstat(target.c_str(), &there) == 0) return Made::Existing;
         const AvatarOutcome made =
             makeAvatar(m_request.settings, job, m_artwork, reportError, {}, buffer, m_admit);
         if (made.usageProblem) report(path, io::englishText(*made.usageProblem));
@@ -233,6 +240,7 @@ private:
     std::size_t m_made = 0;
     std::size_t m_incomplete = 0;
     std::size_t m_failed = 0;
+    std::size_t m_existing = 0;
 };
 
 // The output folder, made when missing; why it cannot hold the GIFs otherwise.
@@ -292,6 +300,17 @@ int runBatch(const BatchRequest& request) {
                            " entries, " + std::to_string(bytes >> 20) + " MiB");
         });
     }
+    if (request.recursive) {
+        // The run's own folders are no pictures' folders, where they lie inside one walked.
+        std::vector<FolderIdentity> own;
+        for (const std::optional<std::string_view> folder :
+             {std::optional(request.outputDir), request.framesDir}) {
+            struct stat info {};
+            if (folder && ::stat(std::string(*folder).c_str(), &info) == 0)
+                own.push_back({info.st_dev, info.st_ino});
+        }
+        pictures.walkFolders(own);
+    }
     for (std::size_t i = 0; i < pictures.size(); ++i)
         if (const PictureList::Picture picture = pictures[i]; picture.refusal.empty())
             inputs.add(picture.path, picture.path);
@@ -343,11 +362,14 @@ int runBatch(const BatchRequest& request) {
     if (batch.memoryFailed()) console.error({}, "not enough memory to take the next picture; the run stops");
     const bool listFailed = pictures.readError().has_value();
     if (listFailed) console.error(listName, "cannot be read further: " + *pictures.readError());
-    const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
+    const std::size_t all = batch.made() + batch.incomplete() + batch.failed() + batch.existing();
     const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed &&
                          !batch.memoryFailed() && !artwork.anyMissing();
+    const std::string existing =
+        batch.existing() == 0 ? std::string() : ", " + std::to_string(batch.existing()) + " there already";
     if (!allMade) {
-        std::string summary = std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made";
+        std::string summary =
+            std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made" + existing;
         if (batch.incomplete() != 0)
             summary += ", " + std::to_string(batch.incomplete()) + " made incomplete";
         if (batch.failed() != 0) summary += ", " + std::to_string(batch.failed()) + " not made";
@@ -355,8 +377,9 @@ int runBatch(const BatchRequest& request) {
         console.error({}, summary);
         return kExitFailure;
     }
-    console.finish(std::to_string(all) + (all == 1 ? " avatar" : " avatars") + " written to " +
-                   escapedName(outputDir));
+    const std::size_t written = all - batch.existing();
+    console.finish(std::to_string(written) + (written == 1 ? " avatar" : " avatars") + " written to " +
+                   escapedName(outputDir) + existing);
     return kExitSuccess;
 }
 

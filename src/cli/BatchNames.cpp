@@ -13,16 +13,6 @@
 
 namespace vantrel::cli {
 
-GifName gifName(std::string_view path) {
-    const std::filesystem::path file = std::filesystem::path(path).filename();
-    if (file.empty() || file == "." || file == "..")
-        return {{}, "no file name to name its GIF after; skipped"};
-    std::string stem = file.stem().string();
-    if (stem.empty() || stem == "." || stem == "..")
-        return {{}, "the file name without its extension is '" + stem + "', which names a folder; skipped"};
-    return {std::move(stem), {}};
-}
-
 void RunInputs::add(std::string_view path, std::string_view shown) {
     struct stat info {};
     if (::stat(std::string(path).c_str(), &info) == 0) add(info.st_dev, info.st_ino, shown);

@@ -12,6 +12,7 @@
 #include "cli/Console.h"
 #include "cli/Conventions.h"
 #include "cli/GifOptions.h"
+#include "cli/NamePattern.h"
 #include "cli/Output.h"
 #include "cli/Subcommand.h"
 #include "io/ErrorText.h"
@@ -33,6 +34,10 @@ const ArgParser& parser() {
                                              " (made if missing)";
     static const std::string jobsHelp = "a batch: N avatars at a time, 1 to " +
                                         std::to_string(kMaxBatchJobs) + " (default: the processors at hand)";
+    static const std::string nameHelp = "a batch: name each GIF DIR/PATTERN.gif, with " +
+                                        std::string(NamePattern::kFields) +
+                                        " (the file name without its extension, the extension, the folder's "
+                                        "name, the place in the run; default {stem})";
     static const ArgParser instance = [] {
         std::vector<OptionSpec> options{
             outputOption(),
@@ -47,6 +52,17 @@ const ArgParser& parser() {
             {"from-list0", '0', OptionValue::Required, "FILE",
              "the same for a list of paths each ended by a NUL byte (find -print0)"},
             {"jobs", 'j', OptionValue::Required, "N", jobsHelp},
+            {"name", 0, OptionValue::Required, "PATTERN", nameHelp},
+            {"skip-existing",
+             0,
+             OptionValue::None,
+             {},
+             "a batch: leave a GIF that is already at DIR/NAME.gif, and its picture unmade"},
+            {"recursive",
+             'r',
+             OptionValue::None,
+             {},
+             "a batch: a folder among the pictures gives the pictures under it"},
         };
         // Of the composer's options those that keep the frames as they are drawn.
         for (const OptionSpec& option : avatarChoiceSpecs()) options.push_back(option);
@@ -146,7 +162,8 @@ int runMake(std::span<const std::string_view> argv) {
         return usageError(kName, "--from-list and --from-list0 exclude each other");
     const bool nulList = args.has("from-list0");
     const std::optional<std::string_view> list = args.value(nulList ? "from-list0" : "from-list");
-    const bool batch = outputDir || list || args.has("jobs");
+    const bool batch = outputDir || list || args.has("jobs") || args.has("name") ||
+                       args.has("skip-existing") || args.has("recursive");
     // The options' values are read before the operands are counted, so that a value left out
     // (`-j photo.jpg`, which takes the picture as the number) is named as such.
     std::uint32_t jobs = 0;
@@ -164,6 +181,13 @@ int runMake(std::span<const std::string_view> argv) {
         return usageError(kName, error);
     if (std::string error = applyAvatarChoices(args, settings); !error.empty())
         return usageError(kName, error);
+    NamePattern names;
+    if (const std::optional<std::string_view> text = args.value("name")) {
+        std::string error;
+        std::optional<NamePattern> pattern = NamePattern::parse(*text, error);
+        if (!pattern) return usageError(kName, error);
+        names = std::move(*pattern);
+    }
     avatar::Framing& framing = settings.framing;
     if (const std::optional<std::string_view> how = args.value("fit")) {
         if (*how == "crop") {
@@ -186,12 +210,18 @@ int runMake(std::span<const std::string_view> argv) {
         return usageError(kName, "one avatar picture at a time, unless --output-dir DIR is given");
     if (!batch) return runSingle(args, settings, framesDir);
 
-    if (!outputDir) return usageError(kName, "a batch (--from-list, -0, -j) writes into --output-dir DIR");
+    if (!outputDir)
+        return usageError(
+            kName, "a batch (--from-list, -0, -j, --name, --skip-existing, -r) writes into --output-dir DIR");
     if (outputDir->empty()) return usageError(kName, "the output folder name is empty");
     if (args.has("output")) return usageError(kName, "-o and --output-dir exclude each other");
     if (list && list->empty()) return usageError(kName, "the list name is empty");
     const ListSeparator separator = nulList ? ListSeparator::Nul : ListSeparator::Line;
-    BatchRequest request{settings, operands, list, separator, *outputDir, framesDir, jobs, args.has("quiet")};
+    BatchRequest request{settings, operands,          list, separator, *outputDir, framesDir,
+                         jobs,     args.has("quiet"), {}};
+    request.names = std::move(names);
+    request.skipExisting = args.has("skip-existing");
+    request.recursive = args.has("recursive");
     for (const std::string_view picture : operands)
         if (picture == kStandardInput)
             return usageError(
@@ -201,7 +231,7 @@ int runMake(std::span<const std::string_view> argv) {
 
 }  // namespace
 
-const Subcommand kMakeCommand{kName, "make a picture a looping GIF avatar, as the window does",
-                              runMake, parser, help};
+const Subcommand kMakeCommand{kName, "make a picture a looping GIF avatar, as the window does", runMake,
+                              parser, help};
 
 }  // namespace vantrel::cli

@@ -170,6 +170,7 @@ enum class Cause : std::uint16_t {
     ArtworkFrameSizeDiffers,  // %1: its side; %2: the first frame's name; %3: that frame's side
     ArtworkRefused,           // what a refused piece of a user's artwork means
     ArtworkFolderRefused,     // a user's artwork folder, once what it lacks is reported
+    PictureIsFolder,          // vantrel-cli's picture that is a folder
 
     // What the window could not do, with the file's path (%1); the reason follows on its line.
     CannotOpenPicture,     // message after an open of a file that gives no picture; the file's path

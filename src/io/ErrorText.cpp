@@ -268,6 +268,8 @@ std::string_view sourceText(Cause cause) {
             return "%1 x %1, but %2 is %3 x %3: the background frames are all of one size";
         case Cause::ArtworkRefused:
             return "the artwork is not used";
+        case Cause::PictureIsFolder:
+            return "a folder, not a picture: a batch with -r (--recursive) makes the pictures under it";
         case Cause::ArtworkFolderRefused:
             return "the artwork folder cannot be used (see above); no avatar is made";
         case Cause::CannotOpenPicture:
