@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -86,20 +87,34 @@ LoadedPicture loadPictureWithReason(std::string_view path) {
 
 namespace {
 
-// What a test runs at the start of a decoding; set and cleared while no decoding runs.
-std::function<void()>& decodeHook() {
-    static std::function<void()> hook;
-    return hook;
+// What a test runs at the start of a decoding. A decoding runs a copy of it, so that the test
+// may set or clear it while a decoding is held in it.
+struct DecodeHook {
+    std::mutex mutex;
+    std::function<void()> hook;
+};
+
+DecodeHook& decodeHook() {
+    static DecodeHook instance;
+    return instance;
 }
 
 }  // namespace
 
 void setDecodeHookForTesting(std::function<void()> hook) {
-    decodeHook() = std::move(hook);
+    DecodeHook& held = decodeHook();
+    const std::lock_guard lock(held.mutex);
+    held.hook = std::move(hook);
 }
 
 DecodedPicture decodePictureFile(std::string_view path) {
-    if (const std::function<void()>& hook = decodeHook()) hook();
+    std::function<void()> hook;
+    {
+        DecodeHook& held = decodeHook();
+        const std::lock_guard lock(held.mutex);
+        hook = held.hook;
+    }
+    if (hook) hook();
     if (path.empty()) return {std::nullopt, io::Error::system(ENOENT)};
     // The one picture reader's: the composer's cap, and the head looked at before the rest is
     // read, so a larger file, or one its format refuses from its first bytes, costs no more.

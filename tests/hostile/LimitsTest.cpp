@@ -212,6 +212,10 @@ TEST(ArtworkLimits, ArtworkThatCannotBeReadForWantOfDescriptorsIsNoMissingArtwor
     if (pid == 0) {
         int reported = 0;
         avatar::ArtworkFiles artwork(folder, [&](const avatar::MissingArtwork&) { ++reported; });
+        // An error with one beneath it made once while there are descriptors: the undefined
+        // behaviour sanitizer opens a pipe the first time it checks an object's type, and
+        // takes the object for a bad one when it cannot.
+        const io::Error warm = io::Error(io::Cause::Unknown).because(io::Error::system(EMFILE));
         // Every descriptor up to the limit taken, so the next open fails with EMFILE.
         const rlimit few{64, 64};
         ::setrlimit(RLIMIT_NOFILE, &few);

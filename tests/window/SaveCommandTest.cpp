@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -626,47 +627,54 @@ TEST_F(AvatarWindowTest, ADroppedFileWhoseNameIsNotUtf8IsOpenedAndNamedEscaped) 
 }
 
 // The first decoding held in the decoding thread until the test lets it go (or ten seconds
-// pass); the later ones (the badge, say) run on.
+// pass); the later ones (the badge, say) run on. The decoding thread may outlive the test (a
+// close ends the open without waiting for it), so what it touches is shared with it.
 class HeldDecoding {
 public:
     HeldDecoding() {
-        platform::setDecodeHookForTesting([this] {
-            std::unique_lock lock(m_mutex);
-            if (m_started) return;
-            m_thread = std::this_thread::get_id();
-            m_started = true;
-            m_changed.notify_all();
-            m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
-            m_finished = true;
+        platform::setDecodeHookForTesting([state = m_state] {
+            std::unique_lock lock(state->mutex);
+            if (state->started) return;
+            state->thread = std::this_thread::get_id();
+            state->started = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state->released; });
+            state->finished = true;
         });
     }
-    ~HeldDecoding() { release(); }
+    ~HeldDecoding() {
+        release();
+        platform::setDecodeHookForTesting({});
+    }
     void release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
     }
     bool started() {
-        std::lock_guard lock(m_mutex);
-        return m_started;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->started;
     }
     // Whether the decoding is held now.
     bool holding() {
-        std::lock_guard lock(m_mutex);
-        return m_started && !m_finished;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->started && !m_state->finished;
     }
     std::thread::id thread() {
-        std::lock_guard lock(m_mutex);
-        return m_thread;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->thread;
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_started = false;
-    bool m_released = false;
-    bool m_finished = false;
-    std::thread::id m_thread;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool started = false;
+        bool released = false;
+        bool finished = false;
+        std::thread::id thread;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 bool panelBusy() {
