@@ -25,6 +25,7 @@
 #include "avatar/FrameScript.h"
 #include "platform/Runtime.h"
 #include "platform/Testing.h"
+#include "window/CurrentPicture.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> beyond;
     for (int run = 0; run < runs; ++run) {
-        // The picture as the open command leaves it in the dialog.
+        // The picture as the open command leaves it: the window's current picture, and the
+        // dialog's name.
+        vantrel::window::currentPicture().opened(avatar, std::nullopt);
         vantrel::app::通用对话框1.SetFileName(avatar);
         QElapsedTimer clock;
         Timing timing;

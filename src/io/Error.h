@@ -20,6 +20,20 @@ class Error {
 public:
     Error() = default;  // Cause::Unknown
     Error(Cause cause) : m_cause(cause) {}
+    // Copies take the reasons beneath with them (a chain of one or two, mostly).
+    Error(const Error& other)
+        : m_cause(other.m_cause),
+          m_errnum(other.m_errnum),
+          m_arguments(other.m_arguments),
+          m_subject(other.m_subject),
+          m_reason(other.m_reason ? std::make_unique<Error>(*other.m_reason) : nullptr) {}
+    Error(Error&&) noexcept = default;
+    Error& operator=(const Error& other) {
+        if (this != &other) *this = Error(other);
+        return *this;
+    }
+    Error& operator=(Error&&) noexcept = default;
+    ~Error() = default;
     // The system's error `errnum` (an errno value).
     static Error system(int errnum) {
         Error error(Cause::System);
@@ -40,7 +54,7 @@ public:
     }
     Error&& about(std::string subject) && { return std::move(about(std::move(subject))); }
     Error& because(Error reason) & {
-        m_reason = std::make_shared<const Error>(std::move(reason));
+        m_reason = std::make_unique<Error>(std::move(reason));
         return *this;
     }
     Error&& because(Error reason) && { return std::move(because(std::move(reason))); }
@@ -64,7 +78,9 @@ private:
     int m_errnum = 0;
     std::vector<std::string> m_arguments;
     std::string m_subject;
-    std::shared_ptr<const Error> m_reason;  // shared: errors are copied as they go up
+    // Owned, not shared: a shared control block is a polymorphic object, which the sanitizers'
+    // checks of its type cannot look at in a process that has no descriptor left to spare.
+    std::unique_ptr<Error> m_reason;
 };
 
 // A value, or the error that kept it from being made. Reads like std::optional (tested with

@@ -1,7 +1,10 @@
 #include "picture/BmpDecoder.h"
 
+#include <cstdlib>
+
 #include "picture/BmpView.h"
 #include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
 #include "picture/Dib.h"
 
 namespace vantrel::picture {
@@ -83,6 +86,19 @@ std::optional<PixelView> viewBmp24(ByteView bytes) {
     view.width = stored->layout.width;
     view.height = stored->layout.height;
     return view;
+}
+
+// Decoded whole: the picture.
+std::uint64_t bmpDecodeCost(ByteView bytes, bool /*whole: decoded whole always*/) {
+    ByteReader reader(bytes);
+    const std::uint32_t header = reader.u32(14);
+    cost::Size size;
+    if (header == 12) {
+        size = {reader.u16(18), reader.u16(20)};
+    } else {
+        size = {reader.i32(18), std::abs(static_cast<std::int64_t>(reader.i32(22)))};
+    }
+    return reader.failed() ? 0 : size.pixels() * cost::kPictureBytes;
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -20,5 +21,9 @@ Decoded decodeBmp(ByteView bytes);
 // headers alone decide it (a depth or compression it does not read, a size beyond the
 // limits); nothing when the rest of the file must be read to know.
 std::optional<DecodeCause> bmpHeadRefusal(ByteView head);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t bmpDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -4,6 +4,20 @@
 #include <array>
 #include <cstdint>
 
+#include "picture/BmpDecoder.h"
+#include "picture/GifDecoder.h"
+#include "picture/IconDecoder.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PcxDecoder.h"
+#include "picture/PngDecoder.h"
+#include "picture/WebpDecoder.h"
+#if VANTREL_READS_HEIF
+#include "picture/HeifDecoder.h"
+#endif
+#if VANTREL_READS_TIFF
+#include "picture/TiffDecoder.h"
+#endif
+
 namespace vantrel::picture {
 
 namespace {
@@ -75,7 +89,7 @@ bool isGif(ByteView bytes) {
 bool isPng(ByteView bytes) {
     return startsWith(bytes, kPngSignature);
 }
-bool isTiff(ByteView bytes) {
+[[maybe_unused]] bool isTiff(ByteView bytes) {
     return startsWith(bytes, kTiffLittleSignature) || startsWith(bytes, kTiffBigSignature) ||
            startsWith(bytes, kBigTiffLittleSignature) || startsWith(bytes, kBigTiffBigSignature);
 }
@@ -85,7 +99,7 @@ bool isWebp(ByteView bytes) {
            std::equal(kWebpForm.begin(), kWebpForm.end(), bytes.begin() + kRiffFormAt);
 }
 
-bool brandAt(ByteView bytes, std::size_t at, std::span<const Brand> brands) {
+[[maybe_unused]] bool brandAt(ByteView bytes, std::size_t at, std::span<const Brand> brands) {
     if (bytes.size() < at + 4) return false;
     return std::any_of(brands.begin(), brands.end(), [&](const Brand& brand) {
         return std::equal(brand.begin(), brand.end(), bytes.begin() + at);
@@ -93,13 +107,13 @@ bool brandAt(ByteView bytes, std::size_t at, std::span<const Brand> brands) {
 }
 
 // The file starts with a file type box, far enough to hold its major brand.
-bool hasFileTypeBox(ByteView bytes) {
+[[maybe_unused]] bool hasFileTypeBox(ByteView bytes) {
     return bytes.size() >= kMajorBrandAt + 4 &&
            std::equal(kFileTypeBox.begin(), kFileTypeBox.end(), bytes.begin() + kBoxTypeAt);
 }
 
 // An AV1 brand among the compatible brands of the file type box (within the bytes there are).
-bool listsAvif(ByteView bytes) {
+[[maybe_unused]] bool listsAvif(ByteView bytes) {
     const std::uint64_t boxSize =
         (std::uint64_t{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
     const std::uint64_t end = std::min<std::uint64_t>(boxSize, bytes.size());
@@ -109,14 +123,14 @@ bool listsAvif(ByteView bytes) {
 }
 
 // AVIF: major brand avif or avis, or a generic image brand with an AV1 brand listed.
-bool isAvif(ByteView bytes) {
+[[maybe_unused]] bool isAvif(ByteView bytes) {
     if (!hasFileTypeBox(bytes)) return false;
     return brandAt(bytes, kMajorBrandAt, kAvifBrands) ||
            (brandAt(bytes, kMajorBrandAt, kGenericBrands) && listsAvif(bytes));
 }
 
 // HEIF: an HEVC brand, or a generic image brand without an AV1 brand listed.
-bool isHeif(ByteView bytes) {
+[[maybe_unused]] bool isHeif(ByteView bytes) {
     if (!hasFileTypeBox(bytes)) return false;
     return brandAt(bytes, kMajorBrandAt, kHeifBrands) ||
            (brandAt(bytes, kMajorBrandAt, kGenericBrands) && !listsAvif(bytes));
@@ -137,11 +151,11 @@ constexpr std::string_view kPngMime[] = {"image/png"};
 constexpr std::string_view kPngExtensions[] = {"png"};
 constexpr std::string_view kWebpMime[] = {"image/webp"};
 constexpr std::string_view kWebpExtensions[] = {"webp"};
-constexpr std::string_view kHeifMime[] = {"image/heic", "image/heif", "image/heic-sequence",
-                                          "image/heif-sequence"};
-constexpr std::string_view kHeifExtensions[] = {"heic", "heif", "hif"};
-constexpr std::string_view kAvifMime[] = {"image/avif"};
-constexpr std::string_view kAvifExtensions[] = {"avif"};
+[[maybe_unused]] constexpr std::string_view kHeifMime[] = {"image/heic", "image/heif", "image/heic-sequence",
+                                                           "image/heif-sequence"};
+[[maybe_unused]] constexpr std::string_view kHeifExtensions[] = {"heic", "heif", "hif"};
+[[maybe_unused]] constexpr std::string_view kAvifMime[] = {"image/avif"};
+[[maybe_unused]] constexpr std::string_view kAvifExtensions[] = {"avif"};
 constexpr std::string_view kGifMime[] = {"image/gif"};
 constexpr std::string_view kGifExtensions[] = {"gif"};
 constexpr std::string_view kIconMime[] = {"image/vnd.microsoft.icon", "image/x-icon"};
@@ -150,8 +164,8 @@ constexpr std::string_view kCursorMime[] = {"image/x-win-bitmap"};
 constexpr std::string_view kCursorExtensions[] = {"cur"};
 constexpr std::string_view kPcxMime[] = {"image/vnd.zbrush.pcx", "image/x-pcx"};
 constexpr std::string_view kPcxExtensions[] = {"pcx"};
-constexpr std::string_view kTiffMime[] = {"image/tiff"};
-constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
+[[maybe_unused]] constexpr std::string_view kTiffMime[] = {"image/tiff"};
+[[maybe_unused]] constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 
 // Signatures:
 //   "BM"                                    BMP
@@ -166,75 +180,71 @@ constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 //   0A, version byte <= 5, 01, 08           PCX, 256 colours
 //   0A 03 01 01                             PCX, monochrome
 //   "II" 2A 00 or "MM" 00 2A                TIFF (2B for BigTIFF)
-constexpr FormatInfo kAllFormats[] = {
+// The rows of the formats this build reads: TIFF and HEIF (with AVIF) only where it has
+// their libraries, as CMake says (the web build has neither), so that every text lists what
+// it reads.
+constexpr FormatInfo kFormats[] = {
     {PictureFormat::Bmp, "BMP", kBmpMime, kBmpExtensions,
      "1, 4, 8 bits with a palette, uncompressed or run-length (RLE4, RLE8, skips black); 16, 24 and 32 bits "
      "with any colour masks (alpha blended over black); bottom-up and top-down; Windows and OS/2 headers",
-     isBmp},
+     isBmp, decodeBmp, nullptr, bmpHeadRefusal, bmpDecodeCost},
     {PictureFormat::Jpeg, "JPEG", kJpegMime, kJpegExtensions,
      "baseline and progressive; greyscale, colour, CMYK and YCCK; a file that lacks only its end marker",
-     isJpeg},
+     isJpeg, decodeJpeg, decodeJpegScaledPicture, jpegHeadRefusal, jpegDecodeCost},
     {PictureFormat::Png, "PNG", kPngMime, kPngExtensions,
      "every colour type and depth, 16 bits scaled to 8; its transparent parts are blended over what is below",
-     isPng},
+     isPng, decodePng, decodePngScaled, pngHeadRefusal, pngDecodeCost},
     {PictureFormat::Webp, "WebP", kWebpMime, kWebpExtensions,
      "lossy, lossless and extended; the first frame of an animation; turned upright by its EXIF orientation; "
      "its transparent parts are blended over what is below",
-     isWebp},
+     isWebp, decodeWebp, decodeWebpScaled, webpHeadRefusal, webpDecodeCost},
+#if VANTREL_READS_HEIF
+    // libheif reads the whole file: the boxes that size the picture may lie anywhere.
     {PictureFormat::Heif, "HEIF", kHeifMime, kHeifExtensions,
      "HEIC photos: the primary image, turned and mirrored as the file says, deeper colours reduced to 8 "
      "bits; "
      "its transparent parts are blended over what is below",
-     isHeif},
+     isHeif, decodeHeif, nullptr, nullptr, heifDecodeCost},
     {PictureFormat::Avif, "AVIF", kAvifMime, kAvifExtensions,
      "the primary image, turned and mirrored as the file says, deeper colours reduced to 8 bits; its "
      "transparent parts are blended over what is below",
-     isAvif},
-    {PictureFormat::Gif, "GIF", kGifMime, kGifExtensions, "the first image, opaque", isGif},
+     isAvif, decodeHeif, nullptr, nullptr, heifDecodeCost},
+#endif
+    {PictureFormat::Gif, "GIF", kGifMime, kGifExtensions, "the first image, opaque", isGif, decodeGif,
+     nullptr, gifHeadRefusal, gifDecodeCost},
+    // An icon's or a cursor's size lies in its directory and its images.
     {PictureFormat::Icon, "icon", kIconMime, kIconExtensions,
-     "the largest, deepest image, with its transparent parts (mask or alpha; PNG entries too)", isIcon},
+     "the largest, deepest image, with its transparent parts (mask or alpha; PNG entries too)", isIcon,
+     decodeIcon, nullptr, nullptr, iconDecodeCost},
     {PictureFormat::Cursor, "cursor", kCursorMime, kCursorExtensions,
-     "the largest, deepest image, with its transparent parts", isCursor},
+     "the largest, deepest image, with its transparent parts", isCursor, decodeIcon, nullptr, nullptr,
+     iconDecodeCost},
     {PictureFormat::Pcx, "PCX", kPcxMime, kPcxExtensions,
-     "256 colours with the trailing palette, monochrome, 24 bits in three planes", isPcx},
+     "256 colours with the trailing palette, monochrome, 24 bits in three planes", isPcx, decodePcx, nullptr,
+     pcxHeadRefusal, pcxDecodeCost},
+#if VANTREL_READS_TIFF
+    // A TIFF's size lies in its first directory, which may be anywhere in the file.
     {PictureFormat::Tiff, "TIFF", kTiffMime, kTiffExtensions,
      "the first page: strips or tiles, bilevel, grey, palette, RGB, CMYK or YCbCr, 1 to 16 bits, "
      "uncompressed, "
      "PackBits, LZW, Deflate or JPEG; turned upright by its orientation; its transparent parts are blended "
      "over "
      "what is below",
-     isTiff},
+     isTiff, decodeTiff, decodeTiffScaled, nullptr, tiffDecodeCost},
+#endif
 };
-
-// Whether this build reads the format: TIFF and HEIF (with AVIF) only where it has their
-// libraries, as CMake says (the web build has neither).
-constexpr bool readInThisBuild(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Tiff:
-            return VANTREL_READS_TIFF;
-        case PictureFormat::Heif:
-        case PictureFormat::Avif:
-            return VANTREL_READS_HEIF;
-        default:
-            return true;
-    }
-}
-
-// The table: the rows of the formats this build reads, in their order.
-constexpr std::size_t kFormatCount =
-    std::count_if(std::begin(kAllFormats), std::end(kAllFormats),
-                  [](const FormatInfo& info) { return readInThisBuild(info.format); });
-constexpr auto kFormats = [] {
-    std::array<FormatInfo, kFormatCount> kept{};
-    std::copy_if(std::begin(kAllFormats), std::end(kAllFormats), kept.begin(),
-                 [](const FormatInfo& info) { return readInThisBuild(info.format); });
-    return kept;
-}();
 
 }  // namespace
 
 std::span<const FormatInfo> pictureFormats() {
     return kFormats;
+}
+
+const FormatInfo* formatOf(ByteView bytes) {
+    if (bytes.size() < kMinimumPictureBytes) return nullptr;
+    for (const FormatInfo& info : kFormats)
+        if (info.matches(bytes)) return &info;
+    return nullptr;
 }
 
 const FormatInfo* formatInfo(PictureFormat format) {

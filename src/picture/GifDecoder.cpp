@@ -7,6 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
+
 namespace vantrel::picture {
 
 namespace {
@@ -274,6 +277,13 @@ Decoded decodeGif(ByteView bytes) {
     if (!image) return image;
     if (const auto cause = readImageData(gif.get(), *colours, *image)) return *cause;
     return image;
+}
+
+// Decoded whole: the picture and its indices.
+std::uint64_t gifDecodeCost(ByteView bytes, bool /*whole: decoded whole always*/) {
+    ByteReader reader(bytes);
+    const cost::Size screen{reader.u16(6), reader.u16(8)};
+    return reader.failed() ? 0 : screen.pixels() * (cost::kPictureBytes + 1);
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -21,5 +22,9 @@ Decoded decodeGif(ByteView bytes);
 // headers up to the first image's code size lie in the head and decide it (a size beyond
 // the limits, damaged blocks, no image); nothing when the rest must be read to know.
 std::optional<DecodeCause> gifHeadRefusal(ByteView head);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t gifDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -30,9 +30,11 @@ struct HeifImages {
     // What decoding the file takes at most, as measured of libheif 1.15 and its decoders
     // (bench/memory.sh, tests/hostile/DecodeMemoryTest.cpp): aom holds up to four frames at
     // once besides libheif's copies and our picture (8 bytes a pixel), libde265 up to two
-    // besides them (4 bytes a pixel).
+    // besides them (4 bytes a pixel); and either decoder's own code, tables and threads, whose
+    // share of the process varies by a few megabytes from run to run.
     std::int64_t decodeBytes() const {
-        return av1 ? 4 * frameBytes + 8 * outputPixels : 2 * frameBytes + 4 * outputPixels;
+        constexpr std::int64_t kDecoderBytes = std::int64_t{16} << 20;
+        return kDecoderBytes + (av1 ? 4 * frameBytes + 8 * outputPixels : 2 * frameBytes + 4 * outputPixels);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
 #include "picture/HeifBoxes.h"
 #include "picture/HeifLibrary.h"
 
@@ -199,5 +200,15 @@ Decoded decodeWithLibrary(const HeifLibrary& heif, ByteView bytes, const HeifIma
 }
 
 }  // namespace
+
+// What libheif and its codecs hold, by the boxes of the coded images (HeifBoxes.h).
+std::uint64_t heifDecodeCost(ByteView bytes, bool /*whole: decoded whole always*/) {
+    const HeifImages images = readHeifImages(bytes);
+    if (images.refusal) return 0;
+    const std::int64_t limit = kMaxPixels;
+    const std::int64_t pixels = std::min(images.outputPixels, limit);
+    const std::int64_t frames = std::min(images.frameBytes, limit * 6);
+    return static_cast<std::uint64_t>(HeifImages{{}, pixels, frames, images.av1}.decodeBytes());
+}
 
 }  // namespace vantrel::picture

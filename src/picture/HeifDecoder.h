@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "picture/Bytes.h"
 #include "picture/DecodeResult.h"
 
@@ -13,5 +15,9 @@ namespace vantrel::picture {
 // Image.h's limits before it is decoded. No picture, with the cause, when the boxes or the
 // coded data are damaged or cut short. Never throws.
 Decoded decodeHeif(ByteView bytes);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t heifDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

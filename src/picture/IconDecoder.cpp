@@ -1,9 +1,11 @@
 #include "picture/IconDecoder.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
 #include "picture/Dib.h"
 #include "picture/PngDecoder.h"
 #include "picture/Sniff.h"
@@ -192,6 +194,28 @@ std::vector<Image> decodeIconImages(ByteView bytes) {
         if (auto image = decodeEntry(*entry)) images.push_back(std::move(*image));
     }
     return images;
+}
+
+// The largest entry of the directory (a PNG entry by its own header).
+std::uint64_t iconDecodeCost(ByteView bytes, bool /*whole: decoded whole always*/) {
+    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ByteReader reader(bytes);
+    const int count = reader.u16(4);
+    std::uint64_t largest = 0;
+    for (int i = 0; i < count && !reader.failed(); ++i) {
+        const std::uint64_t entry = 6 + std::uint64_t{16} * i;
+        cost::Size size{reader.u8(entry) == 0 ? 256 : reader.u8(entry),
+                        reader.u8(entry + 1) == 0 ? 256 : reader.u8(entry + 1)};
+        const std::uint64_t offset = reader.u32(entry + 12);
+        const ByteView data =
+            reader.contains(offset, 24) ? bytes.subspan(static_cast<std::size_t>(offset), 24) : ByteView{};
+        if (data.size() == 24 && std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0) {
+            ByteReader png(data);
+            size = {png.u32BigEndian(16), png.u32BigEndian(20)};
+        }
+        largest = std::max(largest, size.pixels() * cost::kPictureBytes * 2);
+    }
+    return largest;
 }
 
 }  // namespace vantrel::picture

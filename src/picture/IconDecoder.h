@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "picture/Bytes.h"
@@ -20,5 +21,9 @@ Decoded decodeIcon(ByteView bytes);
 // as decodeIcon decodes its choice, in the order of the directory. Entries that lie outside
 // the file or do not decode are left out. Never throws but for want of memory.
 std::vector<Image> decodeIconImages(ByteView bytes);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t iconDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

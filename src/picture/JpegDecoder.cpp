@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/DecodeCost.h"
 #include "picture/Orientation.h"
 #include "picture/Reduce.h"
 
@@ -388,6 +389,20 @@ Decoded decodeJpeg(ByteView file) {
     DecodeResult<ReducedJpeg> decoded = decodeJpegScaled(file, [](int, int) { return 1; });
     if (!decoded) return decoded.cause();
     return std::move(decoded->image);
+}
+
+DecodeResult<ScaledPicture> decodeJpegScaledPicture(ByteView bytes, const ScaleChoice& choose) {
+    DecodeResult<ReducedJpeg> jpeg = decodeJpegScaled(bytes, choose);
+    if (!jpeg) return jpeg.error();
+    return ScaledPicture{std::move(jpeg->image), jpeg->scale, jpeg->width, jpeg->height};
+}
+
+// The coefficients libjpeg holds, and the picture kept.
+std::uint64_t jpegDecodeCost(ByteView bytes, bool whole) {
+    const std::optional<JpegFacts> facts = jpegFacts(bytes);
+    if (!facts) return 0;
+    return static_cast<std::uint64_t>(facts->coefficientBytes) +
+           cost::kept({facts->width, facts->height}, whole);
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -64,5 +65,11 @@ DecodeResult<ReducedJpeg> decodeJpegReduced(ByteView bytes, int shortSide);
 // The same decoding at the scale `choose` gives for the upright picture's own size, once
 // the headers are read: 1, 2, 4 or 8 (another number refuses the file as damaged).
 DecodeResult<ReducedJpeg> decodeJpegScaled(ByteView bytes, const ScaleChoice& choose);
+// The same as every format's scaled decoding gives it (Reduce.h).
+DecodeResult<ScaledPicture> decodeJpegScaledPicture(ByteView bytes, const ScaleChoice& choose);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t jpegDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

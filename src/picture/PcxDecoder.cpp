@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
 
 namespace vantrel::picture {
 
@@ -164,6 +165,14 @@ std::optional<DecodeCause> pcxHeadRefusal(ByteView head) {
     const auto header = readHeader(reader);
     if (header || header.cause() == DecodeCause::PcxHeaderCut) return std::nullopt;
     return header.cause();
+}
+
+// Decoded whole: the picture.
+std::uint64_t pcxDecodeCost(ByteView bytes, bool /*whole: decoded whole always*/) {
+    ByteReader reader(bytes);
+    const cost::Size size{std::int64_t{reader.u16(8)} - reader.u16(4) + 1,
+                          std::int64_t{reader.u16(10)} - reader.u16(6) + 1};
+    return reader.failed() ? 0 : size.pixels() * cost::kPictureBytes;
 }
 
 }  // namespace vantrel::picture

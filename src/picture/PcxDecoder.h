@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -18,5 +19,9 @@ Decoded decodePcx(ByteView bytes);
 // What decodePcx refuses in a file that begins with `head` and goes on past it, when the
 // header alone decides it; nothing when the rest of the file must be read to know.
 std::optional<DecodeCause> pcxHeadRefusal(ByteView head);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t pcxDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/ByteReader.h"
+#include "picture/DecodeCost.h"
 #include "picture/Reduce.h"
 
 namespace vantrel::picture {
@@ -380,6 +381,17 @@ std::optional<DecodeCause> pngHeadRefusal(ByteView head) {
     // Only once the whole file's first check would pass the same way.
     if (reachesImageData(head) != ChunkWalk::ImageData) return std::nullopt;
     return checkStatedSize(head);
+}
+
+std::uint64_t pngDecodeCost(ByteView bytes, bool whole) {
+    ByteReader reader(bytes);
+    const cost::Size size{reader.u32BigEndian(16), reader.u32BigEndian(20)};
+    const bool interlaced = reader.u8(28) != 0;
+    if (reader.failed()) return 0;
+    std::uint64_t cost = cost::kept(size, whole);
+    // Interlaced: every row is held (whole) or every reduced pixel's sums (16 bytes each).
+    if (interlaced) cost += whole ? size.pixels() * 4 : cost::keptPixels(size, whole) * 16;
+    return cost + static_cast<std::uint64_t>(std::min<std::int64_t>(size.width, kMaxSide)) * 16;
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -24,5 +25,9 @@ DecodeResult<ScaledPicture> decodePngScaled(ByteView bytes, const ScaleChoice& c
 // head decides it: a stated size beyond the limits, once every chunk before the image
 // data lies inside the head; nothing when the rest of the file must be read to know.
 std::optional<DecodeCause> pngHeadRefusal(ByteView head);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t pngDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -3,10 +3,8 @@
 namespace vantrel::picture {
 
 PictureFormat sniffFormat(ByteView bytes) {
-    if (bytes.size() < kMinimumPictureBytes) return PictureFormat::Unknown;
-    for (const FormatInfo& info : pictureFormats())
-        if (info.matches(bytes)) return info.format;
-    return PictureFormat::Unknown;
+    const FormatInfo* format = formatOf(bytes);
+    return format != nullptr ? format->format : PictureFormat::Unknown;
 }
 
 }  // namespace vantrel::picture

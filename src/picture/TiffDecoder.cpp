@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "picture/DecodeCost.h"
 #include "picture/Orientation.h"
 #include "picture/Reduce.h"
 #include "picture/TiffLibrary.h"
@@ -229,6 +230,14 @@ DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& 
     Decoded image = orientImage(std::move(*stored), upright);
     if (!image) return image.cause();
     return ScaledPicture{std::move(*image), scale, swapsSides(upright) ? h : w, swapsSides(upright) ? w : h};
+}
+
+std::uint64_t tiffDecodeCost(ByteView bytes, bool whole) {
+    const std::optional<std::pair<int, int>> stored = tiffSize(bytes);
+    if (!stored) return 0;
+    const cost::Size size{stored->first, stored->second};
+    return cost::kept(size, whole) +
+           static_cast<std::uint64_t>(std::min<std::int64_t>(size.width, kMaxSide)) * cost::kRowsAtOnce;
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -24,5 +25,9 @@ DecodeResult<ScaledPicture> decodeTiffScaled(ByteView bytes, const ScaleChoice& 
 
 // The first page's stored width and height; nothing when the file does not open.
 std::optional<std::pair<int, int>> tiffSize(ByteView bytes);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t tiffDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/DecodeCost.h"
 #include "picture/ExifOrientation.h"
 #include "picture/Orientation.h"
 #include "picture/Reduce.h"
@@ -267,6 +268,26 @@ DecodeResult<ScaledPicture> decodeWebpScaled(ByteView bytes, const ScaleChoice& 
     Decoded upright = orientImage(std::move(*image), orientation);
     if (!upright) return upright.cause();
     return ScaledPicture{std::move(*upright), scale, width, height};
+}
+
+std::uint64_t webpDecodeCost(ByteView bytes, bool whole) {
+    const WebpLibrary* webp = webpLibrary();
+    WebPBitstreamFeatures features;
+    if (webp == nullptr || webp->WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        return 0;
+    const cost::Size size{features.width, features.height};
+    // libwebp holds a lossless picture whole in 32 bits a pixel, and a lossy one's alpha
+    // (itself lossless) so and a plane and more besides, beside its rows; an animation's
+    // first frame is composed on two canvases and decoded whole.
+    constexpr int kLossless = 2;
+    if (features.has_animation) return size.pixels() * 4 * 2 + size.pixels() * cost::kPictureBytes;
+    std::uint64_t library =
+        static_cast<std::uint64_t>(std::min<std::int64_t>(size.width, kMaxSide)) * 4 * cost::kRowsAtOnce;
+    if (features.format == kLossless)
+        library += size.pixels() * 4;
+    else if (features.has_alpha)
+        library += size.pixels() * 6;
+    return library + cost::kept(size, whole);
 }
 
 }  // namespace vantrel::picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/Bytes.h"
@@ -25,5 +26,9 @@ DecodeResult<ScaledPicture> decodeWebpScaled(ByteView bytes, const ScaleChoice& 
 // a canvas or picture size beyond the limits, headers that are damaged or name a feature
 // libwebp does not read. Nothing when they lie whole in the head and pass, or run past it.
 std::optional<DecodeCause> webpHeadRefusal(ByteView head);
+
+// What decoding the file takes at most beside its bytes, by what its headers state
+// (DecodeCost.h); 0 when they cannot be read (it is refused before anything is allocated).
+std::uint64_t webpDecodeCost(ByteView bytes, bool whole);
 
 }  // namespace vantrel::picture

@@ -119,7 +119,10 @@ protected:
                 EXPECT_TRUE(clitest::readFile(gif) == reference) << name << ".gif is not its picture's avatar";
             } else {
                 EXPECT_NE(run.status, 0) << name;
-                EXPECT_NE(run.err.find(name + ".bmp: "), std::string::npos) << name << " is not reported:\n" << run.err;
+                // Named by its picture, or by its GIF when the memory failed in writing it.
+                const bool reported = run.err.find(name + ".bmp: ") != std::string::npos ||
+                                      run.err.find(name + ".gif: ") != std::string::npos;
+                EXPECT_TRUE(reported) << name << " is not reported:\n" << run.err;
             }
         }
         // Artwork is never taken to be missing for a passing failure.
