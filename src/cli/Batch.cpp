@@ -210,8 +210,10 @@ private:
         }
         // A resumed batch: what an earlier run made stays. Looked at in the NAME's turn, so no
         // picture of this run writes it meanwhile; the next picture of the NAME looks again.
-        struct stat there {};
-        if (m_request.skipExisting && ::lstat(target.c_str(), &there) == 0) return Made::Existing;
+        std::error_code unknown;
+        if (m_request.skipExisting &&
+            std::filesystem::exists(std::filesystem::symlink_status(target, unknown)))
+            return Made::Existing;
         const AvatarOutcome made =
             makeAvatar(m_request.settings, job, m_artwork, reportError, {}, buffer, m_admit);
         if (made.usageProblem) report(path, io::englishText(*made.usageProblem));
@@ -302,13 +304,8 @@ int runBatch(const BatchRequest& request) {
     }
     if (request.recursive) {
         // The run's own folders are no pictures' folders, where they lie inside one walked.
-        std::vector<FolderIdentity> own;
-        for (const std::optional<std::string_view> folder :
-             {std::optional(request.outputDir), request.framesDir}) {
-            struct stat info {};
-            if (folder && ::stat(std::string(*folder).c_str(), &info) == 0)
-                own.push_back({info.st_dev, info.st_ino});
-        }
+        std::vector<std::filesystem::path> own{std::filesystem::path(request.outputDir)};
+        if (request.framesDir) own.emplace_back(*request.framesDir);
         pictures.walkFolders(own);
     }
     for (std::size_t i = 0; i < pictures.size(); ++i)

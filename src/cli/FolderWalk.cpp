@@ -1,10 +1,7 @@
 #include "cli/FolderWalk.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <system_error>
 
 #include "picture/Formats.h"
@@ -12,6 +9,8 @@
 namespace vantrel::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool namesAPicture(const std::string& name) {
     const std::size_t dot = name.rfind('.');
@@ -24,41 +23,42 @@ bool namesAPicture(const std::string& name) {
     return false;
 }
 
-bool passedOver(const struct stat& info, const std::vector<FolderIdentity>& passOver) {
-    return std::any_of(passOver.begin(), passOver.end(), [&](const FolderIdentity& folder) {
-        return folder.device == info.st_dev && folder.inode == info.st_ino;
+bool passedOver(const fs::path& folder, const std::vector<fs::path>& passOver) {
+    return std::any_of(passOver.begin(), passOver.end(), [&](const fs::path& own) {
+        std::error_code ignored;
+        return fs::equivalent(folder, own, ignored);
     });
 }
 
-void walk(const std::string& folder, const std::vector<FolderIdentity>& passOver,
-          std::vector<std::string>& found, std::vector<UnreadFolder>& unread) {
+void walk(const fs::path& folder, const std::vector<fs::path>& passOver, std::vector<std::string>& found,
+          std::vector<UnreadFolder>& unread) {
     std::error_code error;
     std::vector<std::string> names;
-    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+    for (fs::directory_iterator entries(folder, error), end; !error && entries != end;
          entries.increment(error))
         names.push_back(entries->path().filename().string());
     if (error) {
-        unread.push_back({folder, error.message()});
+        unread.push_back({folder.string(), error.message()});
         return;
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (name.starts_with('.')) continue;
-        const std::string path = folder + "/" + name;
-        struct stat link {};
-        struct stat info {};
-        if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            if (!S_ISLNK(link.st_mode) && !passedOver(info, passOver)) walk(path, passOver, found, unread);
-        } else if (S_ISREG(info.st_mode) && namesAPicture(name)) {
-            found.push_back(path);
+        const fs::path path = folder / name;
+        std::error_code ignored;
+        const fs::file_status link = fs::symlink_status(path, ignored);
+        const fs::file_status target = fs::status(path, ignored);
+        if (fs::is_directory(target)) {
+            if (!fs::is_symlink(link) && !passedOver(path, passOver)) walk(path, passOver, found, unread);
+        } else if (fs::is_regular_file(target) && namesAPicture(name)) {
+            found.push_back(path.string());
         }
     }
 }
 
 }  // namespace
 
-std::vector<std::string> picturesUnder(const std::string& folder, const std::vector<FolderIdentity>& passOver,
+std::vector<std::string> picturesUnder(const std::string& folder, const std::vector<fs::path>& passOver,
                                        std::vector<UnreadFolder>& unread) {
     std::vector<std::string> found;
     std::string root = folder;

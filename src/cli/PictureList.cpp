@@ -41,7 +41,7 @@ PictureList::Picture PictureList::operator[](std::size_t i) const {
     return listed.refused ? Picture{{}, text} : Picture{text, {}};
 }
 
-void PictureList::walkFolders(const std::vector<FolderIdentity>& passOver) {
+void PictureList::walkFolders(const std::vector<std::filesystem::path>& passOver) {
     std::vector<Picture> entries;
     for (std::size_t i = 0; i < size(); ++i) {
         const Picture picture = (*this)[i];

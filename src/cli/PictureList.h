@@ -39,7 +39,7 @@ public:
     // With -r (--recursive): every picture that is a folder is replaced, in its place, by the
     // pictures under it (FolderWalk.h), the folders of `passOver` left out; a folder that
     // cannot be read is a refusal, in its place. After readList.
-    void walkFolders(const std::vector<FolderIdentity>& passOver);
+    void walkFolders(const std::vector<std::filesystem::path>& passOver);
 
     std::size_t size() const { return m_walked ? m_entries.size() : m_operands.size() + m_listed.size(); }
 

@@ -2,7 +2,6 @@
 // folder, or the batch's own folders.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,12 +27,11 @@ TEST(FolderWalk, TakesThePicturesOfTheTreeInNameOrder) {
     fs::create_symlink(root / "b.jpg", root / "link.jpg");
     fs::create_symlink(root / "gone.jpg", root / "broken.jpg");
 
-    struct stat avatars {};
-    ASSERT_EQ(::stat((root / "avatars").c_str(), &avatars), 0);
     std::vector<UnreadFolder> unread;
-    // Given with a slash at its end, as a shell's completion leaves it.
+    // Given with a slash at its end, as a shell's completion leaves it; the output folder named
+    // another way than the walk reaches it.
     const std::vector<std::string> found =
-        picturesUnder(root.string() + "/", {{avatars.st_dev, avatars.st_ino}}, unread);
+        picturesUnder(root.string() + "/", {root / "summer" / ".." / "avatars"}, unread);
     const std::string r = root.string();
     EXPECT_EQ(found,
               (std::vector<std::string>{r + "/a.PNG", r + "/b.jpg", r + "/link.jpg", r + "/summer/c.heic",
