@@ -27,8 +27,9 @@ if [ "${1:-}" = --web ]; then
   exec node web/serve.mjs build-web/site --port "$port"
 fi
 source scripts/setup.sh
-# Only what running needs: the program, vantrel-cli beside it and the artwork in img/ (the
-# skin and the work folder r/ come with the program). test.sh builds the rest.
+# What running needs (the program, vantrel-cli beside it and the artwork in img/; the skin and
+# the work folder r/ come with the program) and what an install takes, so that `cmake --install
+# build` and `cpack` work straight after this. test.sh builds the rest.
 vantrel_configure build
-cmake --build build --target vantrel vantrel-cli vantrel_artwork >&2
+cmake --build build --target vantrel_installable >&2
 exec build/out/vantrel "$@"

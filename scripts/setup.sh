@@ -5,7 +5,8 @@
 # texts in Chinese; qt6-wayland the window on a Wayland desktop; fonts-wqy-microhei the CJK
 # font the Chinese texts need. desktop-file-utils and appstream validate the desktop entry and
 # the AppStream metadata in the tests; dpkg-dev's dpkg-shlibdeps gives the Debian package its
-# dependencies.
+# dependencies. groff-base formats vantrel-cli's manual page, zsh and fish read its completions
+# in the tests.
 # clang and its run-time libraries (below) build the sanitizer and fuzz builds of test.sh (libFuzzer
 # included); llvm gives llvm-symbolizer, which puts file and line into their reports.
 set -euo pipefail
@@ -22,6 +23,7 @@ VANTREL_PACKAGES=(
   fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev
   time parallel
+  groff-base zsh fish
 )
 
 # The web build (scripts/web/) has its own set, installed only when a web build is asked for

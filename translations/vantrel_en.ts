@@ -89,6 +89,51 @@
         <translation>Crop</translation>
     </message>
     <message>
+        <source>尺寸</source>
+        <extracomment>window menu: the saved avatar&apos;s size</extracomment>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <extracomment>window menu: how fast the animation plays</extracomment>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>慢</source>
+        <extracomment>window menu: each frame shows for a fifth of a second</extracomment>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <extracomment>window menu: each frame shows for a tenth of a second, as ever</extracomment>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>快</source>
+        <extracomment>window menu: each frame shows for a twentieth of a second</extracomment>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>徽章</source>
+        <extracomment>window menu: the badge over the avatar&apos;s corner</extracomment>
+        <translation>Badge</translation>
+    </message>
+    <message>
+        <source>轮换</source>
+        <extracomment>window menu: the badges in turn, as ever</extracomment>
+        <translation>In turn</translation>
+    </message>
+    <message>
+        <source>静止</source>
+        <extracomment>window menu: the first badge on every frame</extracomment>
+        <translation>Still</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <extracomment>window menu: no badge</extracomment>
+        <translation>None</translation>
+    </message>
+    <message>
         <source>关闭(&amp;C)</source>
         <extracomment>window menu</extracomment>
         <translation>&amp;Close</translation>

@@ -528,6 +528,61 @@
         <translation>它所在的帧没有徽章</translation>
     </message>
     <message>
+        <source>an avatar is %2 to %3 pixels on a side, not %1</source>
+        <extracomment>reason: the size asked is outside the avatar&apos;s sizes</extracomment>
+        <translation>头像的边长为 %2 到 %3 像素，不能是 %1</translation>
+    </message>
+    <message>
+        <source>cannot read the artwork folder: %1</source>
+        <extracomment>reason: a user&apos;s artwork folder that cannot be read</extracomment>
+        <translation>无法读取素材文件夹：%1</translation>
+    </message>
+    <message>
+        <source>missing: the background frames begin with it</source>
+        <extracomment>reason: a user&apos;s artwork folder without v1.bmp</extracomment>
+        <translation>缺少此文件：背景帧从它开始</translation>
+    </message>
+    <message>
+        <source>%1 is missing before it</source>
+        <extracomment>reason: a piece of a user&apos;s artwork after a gap</extracomment>
+        <translation>在它之前缺少 %1</translation>
+    </message>
+    <message>
+        <source>an artwork folder holds at most %1 background frames and %1 badges</source>
+        <extracomment>reason: a user&apos;s artwork folder with too many pieces</extracomment>
+        <translation>素材文件夹最多容纳 %1 个背景帧和 %1 个徽章</translation>
+    </message>
+    <message>
+        <source>%1 x %2, not square</source>
+        <extracomment>reason: a background frame of a user&apos;s that is not square</extracomment>
+        <translation>%1 x %2，不是正方形</translation>
+    </message>
+    <message>
+        <source>%1 x %1: the background frames are %2 to %3 pixels on a side</source>
+        <extracomment>reason: a background frame of a user&apos;s too small or too large</extracomment>
+        <translation>%1 x %1：背景帧的边长须为 %2 到 %3 像素</translation>
+    </message>
+    <message>
+        <source>%1 x %1, but %2 is %3 x %3: the background frames are all of one size</source>
+        <extracomment>reason: a background frame of a user&apos;s of another size than the first</extracomment>
+        <translation>%1 x %1，而 %2 是 %3 x %3：背景帧的大小须一致</translation>
+    </message>
+    <message>
+        <source>the artwork is not used</source>
+        <extracomment>reason: what a refused piece of a user&apos;s artwork folder means</extracomment>
+        <translation>不使用这套素材</translation>
+    </message>
+    <message>
+        <source>the artwork folder cannot be used (see above); no avatar is made</source>
+        <extracomment>reason: a user&apos;s artwork folder that cannot be used</extracomment>
+        <translation>素材文件夹无法使用（见上）；不生成头像</translation>
+    </message>
+    <message>
+        <source>a folder, not a picture: a batch with -r (--recursive) makes the pictures under it</source>
+        <extracomment>reason: vantrel-cli&apos;s picture that is a folder</extracomment>
+        <translation>这是文件夹，不是图片：批量处理时加 -r（--recursive）可处理其中的图片</translation>
+    </message>
+    <message>
         <source>it belongs to another user</source>
         <extracomment>reason: Places for the skin files and frames (avatar/Places.h)</extracomment>
         <translation>它属于另一个用户</translation>

@@ -2,6 +2,8 @@
 // arithmetic, its save name), so that the page follows the window's.
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -13,9 +15,10 @@
 #include "avatar/MakeAvatar.h"
 #include "avatar/SaveName.h"
 #include "io/ErrorText.h"
-#include "picture/PictureRead.h"
+#include "layout/AvatarSize.h"
 #include "picture/Canvas.h"
 #include "picture/Formats.h"
+#include "picture/PictureRead.h"
 #include "web/AvatarJob.h"
 #include "web/vantrel.h"
 
@@ -27,17 +30,41 @@ struct vantrel_result {
     Bytes bytes;
 };
 
+namespace {
+
+// A folder's img/, or, for none, the module's own artwork drawn at the panel's size: the page
+// downloads no pictures for it.
+avatar::ArtworkSource sourceOf(const std::string& folder) {
+    if (folder.empty()) return {avatar::ArtworkSource::Kind::Drawn, {}, avatar::kPanelSize};
+    return {avatar::ArtworkSource::Kind::Program, folder, avatar::kPanelSize};
+}
+
+}  // namespace
+
 struct vantrel_artwork {
     explicit vantrel_artwork(std::string folder)
-        : files(std::move(folder), [this](const avatar::MissingArtwork& missing) {
+        : files(sourceOf(folder), [this](const avatar::MissingArtwork& missing) {
               if (firstMissing.empty()) firstMissing = missing.path + ": " + io::englishText(missing.why);
           }) {
-        // Read once, here, for every avatar made from it.
+        // Read (or drawn) once, here, for every avatar made from it.
         if (const io::Failure failure = files.load()) unreadable = io::englishText(*failure);
+    }
+    // The artwork of an avatar of `size`: this one at the panel's size, else drawn at that
+    // size at its first use and kept; null when memory fails.
+    const avatar::ArtworkFiles* at(int size) {
+        if (size == files.size()) return &files;
+        std::unique_ptr<avatar::ArtworkFiles>& drawn = sized[size];
+        if (!drawn) {
+            drawn = std::make_unique<avatar::ArtworkFiles>(
+                avatar::ArtworkSource{avatar::ArtworkSource::Kind::Drawn, {}, size}, avatar::ArtworkReport{});
+            if (drawn->load()) drawn.reset();
+        }
+        return drawn.get();
     }
     std::string firstMissing;  // the first piece that could not be read, and why
     std::string unreadable;    // why the artwork could not be read at all (memory), if it could not
     avatar::ArtworkFiles files;
+    std::map<int, std::unique_ptr<avatar::ArtworkFiles>> sized;
 };
 
 struct vantrel_picture {
@@ -86,6 +113,13 @@ std::optional<web::AvatarOptions> jobOptions(const vantrel_options* given, std::
         problem = "the quality is classic (0) or high (1)";
     else if (!isFlag(o.optimize) || !isFlag(o.dither) || !isFlag(o.interlace))
         problem = "optimize, dither and interlace are 0 or 1";
+    else if (o.size != 0 && (o.size < panel::kSmallestAvatar || o.size > panel::kLargestAvatar))
+        problem = "the size is 0 (144) or " + std::to_string(panel::kSmallestAvatar) + " to " +
+                  std::to_string(panel::kLargestAvatar);
+    else if (o.delay != 0 && (o.delay < 2 || o.delay > 100))
+        problem = "the delay is 0 (10) or 2 to 100";
+    else if (o.badge < -1 || o.badge > avatar::kBadgeCount)
+        problem = "the badge is -1 (none), 0 (in turn) or 1 to " + std::to_string(avatar::kBadgeCount);
     if (!problem.empty()) return std::nullopt;
     web::AvatarOptions options;
     options.fit = o.fit == VANTREL_FIT_CROP ? avatar::Fit::Crop : avatar::Fit::Stretch;
@@ -95,6 +129,10 @@ std::optional<web::AvatarOptions> jobOptions(const vantrel_options* given, std::
     options.optimize = o.optimize == 1;
     options.dither = o.dither == 1;
     options.interlace = o.interlace == 1;
+    if (o.size != 0) options.size = o.size;
+    if (o.delay != 0) options.delay = static_cast<std::int16_t>(o.delay);
+    if (o.badge == -1) options.badge = {avatar::BadgeChoice::Mode::None, 1};
+    if (o.badge > 0) options.badge = {avatar::BadgeChoice::Mode::One, o.badge};
     return options;
 }
 
@@ -141,11 +179,12 @@ vantrel_result* vantrel_make_avatar(vantrel_artwork* artwork, const unsigned cha
     const std::optional<web::AvatarOptions> job = jobOptions(options, problem);
     if (!job) return failure(VANTREL_BAD_OPTIONS, problem);
     try {
-        web::AvatarMade made =
-            web::makeAvatar(ByteView(picture, picture ? size : 0), *job, artwork->files,
-                            [&](std::size_t i, std::size_t count) {
-                                if (progress) progress(static_cast<int>(i), static_cast<int>(count), context);
-                            });
+        const avatar::ArtworkFiles* sized = artwork->at(job->size);
+        if (!sized) return failure(VANTREL_NO_MEMORY, "not enough memory for the artwork of that size");
+        web::AvatarMade made = web::makeAvatar(
+            ByteView(picture, picture ? size : 0), *job, *sized, [&](std::size_t i, std::size_t count) {
+                if (progress) progress(static_cast<int>(i), static_cast<int>(count), context);
+            });
         if (made.failure == web::Failure::ArtworkMissing && !artwork->firstMissing.empty())
             made.reason += " (" + artwork->firstMissing + ")";
         vantrel_result* result = failure(errorOf(made.failure), std::move(made.reason));
@@ -203,9 +242,7 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
         picture::Canvas canvas(avatar::kPanelSize, avatar::kPanelSize);
         canvas.setBackColor(avatar::kPanelBackColor);
         canvas.setBackgroundMode(picture::BackgroundMode::Tiled);
-        const std::string folder = artwork->files.folder();
-        canvas.setBackgroundPicture(
-            artwork->files.bytes(avatar::backgroundFramePath(folder, 1)));
+        canvas.setBackgroundPicture(artwork->files.frame(1));
         if (opened) {
             std::optional<picture::Picture> square;
             picture::Picture* shown = &opened->picture;
@@ -222,8 +259,7 @@ vantrel_result* vantrel_panel(vantrel_artwork* artwork, vantrel_picture* opened,
             const picture::Rect& place = avatar::kAvatarPlace;
             canvas.drawPicture(*shown, place.left, place.top, place.width, place.height,
                                picture::CopyMode::Copy);
-            const std::optional<picture::Image>& badge =
-                artwork->files.badge(avatar::badgePath(folder, 1));
+            const std::optional<picture::Image>& badge = artwork->files.badge(1);
             const picture::Rect& badgePlace = avatar::kBadgePlace;
             if (badge)
                 canvas.drawPicture(*badge, badgePlace.left, badgePlace.top, badgePlace.width,

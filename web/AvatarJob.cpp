@@ -31,7 +31,8 @@ Failure failureOf(const io::Error& error) {
     if (cause == io::Cause::PictureUnreadable || cause == io::Cause::FileTooLarge ||
         cause == io::Cause::EmptyFile)
         return Failure::NotAPicture;
-    if (cause == io::Cause::SquareTooSmall || cause == io::Cause::SquareOutside) return Failure::SquareOutside;
+    if (cause == io::Cause::SquareTooSmall || cause == io::Cause::SquareOutside)
+        return Failure::SquareOutside;
     return Failure::ComposerFailed;
 }
 
@@ -54,6 +55,8 @@ AvatarMade makeAvatar(ByteView picture, const AvatarOptions& options, const avat
     request.settings.animation.Output.optimize = options.optimize;
     request.settings.animation.Interlace = options.interlace;
     request.settings.frame.Dithering = options.dither;
+    request.settings.delay = options.delay;
+    request.badge = options.badge;
     request.artwork = &artwork;
     Progress hooks(progress);
     request.hooks = &hooks;

@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "avatar/Animation.h"
 #include "avatar/ArtworkFiles.h"
+#include "avatar/BadgeChoice.h"
 #include "avatar/Fit.h"
 #include "gif/AnimationInfo.h"
 #include "io/Bytes.h"
+#include "layout/Panel.h"
 
 // The page's avatar job: the picture's bytes and the output's options in, the GIF's bytes or
 // a typed failure out, with nothing of files or of the program around it: the one job call of
@@ -24,6 +27,9 @@ struct AvatarOptions {
     bool optimize = false;
     bool dither = false;
     bool interlace = false;
+    int size = panel::kPanelSize;  // the artwork given must have it
+    std::int16_t delay = avatar::kFrameDelay;
+    avatar::BadgeChoice badge;
 };
 
 enum class Failure {

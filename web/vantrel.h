@@ -41,6 +41,9 @@ typedef struct vantrel_options {
     int optimize;          /* 1: frames after the first store only what changed (compact file) */
     int dither;            /* 1: dithered (ordered in classic quality, diffusion in high) */
     int interlace;         /* 1: every image stored interlaced */
+    int size;              /* the avatar's side, 48 to 512; 0: the classic 144 */
+    int delay;             /* each frame's hundredths of a second, 2 to 100; 0: the classic 10 */
+    int badge;             /* 0: the badges in turn; -1: none; N: badge N on every frame */
 } vantrel_options;
 
 /* The outcome of a call: an error and its reason, or bytes. */
@@ -51,7 +54,9 @@ const unsigned char* vantrel_result_bytes(const vantrel_result* result);
 size_t vantrel_result_size(const vantrel_result* result);
 void vantrel_result_free(vantrel_result* result);
 
-/* The artwork: the folder that holds img/ ("" for the module's own, preloaded at /img). */
+/* The artwork: the folder that holds img/, or "" (or null) for the module's own, drawn when it
+ * is opened, the same pixels as the program's img/ (and at another size when an avatar asks
+ * for one). */
 typedef struct vantrel_artwork vantrel_artwork;
 vantrel_artwork* vantrel_artwork_open(const char* folder);
 void vantrel_artwork_close(vantrel_artwork* artwork);
@@ -59,8 +64,9 @@ void vantrel_artwork_close(vantrel_artwork* artwork);
 /* Called as each of the avatar's frames (1..count) goes to the composer. */
 typedef void (*vantrel_progress)(int frame, int count, void* context);
 
-/* Makes the avatar of the picture file's bytes: the bytes of a looping 144 x 144 GIF, the
- * same as `vantrel-cli make` writes with the same options. `progress` may be null. */
+/* Makes the avatar of the picture file's bytes: the bytes of a looping GIF (144 x 144 unless
+ * the options choose another size), the same as `vantrel-cli make` writes with the same
+ * options. `progress` may be null. */
 vantrel_result* vantrel_make_avatar(vantrel_artwork* artwork, const unsigned char* picture, size_t size,
                                     const vantrel_options* options, vantrel_progress progress, void* context);
 

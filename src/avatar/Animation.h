@@ -35,11 +35,6 @@ struct AnimationSettings {
     std::int16_t lastDelay = kLastFrameDelay;
 };
 
-// The places of an avatar's frames where the artwork shows, the one-pixel ring round the
-// picture and the badge's place: the avatar job makes them the kept areas of the output
-// options, so that in high quality the artwork keeps its exact colours.
-std::vector<picture::Rect> artworkAreas();
-
 // Adds entry i, 1..count, to `maker` with `frame`; what it does with a failure is its own
 // affair (the assembly leaves the frame out).
 using AddEntry = std::function<void(gif::GifMaker& maker, const gif::FrameInfo& frame, std::size_t i)>;

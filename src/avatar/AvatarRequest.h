@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avatar/Animation.h"
+#include "avatar/BadgeChoice.h"
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "gif/GifMaker.h"
@@ -86,8 +87,12 @@ struct AvatarRequest {
     // they are. The defaults make the classic avatar. The job adds the artwork's places to
     // the options' kept areas, so that high quality keeps its colours exact.
     AnimationSettings settings;
-    // Loaded by the caller (ArtworkFiles::load), once for any number of jobs; only read.
+    // Loaded by the caller (ArtworkFiles::load), once for any number of jobs; only read. Its
+    // size is the avatar's (the program's img/: the classic 144; drawn at another size; a
+    // folder's), and its background frames are the animation's frames.
     const ArtworkFiles* artwork = nullptr;
+    // Which badge each frame shows: the badges in turn (the classic avatar), one of them, none.
+    BadgeChoice badge;
     // Where the GIF goes; without one its bytes come back in AvatarMade::gif.
     GifOutput* output = nullptr;
     // Whether the frames come back in AvatarMade::frames.

@@ -12,15 +12,14 @@ namespace {
 
 class CanvasSteps final : public FrameSteps {
 public:
-    CanvasSteps(const ArtworkFiles& artwork, picture::Picture& avatar) : m_artwork(artwork), m_avatar(avatar) {
+    CanvasSteps(const ArtworkFiles& artwork, picture::Picture& avatar)
+        : m_artwork(artwork), m_avatar(avatar), m_canvas(artwork.size(), artwork.size()) {
         m_canvas.setBackColor(kPanelBackColor);
         m_canvas.setBackgroundMode(picture::BackgroundMode::Tiled);
     }
 
     void erase() override { m_canvas.erase(); }
-    void setBackgroundFrame(int frame) override {
-        m_canvas.setBackgroundPicture(m_artwork.bytes(backgroundFramePath(m_artwork.folder(), frame)));
-    }
+    void setBackgroundFrame(int frame) override { m_canvas.setBackgroundPicture(m_artwork.frame(frame)); }
     void drawAvatar(const picture::Rect& place) override {
         if (!m_canvas.drawPicture(m_avatar, place.left, place.top, place.width, place.height,
                                   picture::CopyMode::Copy))
@@ -29,7 +28,7 @@ public:
     void drawBadge(int badge, const picture::Rect& place) override {
         // A badge is drawn on several frames; the run reads and decodes it once (the window
         // loads it for every frame, with the same pixels).
-        const std::optional<picture::Image>& picture = m_artwork.badge(badgePath(m_artwork.folder(), badge));
+        const std::optional<picture::Image>& picture = m_artwork.badge(badge);
         if (picture && !m_canvas.drawPicture(*picture, place.left, place.top, place.width, place.height,
                                              picture::CopyMode::Copy))
             m_failed = true;
@@ -47,16 +46,21 @@ public:
 private:
     const ArtworkFiles& m_artwork;
     picture::Picture& m_avatar;
-    picture::Canvas m_canvas{kPanelSize, kPanelSize};
+    picture::Canvas m_canvas;
     std::vector<Bytes> m_frames;
     bool m_failed = false;
 };
 
 }  // namespace
 
-std::optional<std::vector<Bytes>> renderFramesOnCanvas(const ArtworkFiles& artwork, picture::Picture& avatar) {
+FramePlan artworkPlan(const ArtworkFiles& artwork, BadgeChoice badge) {
+    return framePlan(artwork.size(), artwork.frameCount(), artwork.badgeCount(), badge);
+}
+
+std::optional<std::vector<Bytes>> renderFramesOnCanvas(const ArtworkFiles& artwork, picture::Picture& avatar,
+                                                       BadgeChoice badge) {
     CanvasSteps steps(artwork, avatar);
-    renderFrames(steps);
+    renderFrames(steps, artworkPlan(artwork, badge));
     return steps.takeFrames();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "avatar/BadgeChoice.h"
 #include "io/Bytes.h"
 #include "io/Error.h"
 #include "picture/Canvas.h"
@@ -16,6 +17,7 @@
 namespace vantrel::avatar {
 
 class ArtworkFiles;
+struct FramePlan;
 
 // A piece of artwork that could not be read, and what that means for the frames.
 struct MissingArtwork {
@@ -36,10 +38,16 @@ std::vector<Bytes> renderFramesOnCanvas(std::string_view programFolder, picture:
 
 namespace vantrel::avatar {
 
-// The same frames from the artwork of a run (ArtworkFiles.h, loaded), which reads and reports
-// each file once for all the avatars drawn from it. Any number of threads may draw at once.
-// Nothing when a frame could not be drawn as asked: memory that failed on the canvas, or an
-// avatar that cannot be drawn into its place (Picture::prepare says why).
-std::optional<std::vector<Bytes>> renderFramesOnCanvas(const ArtworkFiles& artwork, picture::Picture& avatar);
+// The frames of an avatar from the artwork of a run (ArtworkFiles.h, loaded), which reads and
+// reports each file once for all the avatars drawn from it: as many as the artwork has, at
+// its size, with the badges `badge` chooses (by default the classic thirty, 144 x 144, the
+// badges in turn). Any number of threads may draw at once. Nothing when a frame could not be
+// drawn as asked: memory that failed on the canvas, or an avatar that cannot be drawn into
+// its place (Picture::prepare says why).
+std::optional<std::vector<Bytes>> renderFramesOnCanvas(const ArtworkFiles& artwork, picture::Picture& avatar,
+                                                       BadgeChoice badge = {});
+
+// The frame plan (FrameScript.h) of an avatar drawn from `artwork` with `badge`.
+FramePlan artworkPlan(const ArtworkFiles& artwork, BadgeChoice badge);
 
 }  // namespace vantrel::avatar

@@ -2,7 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "avatar/BadgeChoice.h"
+#include "layout/AvatarSize.h"
 #include "layout/Panel.h"
 #include "layout/ProgramFiles.h"
 #include "picture/Colour.h"
@@ -61,10 +64,32 @@ public:
     virtual void afterFrame() {}
 };
 
-// Frames 1 to kFrameCount (30), each: erase, background frame i, the avatar, badge
-// ((i - 1) mod kBadgeCount) + 1,
-// then the frame is kept. afterStep follows each of the four drawing steps, afterFrame
-// each kept frame.
-void renderFrames(FrameSteps& steps);
+// What the frames of one avatar are: how many, of what size, and which badge each shows. The
+// defaults are the classic avatar's: thirty frames on the panel, the fourteen badges in turn.
+struct FramePlan {
+    int size = kPanelSize;
+    int frameCount = kFrameCount;
+    int badgeCount = kBadgeCount;
+    BadgeChoice badge;
+    picture::Rect avatarPlace = kAvatarPlace;
+    picture::Rect badgePlace = kBadgePlace;
+};
+
+// The plan of an avatar of `size` pixels (panel::placesAt: the places in proportion) with as
+// many frames and badges as its artwork has.
+FramePlan framePlan(int size, int frameCount, int badgeCount, BadgeChoice badge);
+
+// The places of an avatar's frames where the artwork shows: the ring round the picture and,
+// when a badge is drawn, the badge's place.
+std::vector<picture::Rect> artworkPlaces(const FramePlan& plan);
+
+// Frame `frame` (1..plan.frameCount): erase, background frame `frame`, the avatar, the badge
+// the plan gives it (badgeOnFrame; none drawn when it gives none), then the frame is kept.
+// afterStep follows each drawing step, afterFrame the kept frame.
+void renderFrame(FrameSteps& steps, const FramePlan& plan, int frame);
+
+// Frames 1 to plan.frameCount in order; by default the classic thirty, frame i with badge
+// ((i - 1) mod 14) + 1.
+void renderFrames(FrameSteps& steps, const FramePlan& plan = {});
 
 }  // namespace vantrel::avatar

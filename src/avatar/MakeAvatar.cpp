@@ -16,9 +16,9 @@ namespace vantrel::avatar {
 namespace {
 
 // The composer's settings of a request, with the artwork's places kept in high quality.
-AnimationSettings settingsFor(const AvatarRequest& request) {
+AnimationSettings settingsFor(const AvatarRequest& request, const FramePlan& plan) {
     AnimationSettings settings = request.settings;
-    settings.animation.Output.keptAreas = artworkAreas();
+    settings.animation.Output.keptAreas = artworkPlaces(plan);
     return settings;
 }
 
@@ -42,8 +42,8 @@ io::Failure deliver(const AvatarRequest& request, gif::GifMaker& maker, AvatarMa
 
 // The picture decoded once, for what the avatar draws of it: the square with fit crop, else
 // all of it; ready to be drawn into the avatar's place.
-io::Result<picture::Picture> avatarPicture(const AvatarRequest& request, AvatarHooks& hooks,
-                                           io::FileContents& buffer) {
+io::Result<picture::Picture> avatarPicture(const AvatarRequest& request, const picture::Rect& place,
+                                           AvatarHooks& hooks, io::FileContents& buffer) {
     ByteView file;
     if (const auto* named = std::get_if<PicturePath>(&request.picture)) {
         if (io::Failure failed = picture::readPictureFile(named->path, buffer, named->streams))
@@ -68,13 +68,12 @@ io::Result<picture::Picture> avatarPicture(const AvatarRequest& request, AvatarH
         };
     }
     picture::DecodeResult<picture::Picture> decoded =
-        picture::Picture::forDrawing(file, part, kAvatarPlace.width, kAvatarPlace.height);
+        picture::Picture::forDrawing(file, part, place.width, place.height);
     if (!decoded) return pictureUnreadable(decoded.error());
     if (squareRefused) return std::move(*squareRefused);
     // A picture that cannot be drawn into its place now (its whole picture needed and not to
     // be had) makes no avatar: never thirty frames without it.
-    if (const std::optional<picture::DecodeCause> cause =
-            decoded->prepare(kAvatarPlace.width, kAvatarPlace.height))
+    if (const std::optional<picture::DecodeCause> cause = decoded->prepare(place.width, place.height))
         return pictureUnreadable(picture::decodeError(*cause));
     return std::move(*decoded);
 }
@@ -87,12 +86,15 @@ io::Result<AvatarMade> makeOnCanvas(const AvatarRequest& request, AvatarHooks& h
     if (request.artwork == nullptr) return io::Error(io::Cause::Unknown).about(shown);
     io::FileContents ownBuffer;
     io::FileContents& buffer = request.readBuffer ? *request.readBuffer : ownBuffer;
+    // The artwork's size and frames, and the badges the request chooses.
+    const FramePlan plan = artworkPlan(*request.artwork, request.badge);
     std::optional<std::vector<Bytes>> drawn;
     {
-        io::Result<picture::Picture> avatar = avatarPicture(request, hooks, buffer);
+        // The picture is scaled once from its file for the place of this size.
+        io::Result<picture::Picture> avatar = avatarPicture(request, plan.avatarPlace, hooks, buffer);
         if (!avatar) return io::Error(avatar.error()).about(shown);
         if (io::Failure refused = hooks.beforeFrames()) return std::move(*refused);
-        drawn = renderFramesOnCanvas(*request.artwork, *avatar);
+        drawn = renderFramesOnCanvas(*request.artwork, *avatar, request.badge);
     }
     if (!drawn) return io::Error(io::Cause::FramesNotDrawn).about(shown);
     const std::vector<Bytes>& frames = *drawn;
@@ -101,7 +103,7 @@ io::Result<AvatarMade> makeOnCanvas(const AvatarRequest& request, AvatarHooks& h
     gif::GifMaker maker;
     std::optional<io::Error> refused;
     composeAnimation(
-        maker, settingsFor(request), frames.size(),
+        maker, settingsFor(request, plan), frames.size(),
         [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
             hooks.composing(i, frames.size());
             if (refused || gif.AddFrame(frame, std::nullopt, ByteView(frames[i - 1]))) return;
@@ -124,14 +126,17 @@ io::Result<AvatarMade> makeOnCanvas(const AvatarRequest& request, AvatarHooks& h
 // The frames drawn by the front end on its surface, then composed from what it kept.
 io::Result<AvatarMade> makeOnSurface(const AvatarRequest& request, AvatarHooks& hooks) {
     FrameSurface& surface = *request.surface;
-    renderFrames(surface);
+    // The panel's: the classic size and artwork, the badges the request chooses.
+    const FramePlan plan = framePlan(kPanelSize, kFrameCount, kBadgeCount, request.badge);
+    renderFrames(surface, plan);
     hooks.between();
     if (io::Failure failed = surface.failure()) return std::move(*failed);
     gif::GifMaker maker;
+    const auto count = static_cast<std::size_t>(plan.frameCount);
     composeAnimation(
-        maker, settingsFor(request), static_cast<std::size_t>(kFrameCount),
+        maker, settingsFor(request, plan), count,
         [&](gif::GifMaker& gif, const gif::FrameInfo& frame, std::size_t i) {
-            hooks.composing(i, static_cast<std::size_t>(kFrameCount));
+            hooks.composing(i, count);
             surface.addFrame(gif, frame, i);
         },
         [&hooks] { hooks.between(); });

@@ -31,6 +31,12 @@ const OptionSpec* ArgParser::findShort(char name) const {
     return nullptr;
 }
 
+bool ArgParser::namesAnOption(std::string_view word) const {
+    if (word.size() < 2 || word[0] != '-') return false;
+    if (word[1] == '-') return findLong(word.substr(2, word.find('=') - 2)) != nullptr;
+    return findShort(word[1]) != nullptr;
+}
+
 ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
     ParseOutcome out;
     bool optionsEnded = false;
@@ -65,7 +71,7 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
                 continue;
             }
             if (!inlineValue) {
-                if (i + 1 >= args.size()) {
+                if (i + 1 >= args.size() || namesAnOption(args[i + 1])) {
                     out.error = "option '--" + std::string(name) + "' needs a value";
                     return out;
                 }
@@ -87,7 +93,7 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
             }
             std::string_view value = arg.substr(k + 1);
             if (value.empty()) {
-                if (i + 1 >= args.size()) {
+                if (i + 1 >= args.size() || namesAnOption(args[i + 1])) {
                     out.error = "option '-" + std::string(1, arg[k]) + "' needs a value";
                     return out;
                 }
@@ -100,9 +106,9 @@ ParseOutcome ArgParser::parse(std::span<const std::string_view> args) const {
     return out;
 }
 
-std::string ArgParser::optionHelp() const {
+std::string ArgParser::optionHelp(std::size_t width) const {
     std::vector<std::string> heads;
-    std::size_t width = 0;
+    std::size_t column = 0;
     for (const OptionSpec& option : m_options) {
         std::string head = option.shortName != 0 ? std::string("  -") + option.shortName + ", " : "      ";
         head += "--";
@@ -111,14 +117,31 @@ std::string ArgParser::optionHelp() const {
             head += ' ';
             head += option.valueName;
         }
-        width = std::max(width, head.size());
+        column = std::max(column, head.size() + 2);
         heads.push_back(std::move(head));
     }
     std::string text;
     for (std::size_t i = 0; i < m_options.size(); ++i) {
-        text += heads[i];
-        text.append(width - heads[i].size() + 2, ' ');
-        text += m_options[i].help;
+        std::string line = heads[i];
+        line.append(column - heads[i].size(), ' ');
+        // Word by word, a line full going on under the help's first column.
+        std::string_view help = m_options[i].help;
+        bool first = true;
+        while (!help.empty()) {
+            const std::size_t end = help.find(' ');
+            const std::string_view word = help.substr(0, end);
+            if (!first && line.size() + 1 + word.size() > width) {
+                text += line;
+                text += '\n';
+                line.assign(column, ' ');
+                first = true;
+            }
+            if (!first) line += ' ';
+            line += word;
+            first = false;
+            help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
+        }
+        text += line;
         text += '\n';
     }
     return text;

@@ -27,6 +27,8 @@ namespace vantrel::cli {
 //
 // Accepted forms: `--name`, `--name VALUE`, `--name=VALUE`, `-x`, `-x VALUE`, `-xVALUE`;
 // `--` ends the options, and a lone `-` is an operand. Options and operands may be mixed.
+// A value given as the next word must not be one of the command's options (`-j --quiet`
+// lacks the value of -j); a value that looks like one is given as `--name=VALUE` or `-xVALUE`.
 // When an option is given more than once, the last value counts. The parser keeps views
 // into the argument strings, so they must outlive the result (argv does).
 
@@ -36,8 +38,11 @@ struct OptionSpec {
     std::string_view longName;  // without the leading "--"
     char shortName = 0;         // 0: no short form
     OptionValue value = OptionValue::None;
-    std::string_view valueName;  // shown in the help, e.g. "CS"
+    std::string_view valueName;  // shown in the help, e.g. "CS"; "FILE" and "DIR" complete as such
     std::string_view help;
+    // The words the value may be, separated by blanks, for the shell completions; empty
+    // for a value of any text.
+    std::string_view choices = {};
 };
 
 class ParsedArgs {
@@ -69,12 +74,17 @@ public:
 
     ParseOutcome parse(std::span<const std::string_view> args) const;
 
-    // One line per option, aligned, for --help.
-    std::string optionHelp() const;
+    // One line per option, aligned, for --help; a help text too long for `width` columns is
+    // wrapped under itself.
+    std::string optionHelp(std::size_t width) const;
+
+    const std::vector<OptionSpec>& options() const { return m_options; }
 
 private:
     const OptionSpec* findLong(std::string_view name) const;
     const OptionSpec* findShort(char name) const;
+    // Whether `word`, given where a value is due, is one of the options instead.
+    bool namesAnOption(std::string_view word) const;
 
     std::vector<OptionSpec> m_options;
 };

@@ -90,6 +90,14 @@ bool isSquareProblem(const io::Error& error) {
     return error.cause() == io::Cause::SquareTooSmall || error.cause() == io::Cause::SquareOutside;
 }
 
+// A picture that is no regular file because it is a folder, which a user may well have meant
+// to be walked.
+bool isFolder(const io::Error& error, std::string_view picture) {
+    std::error_code ignored;
+    return error.cause() == io::Cause::NotRegularFile && picture != kStandardInput &&
+           std::filesystem::is_directory(std::filesystem::path(picture), ignored);
+}
+
 }  // namespace
 
 std::optional<std::string> locateArtwork(Console& console) {
@@ -117,8 +125,8 @@ std::string missingArtworkText(const avatar::MissingArtwork& missing) {
     return io::englishText(missing.why) + "; " + io::englishText(missing.consequence);
 }
 
-AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, const avatar::ArtworkFiles& artwork,
-                         const AvatarReport& report,
+AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job,
+                         const avatar::ArtworkFiles& artwork, const AvatarReport& report,
                          const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
                          io::FileContents& buffer, const PictureAdmission& admit) {
     MakeHooks hooks(job, report, frameAdded, admit);
@@ -134,6 +142,7 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, con
     request.framing = settings.framing;
     request.settings = settings.gif;
     request.artwork = &artwork;
+    request.badge = settings.badge;
     request.output = &output;
     request.hooks = &hooks;
     request.readBuffer = &buffer;
@@ -142,6 +151,8 @@ AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, con
         AvatarOutcome refused;
         if (isSquareProblem(made.error()))
             refused.usageProblem = made.error();
+        else if (isFolder(made.error(), job.picture))
+            report(io::Error(io::Cause::PictureIsFolder).about(made.error().subject()));
         else
             report(made.error());
         return refused;

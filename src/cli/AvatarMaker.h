@@ -21,8 +21,13 @@ namespace vantrel::cli {
 // is made belong here, so that a batch makes each picture exactly as a single `make` with the
 // same options does.
 struct MakeSettings {
-    GifSettings gif;
+    GifSettings gif;          // --delay among them
     avatar::Framing framing;  // --fit, and --crop's square (the centred one when crop without it)
+    // The avatar's own choices (AvatarChoices.h): --size (the classic 144 when not given),
+    // --artwork's folder, --badge.
+    std::optional<int> size;
+    std::optional<std::string> artworkFolder;
+    avatar::BadgeChoice badge;
 };
 
 // How one avatar went.
@@ -30,6 +35,7 @@ enum class Made {
     Complete,    // drawn and written
     Incomplete,  // written, but a piece of artwork or a frame file is missing
     Failed,      // nothing written: the picture does not read, or the output cannot be written
+    Existing,    // not made: a batch's --skip-existing found its GIF there already
 };
 
 // Where the messages about one avatar go: "SUBJECT: TEXT" (the error's subject and its
@@ -70,8 +76,8 @@ using PictureAdmission = std::function<MemoryGrant(ByteView file)>;
 // written without the picture or with a frame short of what it should show: memory that
 // fails anywhere fails the avatar with a message (if even that message cannot be made,
 // std::bad_alloc reaches the caller).
-AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job, const avatar::ArtworkFiles& artwork,
-                         const AvatarReport& report,
+AvatarOutcome makeAvatar(const MakeSettings& settings, const AvatarJob& job,
+                         const avatar::ArtworkFiles& artwork, const AvatarReport& report,
                          const std::function<void(std::size_t i, std::size_t count)>& frameAdded,
                          io::FileContents& buffer, const PictureAdmission& admit = {});
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "avatar/ArtworkFiles.h"
+#include "cli/AvatarChoices.h"
 #include "cli/BatchNames.h"
 #include "cli/Console.h"
 #include "cli/Conventions.h"
@@ -30,6 +31,7 @@
 #include "gif/Parallel.h"
 #include "io/ErrorText.h"
 #include "io/SystemError.h"
+#include "picture/BmpEncoder.h"
 #include "picture/DecodeCost.h"
 
 namespace vantrel::cli {
@@ -113,15 +115,16 @@ private:
                     m_queue.push(m_queue.admit(0), std::move(end));
                     return;
                 }
-                picture = m_pictures[m_next++];
-                if (picture.refusal.empty()) name = gifName(picture.path);
+                picture = m_pictures[m_next++];  // m_next: its place in the run, from 1
+                if (picture.refusal.empty()) name = m_request.names.nameFor(picture.path, m_next);
                 if (!name.name.empty()) turn.emplace(m_names.enter(name.name));
                 index = m_queue.admit(0);
             }
             Outcome outcome;
             try {
                 if (!picture.refusal.empty())
-                    outcome.messages.emplace_back(m_listName, picture.refusal);
+                    outcome.messages.emplace_back(picture.path.empty() ? m_listName : picture.path,
+                                                  picture.refusal);
                 else if (!name.problem.empty())
                     outcome.messages.emplace_back(picture.path, name.problem);
                 else
@@ -160,12 +163,14 @@ public:
             m_console.error(outcome.outOfMemory, "not enough memory to make the avatar; no GIF is written");
         (outcome.made == Made::Complete     ? m_made
          : outcome.made == Made::Incomplete ? m_incomplete
+         : outcome.made == Made::Existing   ? m_existing
                                             : m_failed)++;
-        const std::size_t done = m_made + m_incomplete + m_failed;
+        const std::size_t done = m_made + m_incomplete + m_failed + m_existing;
         const Clock::time_point now = Clock::now();
         if (now - shown < kProgressInterval && (!m_total || done < *m_total)) return;
         shown = now;
-        m_console.status(batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
+        m_console.status(
+            batchProgressText(done, m_total, std::chrono::duration<double>(now - start).count()));
     }
 
     // Whether taking the next picture ran out of memory, which ended the run there.
@@ -173,6 +178,7 @@ public:
     std::size_t made() const { return m_made; }
     std::size_t incomplete() const { return m_incomplete; }
     std::size_t failed() const { return m_failed; }
+    std::size_t existing() const { return m_existing; }
 
 private:
     // The queue bounds the number of pictures; their memory is the budget's (m_admit).
@@ -192,7 +198,8 @@ private:
         const std::string picture = path == kStandardInput ? "./-" : path;
         AvatarJob job{picture, target, {}, io::LinkAtTarget::Replace};
         if (m_request.framesDir) job.framesDir = std::string(*m_request.framesDir) + "/" + name;
-        if (const std::optional<std::string> refusal = m_inputs.refusal(target, job.framesDir)) {
+        if (const std::optional<std::string> refusal =
+                m_inputs.refusal(target, job.framesDir, m_artwork.frameCount())) {
             report(path, *refusal);
             return Made::Failed;
         }
@@ -201,6 +208,12 @@ private:
                              ".gif is made from an earlier picture of this run; this one is skipped");
             return Made::Failed;
         }
+        // A resumed batch: what an earlier run made stays. Looked at in the NAME's turn, so no
+        // picture of this run writes it meanwhile; the next picture of the NAME looks again.
+        std::error_code unknown;
+        if (m_request.skipExisting &&
+            std::filesystem::exists(std::filesystem::symlink_status(target, unknown)))
+            return Made::Existing;
         const AvatarOutcome made =
             makeAvatar(m_request.settings, job, m_artwork, reportError, {}, buffer, m_admit);
         if (made.usageProblem) report(path, io::englishText(*made.usageProblem));
@@ -229,6 +242,7 @@ private:
     std::size_t m_made = 0;
     std::size_t m_incomplete = 0;
     std::size_t m_failed = 0;
+    std::size_t m_existing = 0;
 };
 
 // The output folder, made when missing; why it cannot hold the GIFs otherwise.
@@ -247,9 +261,18 @@ int runBatch(const BatchRequest& request) {
     Console console(request.quiet ? ProgressDisplay::Off : ProgressDisplay::Auto);
     std::mutex consoleMutex;
 
-    // Everything that would fail every picture is found before the first is read.
-    const std::optional<std::string> folder = locateArtwork(console);
-    if (!folder) return kExitFailure;
+    // Everything that would fail every picture is found before the first is read, and the
+    // artwork (a folder of the user's too) before anything is written.
+    int status = kExitFailure;
+    const std::unique_ptr<avatar::ArtworkFiles> loaded = loadChosenArtwork(
+        request.settings, console,
+        [&](const avatar::MissingArtwork& missing) {
+            const std::lock_guard lock(consoleMutex);
+            console.error(missing.path, missingArtworkText(missing));
+        },
+        status);
+    if (!loaded) return status;
+    const avatar::ArtworkFiles& artwork = *loaded;
     // The whole list is read, and every input of the run known, before anything is
     // written: no GIF or frame goes over a picture of the run, wherever in the list it is.
     PictureList pictures(request.pictures);
@@ -279,6 +302,12 @@ int runBatch(const BatchRequest& request) {
                            " entries, " + std::to_string(bytes >> 20) + " MiB");
         });
     }
+    if (request.recursive) {
+        // The run's own folders are no pictures' folders, where they lie inside one walked.
+        std::vector<std::filesystem::path> own{std::filesystem::path(request.outputDir)};
+        if (request.framesDir) own.emplace_back(*request.framesDir);
+        pictures.walkFolders(own);
+    }
     for (std::size_t i = 0; i < pictures.size(); ++i)
         if (const PictureList::Picture picture = pictures[i]; picture.refusal.empty())
             inputs.add(picture.path, picture.path);
@@ -290,19 +319,14 @@ int runBatch(const BatchRequest& request) {
         return kExitFailure;
     }
 
-    avatar::ArtworkFiles artwork(*folder, [&](const avatar::MissingArtwork& missing) {
-        const std::lock_guard lock(consoleMutex);
-        console.error(missing.path, missingArtworkText(missing));
-    });
-    if (const io::Failure failure = artwork.load()) {
-        console.error(*failure);
-        return kExitFailure;
-    }
     // The pictures are decoded within one memory budget, whatever the jobs.
     MemoryBudget budget(batchMemoryBudget());
     const bool whole = request.settings.framing.square.has_value();
-    PictureAdmission admit = [&budget, whole](ByteView file) {
-        return budget.admit(picture::decodeCost(file, whole));
+    // Beyond its picture, an avatar holds its frames' files until it is composed.
+    const std::uint64_t framesCost = static_cast<std::uint64_t>(artwork.frameCount()) *
+                                     picture::bmp24FileSize(artwork.size(), artwork.size());
+    PictureAdmission admit = [&budget, whole, framesCost](ByteView file) {
+        return budget.admit(picture::decodeCost(file, whole) + framesCost);
     };
     unsigned jobs = request.jobs != 0 ? request.jobs : availableProcessors();
     if (total) jobs = static_cast<unsigned>(std::clamp<std::size_t>(*total, 1, jobs));
@@ -335,11 +359,14 @@ int runBatch(const BatchRequest& request) {
     if (batch.memoryFailed()) console.error({}, "not enough memory to take the next picture; the run stops");
     const bool listFailed = pictures.readError().has_value();
     if (listFailed) console.error(listName, "cannot be read further: " + *pictures.readError());
-    const std::size_t all = batch.made() + batch.incomplete() + batch.failed();
-    const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed && !batch.memoryFailed() &&
-                         !artwork.anyMissing();
+    const std::size_t all = batch.made() + batch.incomplete() + batch.failed() + batch.existing();
+    const bool allMade = batch.incomplete() == 0 && batch.failed() == 0 && !listFailed &&
+                         !batch.memoryFailed() && !artwork.anyMissing();
+    const std::string existing =
+        batch.existing() == 0 ? std::string() : ", " + std::to_string(batch.existing()) + " there already";
     if (!allMade) {
-        std::string summary = std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made";
+        std::string summary =
+            std::to_string(batch.made()) + " of " + std::to_string(all) + " avatars made" + existing;
         if (batch.incomplete() != 0)
             summary += ", " + std::to_string(batch.incomplete()) + " made incomplete";
         if (batch.failed() != 0) summary += ", " + std::to_string(batch.failed()) + " not made";
@@ -347,8 +374,9 @@ int runBatch(const BatchRequest& request) {
         console.error({}, summary);
         return kExitFailure;
     }
-    console.finish(std::to_string(all) + (all == 1 ? " avatar" : " avatars") + " written to " +
-                   escapedName(outputDir));
+    const std::size_t written = all - batch.existing();
+    console.finish(std::to_string(written) + (written == 1 ? " avatar" : " avatars") + " written to " +
+                   escapedName(outputDir) + existing);
     return kExitSuccess;
 }
 

@@ -13,16 +13,6 @@
 
 namespace vantrel::cli {
 
-GifName gifName(std::string_view path) {
-    const std::filesystem::path file = std::filesystem::path(path).filename();
-    if (file.empty() || file == "." || file == "..")
-        return {{}, "no file name to name its GIF after; skipped"};
-    std::string stem = file.stem().string();
-    if (stem.empty() || stem == "." || stem == "..")
-        return {{}, "the file name without its extension is '" + stem + "', which names a folder; skipped"};
-    return {std::move(stem), {}};
-}
-
 void RunInputs::add(std::string_view path, std::string_view shown) {
     struct stat info {};
     if (::stat(std::string(path).c_str(), &info) == 0) add(info.st_dev, info.st_ino, shown);
@@ -50,12 +40,12 @@ std::optional<std::string_view> RunInputs::inputAt(const std::string& path) cons
 }
 
 std::optional<std::string> RunInputs::refusal(const std::string& gif,
-                                              const std::optional<std::string>& framesFolder) const {
+                                              const std::optional<std::string>& framesFolder,
+                                              int frameCount) const {
     if (const std::optional<std::string_view> input = inputAt(gif)) return sameFileMessage(gif, *input);
     if (!framesFolder) return std::nullopt;
     std::vector<std::string> written;
-    for (int i = 1; i <= files::kFrameCount; ++i)
-        written.push_back(*framesFolder + "/" + files::frameFileName(i));
+    for (int i = 1; i <= frameCount; ++i) written.push_back(*framesFolder + "/" + files::frameFileName(i));
     written.push_back(*framesFolder + "/" + std::string(avatar::kFramesLockFile));
     for (const std::string& path : written)
         if (const std::optional<std::string_view> input = inputAt(path)) return sameFileMessage(path, *input);

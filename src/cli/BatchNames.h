@@ -16,16 +16,6 @@
 // with the same NAME makes the GIF.
 namespace vantrel::cli {
 
-// NAME for a picture's path: its file name without the extension ("photo" for
-// "new/photo.jpg"), or, when that names no file, why the picture is skipped: a path ending
-// in "/", "." or "..", or a stem that is "." or ".." ("..jpg", "...png"), which would put
-// the GIF or the frames beside their folder instead of in it.
-struct GifName {
-    std::string name;
-    std::string problem;  // empty when `name` is one
-};
-GifName gifName(std::string_view path);
-
 // The files a run reads, by device and inode after following links, all known before the
 // first file is written.
 class RunInputs {
@@ -37,11 +27,11 @@ public:
     // After the last add().
     void seal();
 
-    // Why a picture whose GIF is `gif` and whose frames go to `framesFolder` (if anywhere) is
-    // not made: one of the files it would write (the GIF; the frames 1.bmp ... 30.bmp and the
-    // lock file) is an input of the run. Nothing when none is.
-    std::optional<std::string> refusal(const std::string& gif,
-                                       const std::optional<std::string>& framesFolder) const;
+    // Why a picture whose GIF is `gif` and whose `frameCount` frames go to `framesFolder` (if
+    // anywhere) is not made: one of the files it would write (the GIF; the frames 1.bmp ...
+    // and the lock file) is an input of the run. Nothing when none is.
+    std::optional<std::string> refusal(const std::string& gif, const std::optional<std::string>& framesFolder,
+                                       int frameCount) const;
 
 private:
     std::optional<std::string_view> inputAt(const std::string& path) const;

@@ -67,7 +67,7 @@ std::vector<OptionSpec> gifOptionSpecs(GifOptionsFor command) {
          true},
         {{"interlace", 0, OptionValue::None, {}, "store every image interlaced"}, true},
         {{"quality", 0, OptionValue::Required, "Q",
-          "classic (default) or high: one libimagequant palette for the whole animation"},
+          "classic (default) or high: one libimagequant palette for the whole animation", "classic high"},
          true},
         {{"optimize",
           0,
@@ -146,7 +146,8 @@ std::string applyGifOptions(const ParsedArgs& args, GifSettings& settings) {
     }
     if (const auto text = args.value("max-size")) {
         const std::optional<std::uint64_t> size = parseSize(*text);
-        if (!size) return "--max-size takes a size in bytes, or with K or M, not '" + std::string(*text) + "'";
+        if (!size)
+            return "--max-size takes a size in bytes, or with K or M, not '" + std::string(*text) + "'";
         // The classic bytes are what they are; only the high quality has settings to lower.
         if (animation.Output.quality != gif::Quality::High) return "--max-size needs --quality high";
         animation.Output.maxBytes = *size;

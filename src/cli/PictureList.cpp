@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/ShownText.h"
 #include "io/SystemError.h"
@@ -32,10 +34,38 @@ std::string beginning(std::string_view bytes) {
 }  // namespace
 
 PictureList::Picture PictureList::operator[](std::size_t i) const {
+    if (m_walked) return m_entries[i];
     if (i < m_operands.size()) return {m_operands[i], {}};
     const Listed& listed = m_listed[i - m_operands.size()];
     const std::string_view text = std::string_view(m_text).substr(listed.start, listed.length);
     return listed.refused ? Picture{{}, text} : Picture{text, {}};
+}
+
+void PictureList::walkFolders(const std::vector<std::filesystem::path>& passOver) {
+    std::vector<Picture> entries;
+    for (std::size_t i = 0; i < size(); ++i) {
+        const Picture picture = (*this)[i];
+        std::error_code error;
+        if (!picture.refusal.empty() ||
+            !std::filesystem::is_directory(std::filesystem::path(picture.path), error)) {
+            entries.push_back(picture);
+            continue;
+        }
+        std::vector<UnreadFolder> unread;
+        for (std::string& path : picturesUnder(std::string(picture.path), passOver, unread)) {
+            m_walkedText.push_back(std::move(path));
+            entries.push_back({m_walkedText.back(), {}});
+        }
+        for (const UnreadFolder& folder : unread) {
+            m_walkedText.push_back(folder.folder);
+            const std::string_view name = m_walkedText.back();
+            m_walkedText.push_back("cannot read the folder: " + folder.reason +
+                                   "; the pictures in it are not made");
+            entries.push_back({name, m_walkedText.back()});
+        }
+    }
+    m_entries = std::move(entries);
+    m_walked = true;
 }
 
 void PictureList::readList(std::FILE* file, ListSeparator separator,

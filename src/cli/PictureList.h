@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/FolderWalk.h"
 
 // The pictures of a batch: the operands, then the names of a list file. The whole list is
 // read before the first picture is made, so that the run knows all of its inputs before it
@@ -33,10 +36,16 @@ public:
     void readList(std::FILE* file, ListSeparator separator,
                   const std::function<void(std::size_t entries, std::uint64_t bytes)>& progress = {});
 
-    std::size_t size() const { return m_operands.size() + m_listed.size(); }
+    // With -r (--recursive): every picture that is a folder is replaced, in its place, by the
+    // pictures under it (FolderWalk.h), the folders of `passOver` left out; a folder that
+    // cannot be read is a refusal, in its place. After readList.
+    void walkFolders(const std::vector<std::filesystem::path>& passOver);
+
+    std::size_t size() const { return m_walked ? m_entries.size() : m_operands.size() + m_listed.size(); }
 
     // Picture i: its path, or, for an entry of the list that names none, why (a message
-    // about the list, "line 3 holds a NUL byte ...").
+    // about the list, "line 3 holds a NUL byte ...", with no path), or a folder's path with
+    // why its pictures are not made.
     struct Picture {
         std::string_view path;
         std::string_view refusal;
@@ -56,6 +65,10 @@ private:
     };
     std::vector<Listed> m_listed;
     std::optional<std::string> m_readError;
+    // After walkFolders: every entry, in order, and the names and refusals the walk made.
+    bool m_walked = false;
+    std::vector<Picture> m_entries;
+    std::deque<std::string> m_walkedText;
 };
 
 }  // namespace vantrel::cli

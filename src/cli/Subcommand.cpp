@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/Console.h"
+#include "cli/Help.h"
 #include "vantrel/Version.h"
 
 namespace vantrel::cli {
@@ -12,24 +13,18 @@ namespace vantrel::cli {
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options) {
     options.push_back({"quiet", 'q', OptionValue::None, {}, "no progress line"});
     options.push_back({"help", 'h', OptionValue::None, {}, "show this help and exit"});
-    options.push_back({"version", 0, OptionValue::None, {}, "show the version and exit"});
+    options.push_back({"version", 'V', OptionValue::None, {}, "show the version and exit"});
     return options;
-}
-
-void printCommandHelp(std::string_view intro, const ArgParser& parser, std::string_view trailer) {
-    std::string text(intro);
-    text += parser.optionHelp();
-    text += trailer;
-    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void printVersion() {
     std::printf("%s %s\n", std::string(kProgramName).c_str(), kVersion);
 }
 
-std::optional<int> answerHelpOrVersion(const ParsedArgs& args, void (*printHelp)()) {
+std::optional<int> answerHelpOrVersion(const ParsedArgs& args, const Subcommand& command) {
     if (args.has("help")) {
-        printHelp();
+        const std::string text = commandHelpText(command);
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return kExitSuccess;
     }
     if (args.has("version")) {

@@ -26,16 +26,16 @@ enum class Cause : std::uint16_t {
     EmptyFile,       // a picture file of no bytes
 
     // The composer (gif/): GifMaker's texts, the classic ones first.
-    NotCreated,         // GetError of an empty GifMaker
-    NoSource,           // AddFrame without a path or data
-    NotPictureData,     // AddFrame of data shorter than 54 bytes
-    NotAPicture,        // AddFrame of a picture that does not decode; the decoder's cause beneath
-    BitmapMemory,       // no memory for a frame's palette image
-    RecordMemory,       // no memory for a frame's record
-    NoFrames,           // SaveGif without frames
-    AnimationTooLarge,  // a frame beyond what an animation may keep
-    ImageQuantMissing,  // %1: libimagequant's file name
-    ImageQuantFailed,   // %1: libimagequant's error number
+    NotCreated,                 // GetError of an empty GifMaker
+    NoSource,                   // AddFrame without a path or data
+    NotPictureData,             // AddFrame of data shorter than 54 bytes
+    NotAPicture,                // AddFrame of a picture that does not decode; the decoder's cause beneath
+    BitmapMemory,               // no memory for a frame's palette image
+    RecordMemory,               // no memory for a frame's record
+    NoFrames,                   // SaveGif without frames
+    AnimationTooLarge,          // a frame beyond what an animation may keep
+    ImageQuantMissing,          // %1: libimagequant's file name
+    ImageQuantFailed,           // %1: libimagequant's error number
     SizeLimitNeedsHighQuality,  // a size limit with the classic quality, whose bytes are fixed
     SizeLimitMissed,            // %1: the limit, %2: the smallest file reached, in bytes
 
@@ -154,12 +154,23 @@ enum class Cause : std::uint16_t {
     FramesNotDrawn,
     FrameNotComposed,  // %1: the frame; %2: the composer's reason
     AvatarOutOfMemory,
-    FramesFolderNotMade,    // %1: the system's reason
-    ArtworkNotReadableNow,  // %1: the reason, which may pass
-    ArtworkEmpty,           // a piece of artwork of no bytes
-    ArtworkNotAPicture,     // a piece of artwork that does not decode
-    PlainBackground,        // what a missing background frame means
-    NoBadge,                // what a missing badge means
+    FramesFolderNotMade,      // %1: the system's reason
+    ArtworkNotReadableNow,    // %1: the reason, which may pass
+    ArtworkEmpty,             // a piece of artwork of no bytes
+    ArtworkNotAPicture,       // a piece of artwork that does not decode
+    PlainBackground,          // what a missing background frame means
+    NoBadge,                  // what a missing badge means
+    AvatarSizeOutside,        // %1: the size asked; %2, %3: the smallest and the largest
+    ArtworkFolderUnread,      // the artwork folder cannot be read; %1: the system's reason
+    ArtworkNoFirstFrame,      // a user's artwork folder without its first background frame
+    ArtworkPieceOutOfTurn,    // %1: the piece that should come before it
+    ArtworkTooManyPieces,     // %1: the most a folder holds of each kind
+    ArtworkFrameNotSquare,    // %1 x %2: its size
+    ArtworkFrameSizeOutside,  // %1: its side; %2, %3: the smallest and the largest
+    ArtworkFrameSizeDiffers,  // %1: its side; %2: the first frame's name; %3: that frame's side
+    ArtworkRefused,           // what a refused piece of a user's artwork means
+    ArtworkFolderRefused,     // a user's artwork folder, once what it lacks is reported
+    PictureIsFolder,          // vantrel-cli's picture that is a folder
 
     // What the window could not do, with the file's path (%1); the reason follows on its line.
     CannotOpenPicture,     // message after an open of a file that gives no picture; the file's path

@@ -250,6 +250,28 @@ std::string_view sourceText(Cause cause) {
             return "frame %1 has a plain background";
         case Cause::NoBadge:
             return "its frames have no badge";
+        case Cause::AvatarSizeOutside:
+            return "an avatar is %2 to %3 pixels on a side, not %1";
+        case Cause::ArtworkFolderUnread:
+            return "cannot read the artwork folder: %1";
+        case Cause::ArtworkNoFirstFrame:
+            return "missing: the background frames begin with it";
+        case Cause::ArtworkPieceOutOfTurn:
+            return "%1 is missing before it";
+        case Cause::ArtworkTooManyPieces:
+            return "an artwork folder holds at most %1 background frames and %1 badges";
+        case Cause::ArtworkFrameNotSquare:
+            return "%1 x %2, not square";
+        case Cause::ArtworkFrameSizeOutside:
+            return "%1 x %1: the background frames are %2 to %3 pixels on a side";
+        case Cause::ArtworkFrameSizeDiffers:
+            return "%1 x %1, but %2 is %3 x %3: the background frames are all of one size";
+        case Cause::ArtworkRefused:
+            return "the artwork is not used";
+        case Cause::PictureIsFolder:
+            return "a folder, not a picture: a batch with -r (--recursive) makes the pictures under it";
+        case Cause::ArtworkFolderRefused:
+            return "the artwork folder cannot be used (see above); no avatar is made";
         case Cause::CannotOpenPicture:
             return "无法打开图片 %1";
         case Cause::CannotWriteAnimation:

@@ -70,11 +70,16 @@ void writePixels(std::uint8_t* at, const Image& image, std::uint64_t rowBytes) {
 
 }  // namespace
 
+std::uint64_t bmp24FileSize(int width, int height) {
+    const std::uint64_t rowBytes = dib::rowStride(static_cast<std::uint64_t>(width), kBitsPerPixel);
+    return kPixelOffset + rowBytes * static_cast<std::uint64_t>(height);
+}
+
 Bytes encodeBmp24(const Image& image) {
     if (image.empty()) return {};
     const std::uint64_t rowBytes = dib::rowStride(static_cast<std::uint64_t>(image.width()), kBitsPerPixel);
     const std::uint64_t imageSize = rowBytes * static_cast<std::uint64_t>(image.height());
-    const std::uint64_t fileSize = kPixelOffset + imageSize;
+    const std::uint64_t fileSize = bmp24FileSize(image.width(), image.height());
     if (fileSize > UINT32_MAX) return {};  // cannot be stated in the header
     Bytes file;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "picture/Bytes.h"
 #include "picture/Image.h"
 
@@ -10,5 +12,8 @@ namespace vantrel::picture {
 // resolutions 0. A 144 x 144 picture gives 62,262 bytes. Coverage is not written.
 // An empty byte set for an empty picture or when memory cannot be had.
 Bytes encodeBmp24(const Image& image);
+
+// The length of encodeBmp24's file of a width x height picture.
+std::uint64_t bmp24FileSize(int width, int height);
 
 }  // namespace vantrel::picture

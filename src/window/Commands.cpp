@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "avatar/Animation.h"
+#include "avatar/ArtworkFiles.h"
 #include "avatar/Fit.h"
 #include "avatar/FrameScript.h"
 #include "avatar/FramesLock.h"
@@ -124,8 +125,10 @@ void drawFirstBadge(const platform::DrawPanelRef& panel) {
 // frame files of the list, as the Parts' assembly routine does.
 class PanelSteps final : public avatar::FrameSurface {
 public:
+    // `frames` null: the panel only shows the frames (a save at another size, whose frames the
+    // job draws on a canvas of that size), nothing is written.
     PanelSteps(platform::DrawPanelRef panel, avatar::Places places, platform::PictureNumber avatar,
-               FrameList& frames)
+               FrameList* frames)
         : m_panel(panel), m_places(std::move(places)), m_avatar(avatar), m_frames(frames) {}
 
     void erase() override { m_panel.Erase(); }
@@ -143,8 +146,9 @@ public:
         m_panel.DrawPicture(picture, place.left, place.top, place.width, place.height, kCopyModeCopy);
     }
     void keepFrame(int frame) override {
+        if (!m_frames) return;
         std::string path = avatar::frameFilePath(m_places.work, frame);
-        m_frames.append(path);
+        m_frames->append(path);
         // A frame that cannot be written must not leave an earlier save's frame of the same
         // name behind, or that old frame would be assembled into this animation: it is
         // taken away, so the assembly leaves the frame out as it does a missing one.
@@ -160,7 +164,7 @@ public:
     io::Failure failure() const override { return m_unwritten; }
     void addFrame(gif::GifMaker& maker, const gif::FrameInfo& info, std::size_t frame) override {
         // A frame that fails is left out; its error text is not needed.
-        maker.AddFrame(info, m_frames.entry(static_cast<std::int64_t>(frame)));
+        if (m_frames) maker.AddFrame(info, m_frames->entry(static_cast<std::int64_t>(frame)));
     }
     void afterStep() override { platform::PumpMessages(); }
     void afterFrame() override { platform::Delay(avatar::kFramePauseMilliseconds); }
@@ -169,7 +173,7 @@ private:
     platform::DrawPanelRef m_panel;
     avatar::Places m_places;  // looked up once per save
     platform::PictureNumber m_avatar;
-    FrameList& m_frames;
+    FrameList* m_frames;
     io::Failure m_unwritten;
 };
 
@@ -179,6 +183,66 @@ class WindowHooks final : public avatar::AvatarHooks {
 public:
     void between() override { platform::PumpMessages(); }
 };
+
+// A save at another size: as each frame the job drew goes to the composer, the panel shows
+// that frame at its own size, with the same badge, and pauses as the classic save does.
+class ShowingHooks final : public avatar::AvatarHooks {
+public:
+    ShowingHooks(PanelSteps& panel, const avatar::FramePlan& plan) : m_panel(panel), m_plan(plan) {}
+    io::Failure beforeFrames() override {
+        m_pictureRead = true;
+        return std::nullopt;
+    }
+    void composing(std::size_t frame, std::size_t) override {
+        avatar::renderFrame(m_panel, m_plan, static_cast<int>(frame));
+    }
+    void between() override { platform::PumpMessages(); }
+    // Whether the picture was read and decoded: a failure before is the picture's.
+    bool pictureRead() const { return m_pictureRead; }
+
+private:
+    PanelSteps& m_panel;
+    const avatar::FramePlan& m_plan;
+    bool m_pictureRead = false;
+};
+
+// The choices of the caption's menu that every save takes, as `vantrel-cli make` takes them:
+// --quality, --optimize, --delay, --badge.
+void applyChoices(avatar::AvatarRequest& request, const OutputSettings& chosen) {
+    request.settings.animation.Output.quality = chosen.quality;
+    request.settings.animation.Output.optimize = chosen.optimize;
+    request.settings.delay = frameDelay(chosen.speed);
+    request.badge = chosen.badge;
+}
+
+// A save at another size than the panel's: the avatar job draws the frames at that size on a
+// canvas, the artwork drawn at that size and the picture scaled once from its file (never from
+// the panel's 144 pixels), as `vantrel-cli make --size` does; the panel shows them meanwhile.
+io::Result<avatar::AvatarMade> saveAtSize(const CommandWindow& window, const avatar::Places& places,
+                                          platform::PictureNumber shown, const std::string& picturePath,
+                                          const std::string& savePath, const OutputSettings& chosen) {
+    avatar::ArtworkFiles artwork(avatar::ArtworkSource{avatar::ArtworkSource::Kind::Drawn, {}, chosen.size},
+                                 {});
+    if (io::Failure failed = artwork.load()) return std::move(*failed);
+    PanelSteps panel(window.panel, places, shown, nullptr);
+    const avatar::FramePlan plan =
+        avatar::framePlan(avatar::kPanelSize, avatar::kFrameCount, avatar::kBadgeCount, chosen.badge);
+    ShowingHooks hooks(panel, plan);
+    avatar::FileOutput output(savePath);
+    avatar::AvatarRequest request;
+    request.picture = avatar::PicturePath{picturePath, io::Streams::Refuse, picturePath};
+    if (chosen.fit == Fit::Crop) request.framing = {Fit::Crop, currentPicture().square()};
+    applyChoices(request, chosen);
+    request.artwork = &artwork;
+    request.hooks = &hooks;
+    request.output = &output;
+    io::Result<avatar::AvatarMade> made = avatar::makeAvatar(request);
+    // The picture, read again for this size, may no longer give one (changed since it was
+    // opened): that is said as a picture that cannot be opened.
+    if (!made && !hooks.pictureRead())
+        return io::Error(io::Cause::CannotOpenPicture).with(picturePath).because(made.error());
+    return made;
+}
 
 }  // namespace
 
@@ -247,8 +311,11 @@ void OnSaveClicked(const CommandWindow& window) {
     if (running.closing()) return;
 
     const avatar::Places places = avatar::findPlaces(platform::RunDirectory());
+    const OutputSettings& chosen = currentOutputSettings();
     std::optional<io::Result<avatar::AvatarMade>> made;
-    {
+    if (chosen.size != avatar::kPanelSize) {
+        made = saveAtSize(window, places, toSave.number, avatarPath, savePath, chosen);
+    } else {
         // Another copy of the program saving from the same folder goes first; the window
         // stays responsive while this one waits. A close meanwhile ends the wait, nothing
         // drawn. A folder whose lock file cannot be made cannot take the frames either.
@@ -258,19 +325,17 @@ void OnSaveClicked(const CommandWindow& window) {
             platform::Delay(kLockPollMilliseconds);
         }
         // The avatar job draws on the panel and assembles what the panel kept, with the
-        // quality and compact file chosen in the caption's menu, as make's --quality and
-        // --optimize write them. An animation short of frames is no avatar: nothing is
-        // assembled (an existing file at the target stays as it was) and the message says why.
-        PanelSteps steps(window.panel, places, toSave.number, frames);
+        // choices of the caption's menu, as make's --quality, --optimize, --delay and --badge
+        // write them. An animation short of frames is no avatar: nothing is assembled (an
+        // existing file at the target stays as it was) and the message says why.
+        PanelSteps steps(window.panel, places, toSave.number, &frames);
         WindowHooks hooks;
         avatar::FileOutput output(savePath);
         avatar::AvatarRequest request;
         request.surface = &steps;
         request.hooks = &hooks;
         request.output = &output;
-        const OutputSettings& chosen = currentOutputSettings();
-        request.settings.animation.Output.quality = chosen.quality;
-        request.settings.animation.Output.optimize = chosen.optimize;
+        applyChoices(request, chosen);
         made = avatar::makeAvatar(request);
     }
     if (running.closing()) return;
@@ -283,6 +348,11 @@ void OnSaveClicked(const CommandWindow& window) {
     // No animation was written, so the picture stays the one a next save takes.
     window.dialog.SetFileName(avatarPath);
     const io::Error& why = made->error();
+    if (why.cause() == io::Cause::CannotOpenPicture) {
+        platform::showMessageWithReason(kNotSaved,
+                                        reasonLine(withPath(kCannotOpenPicture, avatarPath), *why.reason()));
+        return;
+    }
     if (why.cause() == io::Cause::CannotWriteFrame) {
         platform::showMessageWithReason(
             kNotSaved, reasonLine(withPath(kCannotWriteFrame, why.subject()), *why.reason()));

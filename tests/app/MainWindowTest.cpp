@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, RightClickOnTheCaptionOpensTheSystemMenu) {
     for (const QAction* action : frame->systemMenu()->actions())
         if (!action->isSeparator()) texts.push_back(action->text());
     // Move and Close at the ends, the output settings between them.
-    EXPECT_EQ(texts, (QStringList{"移动(&M)", "画质", "紧凑文件", "适应方式", "关闭(&C)"}));
+    EXPECT_EQ(texts,
+              (QStringList{"移动(&M)", "画质", "紧凑文件", "适应方式", "尺寸", "速度", "徽章", "关闭(&C)"}));
     frame->systemMenu()->hide();
     QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 100));  // the client area: no menu
     EXPECT_FALSE(frame->systemMenu()->isVisible());

@@ -104,7 +104,14 @@ TEST_F(MakeTest, BadInputIsAClearErrorAndWritesNoAnimation) {
         {{"make", "-o", out}, 2, "no avatar picture given"},
         {{"make", path("avatar.bmp"), path("avatar.bmp"), "-o", out}, 2, "one avatar picture at a time"},
         {{"make", path("avatar.bmp")}, 2, "no output given"},
-        {{"make", "--delay", "5", path("avatar.bmp"), "-o", out}, 2, "unknown option '--delay'"},
+        {{"make", "--speed", "5", path("avatar.bmp"), "-o", out}, 2, "unknown option '--speed'"},
+        // A value left out is named as such, not taken for a picture missing.
+        {{"make", "-j", path("avatar.bmp"), "--output-dir", path("x")},
+         2,
+         "--jobs: '" + path("avatar.bmp") + "' is not a whole number"},
+        {{"make", path("avatar.bmp"), "-o", "--quiet"}, 2, "option '-o' needs a value"},
+        {{"make", path("avatar.bmp"), "--output", "-q"}, 2, "option '--output' needs a value"},
+        {{"make", "--lossy", "-j", "2", path("avatar.bmp"), "-o", out}, 2, "option '--lossy' needs a value"},
     };
     for (const Case& c : cases) {
         const RunResult run = runCli(c.args);

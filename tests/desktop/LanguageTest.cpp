@@ -92,8 +92,12 @@ TEST_F(LanguageTest, ChineseLocalesGetTheClassicTextsAndEveryOtherLocaleEnglish)
         const char* locale;
         WindowTexts expected;
     };
-    const WindowTexts classic{"打开图片", "保存", {"移动(&M)", "画质", "紧凑文件", "适应方式", "关闭(&C)"}};
-    const WindowTexts english{"Open picture", "Save", {"&Move", "Quality", "Compact file", "Fit", "&Close"}};
+    const WindowTexts classic{
+        "打开图片", "保存", {"移动(&M)", "画质", "紧凑文件", "适应方式", "尺寸", "速度", "徽章", "关闭(&C)"}};
+    const WindowTexts english{
+        "Open picture",
+        "Save",
+        {"&Move", "Quality", "Compact file", "Fit", "Size", "Speed", "Badge", "&Close"}};
     const Case cases[] = {
         {"zh_CN", classic}, {"zh_TW", classic}, {"zh_SG", classic}, {"en_US", english},
         {"en_GB", english}, {"de_DE", english}, {"ja_JP", english}, {"C", english},

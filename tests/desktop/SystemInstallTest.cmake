@@ -20,7 +20,8 @@ set(id org.vantrel.Vantrel)
 set(expected bin/vantrel bin/vantrel-cli share/vantrel/img/v1.bmp share/vantrel/img/v30.bmp
     share/vantrel/img/u1.bmp share/vantrel/img/u14.bmp share/applications/${id}.desktop
     share/metainfo/${id}.metainfo.xml share/man/man1/vantrel.1.gz share/man/man1/vantrel-cli.1.gz
-    share/doc/vantrel/copyright)
+    share/doc/vantrel/copyright share/bash-completion/completions/vantrel-cli
+    share/zsh/vendor-completions/_vantrel-cli share/fish/vendor_completions.d/vantrel-cli.fish)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${id}.png)
 endforeach()

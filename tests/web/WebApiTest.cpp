@@ -27,8 +27,11 @@ Bytes fixture() {
 }
 
 struct Artwork {
-    vantrel_artwork* artwork = vantrel_artwork_open(kProgramFolder.c_str());
+    // The program folder's img/, or, with "", the module's own artwork, drawn.
+    explicit Artwork(const std::string& folder = kProgramFolder)
+        : artwork(vantrel_artwork_open(folder.c_str())) {}
     ~Artwork() { vantrel_artwork_close(artwork); }
+    vantrel_artwork* artwork;
 };
 
 struct Result {
@@ -59,14 +62,22 @@ TEST(WebApi, MakesTheBytesOfVantrelCliMake) {
     };
     const std::vector<Case> cases = {
         {"classic", {}, {}},
-        {"centred crop", {VANTREL_FIT_CROP, {}, 0, 0, 0, 0}, {"--fit", "crop"}},
-        {"crop square", {VANTREL_FIT_CROP, {10, 5, 40}, 0, 0, 0, 0}, {"--crop", "10,5,40"}},
+        {"centred crop", {VANTREL_FIT_CROP, {}, 0, 0, 0, 0, 0, 0, 0}, {"--fit", "crop"}},
+        {"crop square", {VANTREL_FIT_CROP, {10, 5, 40}, 0, 0, 0, 0, 0, 0, 0}, {"--crop", "10,5,40"}},
         {"high, optimize",
-         {VANTREL_FIT_STRETCH, {}, VANTREL_QUALITY_HIGH, 1, 0, 0},
+         {VANTREL_FIT_STRETCH, {}, VANTREL_QUALITY_HIGH, 1, 0, 0, 0, 0, 0},
          {"--quality", "high", "--optimize"}},
-        {"dither, interlace", {VANTREL_FIT_STRETCH, {}, 0, 0, 1, 1}, {"--dither", "--interlace"}},
+        {"dither, interlace", {VANTREL_FIT_STRETCH, {}, 0, 0, 1, 1, 0, 0, 0}, {"--dither", "--interlace"}},
+        {"size, delay, no badge",
+         {VANTREL_FIT_STRETCH, {}, 0, 0, 0, 0, 200, 5, -1},
+         {"--size", "200", "--delay", "5", "--badge", "none"}},
+        {"one badge, crop, 48",
+         {VANTREL_FIT_CROP, {}, 0, 1, 0, 0, 48, 0, 7},
+         {"--size", "48", "--fit", "crop", "--optimize", "--badge", "7"}},
     };
     Artwork artwork;
+    // The module's own artwork, drawn when it is opened, is img/'s, pixel for pixel.
+    Artwork drawn("");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments{"make", "--quiet"};
@@ -78,11 +89,13 @@ TEST(WebApi, MakesTheBytesOfVantrelCliMake) {
         ASSERT_EQ(made.error(), VANTREL_OK) << made.reason();
         EXPECT_EQ(made.reason(), "");
         EXPECT_EQ(made.bytes(), cli.out);
+        EXPECT_EQ(make(drawn, bytes, c.options).bytes(), cli.out);
         const DecodedGif gif(made.bytes());
         ASSERT_TRUE(gif.ok());
         EXPECT_EQ(gif.frameCount(), 30);
-        EXPECT_EQ(gif->SWidth, 144);
-        EXPECT_EQ(gif->SHeight, 144);
+        const int size = c.options.size != 0 ? c.options.size : 144;
+        EXPECT_EQ(gif->SWidth, size);
+        EXPECT_EQ(gif->SHeight, size);
     }
 }
 
@@ -102,11 +115,22 @@ TEST(WebApi, RefusesWithATypedErrorAndAReason) {
         {"nothing", {}, {}, VANTREL_NOT_A_PICTURE, "not a picture that can be read ("},
         {"square outside",
          picture,
-         {VANTREL_FIT_CROP, {60, 0, 40}, 0, 0, 0, 0},
+         {VANTREL_FIT_CROP, {60, 0, 40}, 0, 0, 0, 0, 0, 0, 0},
          VANTREL_SQUARE_OUTSIDE,
          "the square 60,0,40 does not lie inside the 90 x 60 picture"},
-        {"fit", picture, {7, {}, 0, 0, 0, 0}, VANTREL_BAD_OPTIONS, "the fit is"},
-        {"flag", picture, {0, {}, 0, 0, 0, -1}, VANTREL_BAD_OPTIONS, "optimize, dither and interlace"},
+        {"fit", picture, {7, {}, 0, 0, 0, 0, 0, 0, 0}, VANTREL_BAD_OPTIONS, "the fit is"},
+        {"flag",
+         picture,
+         {0, {}, 0, 0, 0, -1, 0, 0, 0},
+         VANTREL_BAD_OPTIONS,
+         "optimize, dither and interlace"},
+        {"size",
+         picture,
+         {0, {}, 0, 0, 0, 0, 47, 0, 0},
+         VANTREL_BAD_OPTIONS,
+         "the size is 0 (144) or 48 to 512"},
+        {"delay", picture, {0, {}, 0, 0, 0, 0, 0, 101, 0}, VANTREL_BAD_OPTIONS, "the delay is"},
+        {"badge", picture, {0, {}, 0, 0, 0, 0, 0, 0, 15}, VANTREL_BAD_OPTIONS, "the badge is -1 (none), 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,13 +198,13 @@ TEST(WebApi, ThePanelShowsThePictureAsItsFitPlacesIt) {
     vantrel_centred_square(90, 60, &square);
     EXPECT_EQ(square.left, 15);
     EXPECT_EQ(square.size, 60);
-    const vantrel_options centred{VANTREL_FIT_CROP, {0, 0, 0}, 0, 0, 0, 0};
+    const vantrel_options centred{VANTREL_FIT_CROP, {0, 0, 0}, 0, 0, 0, 0, 0, 0, 0};
     const Result middle(vantrel_panel(artwork.artwork, picture, &centred));
     ASSERT_EQ(middle.error(), VANTREL_OK);
     EXPECT_EQ(at(middle.bytes(), 20, 100), (Rgb{220, 20, 20}));
     vantrel_moved_square(&square, -500, 0, 90, 60);  // the picture dragged far left
     EXPECT_EQ(square.left, 30);
-    const vantrel_options crop{VANTREL_FIT_CROP, square, 0, 0, 0, 0};
+    const vantrel_options crop{VANTREL_FIT_CROP, square, 0, 0, 0, 0, 0, 0, 0};
     const Result cropped(vantrel_panel(artwork.artwork, picture, &crop));
     ASSERT_EQ(cropped.error(), VANTREL_OK);
     EXPECT_EQ(at(cropped.bytes(), 20, 100), (Rgb{20, 20, 220}));

@@ -249,6 +249,66 @@ TEST_F(OutputSettingsTest, TheSaveUsesTheSquareThePanelShows) {
     EXPECT_TRUE(readBytes(stretched) == make({}, m_avatarPath));
 }
 
+// Size, speed and badge in the menu: remembered, and the save is what make --size, --delay and
+// --badge write (at another size the job draws at that size from the picture's file, the
+// panel showing the 144 frames meanwhile); the classic choices give the classic bytes.
+TEST_F(OutputSettingsTest, TheSaveWritesTheSizeSpeedAndBadgeChosen) {
+    const window::OutputSettings fresh = window::loadOutputSettings();
+    EXPECT_EQ(fresh.size, 144);
+    EXPECT_EQ(fresh.speed, window::Speed::Normal);
+    EXPECT_EQ(fresh.badge, avatar::BadgeChoice{});
+    EXPECT_TRUE(choice("尺寸", "144 × 144")->isChecked());
+    EXPECT_TRUE(choice("速度", "正常")->isChecked());
+    EXPECT_TRUE(choice("徽章", "轮换")->isChecked());
+    const struct {
+        const char* size;
+        const char* speed;
+        const char* badge;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"256 × 256", "正常", "轮换", {"--size", "256"}},
+        {"128 × 128", "快", "无", {"--size", "128", "--delay", "5", "--badge", "none"}},
+        {"144 × 144", "慢", "静止", {"--delay", "20", "--badge", "1"}},
+        {"200 × 200", "慢", "静止", {"--size", "200", "--delay", "20", "--badge", "1"}},
+        {"144 × 144", "正常", "轮换", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.speed + " " + c.badge);
+        choose("尺寸", QString::fromUtf8(c.size));
+        choose("速度", QString::fromUtf8(c.speed));
+        choose("徽章", QString::fromUtf8(c.badge));
+        open(m_avatarPath);
+        const std::string saved = m_folder / "saved.gif";
+        save(saved);
+        EXPECT_TRUE(readBytes(saved) == make(c.options, m_avatarPath));
+        // The panel keeps its 144 pixels, showing the last frame.
+        EXPECT_EQ(panelSurface().width(), 144);
+    }
+    // With fit crop, the square shown, at another size.
+    choose("适应方式", "裁剪");
+    choose("尺寸", "256 × 256");
+    open(m_avatarPath);
+    const std::string cropped = m_folder / "cropped.gif";
+    save(cropped);
+    EXPECT_TRUE(readBytes(cropped) == make({"--size", "256", "--fit", "crop"}, m_avatarPath));
+
+    // Remembered for the next run.
+    choose("速度", "快");
+    choose("徽章", "无");
+    startWindow();
+    const window::OutputSettings kept = window::loadOutputSettings();
+    EXPECT_EQ(kept.size, 256);
+    EXPECT_EQ(kept.speed, window::Speed::Fast);
+    EXPECT_EQ(kept.badge.mode, avatar::BadgeChoice::Mode::None);
+    EXPECT_TRUE(choice("尺寸", "256 × 256")->isChecked());
+    EXPECT_TRUE(choice("速度", "快")->isChecked());
+    EXPECT_TRUE(choice("徽章", "无")->isChecked());
+    const QSettings file(QString::fromStdString(settingsFile()), QSettings::IniFormat);
+    EXPECT_EQ(file.value("output/size").toString(), "256");
+    EXPECT_EQ(file.value("output/speed").toString(), "fast");
+    EXPECT_EQ(file.value("output/badge").toString(), "none");
+}
+
 TEST_F(OutputSettingsTest, TheCardPlaysTheSavedAnimationAndTheMessageGivesItsSize) {
     EXPECT_EQ(widget("图片框2")->findChild<QMovie*>(), nullptr);
     open(m_avatarPath);

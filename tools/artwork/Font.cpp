@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Shapes.h"
+#include "artwork/Shapes.h"
 
 namespace vantrel::artwork {
 

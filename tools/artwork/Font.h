@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Raster.h"
+#include "artwork/Raster.h"
 
 namespace vantrel::artwork {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Artwork.h"
-#include "Palette.h"
-#include "Shapes.h"
+#include "Pictures.h"
+#include "artwork/Palette.h"
+#include "artwork/Shapes.h"
 
 namespace vantrel::artwork {
 

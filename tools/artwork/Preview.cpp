@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "Artwork.h"
+#include "Pictures.h"
 #include "Font.h"
-#include "Palette.h"
-#include "Shapes.h"
+#include "artwork/Palette.h"
+#include "artwork/Shapes.h"
 
 namespace vantrel::artwork {
 

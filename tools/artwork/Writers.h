@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Raster.h"
+#include "artwork/Raster.h"
 #include "picture/Bytes.h"
 
 namespace vantrel::artwork {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "Artwork.h"
+#include "Pictures.h"
 #include "layout/ProgramFiles.h"
 #include "picture/BmpEncoder.h"
 

@@ -14,14 +14,16 @@ let options = { fit: 0, quality: 0, optimize: 0 };
 const pending = [];
 
 // The struct vantrel_options of vantrel.h, in the module's memory: fit, square (left, top,
-// size), quality, optimize, dither, interlace.
+// size), quality, optimize, dither, interlace, size, delay, badge (the page offers none of the
+// last three: 0, the classic avatar's).
+const optionWords = 11;
 function writeOptions(pointer) {
-  const words = new Int32Array(module.HEAPU8.buffer, pointer, 8);
-  words.set([options.fit, square.left, square.top, square.size, options.quality, options.optimize, 0, 0]);
+  const words = new Int32Array(module.HEAPU8.buffer, pointer, optionWords);
+  words.set([options.fit, square.left, square.top, square.size, options.quality, options.optimize, 0, 0, 0, 0, 0]);
 }
 
 function withOptions(use) {
-  const pointer = module._malloc(32);
+  const pointer = module._malloc(optionWords * 4);
   try {
     writeOptions(pointer);
     return use(pointer);

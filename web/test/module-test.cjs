@@ -25,6 +25,8 @@ const optionTable = [
   ["high-optimize", { quality: 1, optimize: 1 }, ["--quality", "high", "--optimize"]],
   ["dither", { dither: 1 }, ["--dither"]],
   ["interlace", { interlace: 1 }, ["--interlace"]],
+  ["size-delay-badge", { size: 256, delay: 4, badge: -1 }, ["--size", "256", "--delay", "4", "--badge", "none"]],
+  ["small-one-badge", { size: 64, badge: 3, fit: 1 }, ["--size", "64", "--badge", "3", "--fit", "crop"]],
 ];
 const pictureTable = ["photo.jpg", "rotated.jpg", "alpha.png", "palette.gif", "picture.bmp", "lossy.webp", "lossless.webp"];
 const readable = "not a picture that can be read (BMP, JPEG, PNG, WebP, GIF, icon, cursor, PCX): ";
@@ -68,6 +70,8 @@ function check(name, problem) {
     ["fit out of range", photo, { fit: 2 }, 6, "the fit is"],
     ["quality out of range", photo, { quality: -1 }, 6, "the quality is"],
     ["optimize not a flag", photo, { optimize: 2 }, 6, "optimize, dither"],
+    ["size out of range", photo, { size: 600 }, 6, "the size is"],
+    ["badge out of range", photo, { badge: 20 }, 6, "the badge is"],
   ];
   for (const [name, bytes, options, error, reason] of refusals) {
     const made = web.makeAvatar(bytes, options);

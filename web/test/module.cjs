@@ -3,8 +3,8 @@
 "use strict";
 const path = require("node:path");
 
-// options: { fit, square: {left, top, size}, quality, optimize, dither, interlace } as in
-// vantrel.h's struct vantrel_options (missing members 0).
+// options: { fit, square: {left, top, size}, quality, optimize, dither, interlace, size, delay,
+// badge } as in vantrel.h's struct vantrel_options (missing members 0).
 async function loadModule(site) {
   const create = require(path.resolve(site, "vantrel-web.js"));
   const module = await create({ locateFile: (file) => path.resolve(site, file) });
@@ -30,7 +30,7 @@ async function loadModule(site) {
   const optionWords = (o = {}) => {
     const s = o.square || {};
     return Int32Array.from([o.fit | 0, s.left | 0, s.top | 0, s.size | 0, o.quality | 0, o.optimize | 0,
-      o.dither | 0, o.interlace | 0]);
+      o.dither | 0, o.interlace | 0, o.size | 0, o.delay | 0, o.badge | 0]);
   };
   const withOptions = (options, use) => {
     const words = optionWords(options);

@@ -409,7 +409,7 @@ async function run() {
     if (own.length) console.log(`     (the browser's own requests, refused by its resolver rules: ${own.join(", ")})`);
   }
   const served = fs.readFileSync(path.join(out, "requests.log"), "utf8");
-  check("the worker's module came from the server", /GET \/vantrel-web\.wasm 200/.test(served) && /GET \/vantrel-web\.data 200/.test(served)
+  check("the worker's module came from the server, with no artwork to fetch", /GET \/vantrel-web\.wasm 200/.test(served) && !/\.data /.test(served)
     ? null : served);
 }
 

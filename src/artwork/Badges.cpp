@@ -2,15 +2,15 @@
 //
 // A badge replaces every pixel of its 27 x 15 rectangle over the photo, so it is a whole
 // plate with a dark edge that reads on any picture. It is pixel art in a handful of flat
-// colours (see Palette.h). The glint crosses in badges 4 to 11; badges 12 to 3 are the
-// plain plate, so the turn from 14 back to 1, and the 2 to 1 step where the animation loops,
-// show no jump.
+// colours (see Palette.h); at another size each of its pixels is drawn as a block. The glint crosses in
+// badges 4 to 11; badges 12 to 3 are the plain plate, so the turn from 14 back to 1, and the 2 to 1 step
+// where the animation loops, show no jump.
 
 #include <array>
 #include <string_view>
 
-#include "Artwork.h"
-#include "Palette.h"
+#include "artwork/Artwork.h"
+#include "artwork/Palette.h"
 
 namespace vantrel::artwork {
 
@@ -77,25 +77,30 @@ bool isLetter(int x, int y) {
     return kWord[row][column] == '#';
 }
 
+// The design pixel that pixel `at` of a picture `shown` pixels long samples, of a design
+// `design` pixels long: the one under its centre.
+int designPixel(int at, int shown, int design) {
+    return (2 * at + 1) * design / (2 * shown);
+}
+
+Colour designColour(int x, int y, int glint) {
+    if (isEdge(x, y)) return kBadgeEdge;
+    if (isLetter(x, y)) return kBadgeLetter;
+    if (isLetter(x - 1, y - 1)) return kBadgeLetterShadow;
+    if (inGlint(x, y, glint)) return kBadgeShine;
+    return plateColour(y);
+}
+
 }  // namespace
 
-Raster drawBadge(int badge) {
-    Raster raster(kBadgeWidth, kBadgeHeight, kBadgeEdge);
+Raster drawBadge(int badge, int width, int height) {
+    Raster raster(width, height, kBadgeEdge);
     const int glint = glintPosition(badge);
-    for (int y = 0; y < kBadgeHeight; ++y) {
-        for (int x = 0; x < kBadgeWidth; ++x) {
-            Colour colour = plateColour(y);
-            if (isEdge(x, y)) {
-                colour = kBadgeEdge;
-            } else if (isLetter(x, y)) {
-                colour = kBadgeLetter;
-            } else if (isLetter(x - 1, y - 1)) {
-                colour = kBadgeLetterShadow;
-            } else if (inGlint(x, y, glint)) {
-                colour = kBadgeShine;
-            }
-            raster.set(x, y, colour);
-        }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            raster.set(x, y,
+                       designColour(designPixel(x, width, kBadgeWidth), designPixel(y, height, kBadgeHeight),
+                                    glint));
     }
     return raster;
 }

@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "artwork/Raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,14 +97,23 @@ void Raster::blend(int x, int y, Colour colour) {
     target = over(colour, 1, target);
 }
 
+Colour Raster::blended(int x, int y, Colour colour) const {
+    return over(colour, 1, m_pixels[index(x, y)]);
+}
+
+void Raster::toBgr(const Colour& colour, std::uint8_t* bgr) {
+    bgr[0] = toByte(colour.blue);
+    bgr[1] = toByte(colour.green);
+    bgr[2] = toByte(colour.red);
+}
+
 picture::Image Raster::toImage() const {
     auto image = picture::Image::create(m_width, m_height);
     if (!image) return {};
     std::uint8_t* at = image->data();
     for (const Colour& c : m_pixels) {
-        *at++ = toByte(c.blue);
-        *at++ = toByte(c.green);
-        *at++ = toByte(c.red);
+        toBgr(c, at);
+        at += 3;
     }
     return std::move(*image);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Raster.h"
+#include "artwork/Raster.h"
 
 // The colours of the artwork. The ring and badge colours sit on the 16-step grid (every
 // channel a multiple of 16) and are few: the composer cuts each frame to 4 bits per channel

@@ -62,12 +62,16 @@ public:
     void set(int x, int y, Colour colour);
     // Composes colour over the pixel with the colour's alpha.
     void blend(int x, int y, Colour colour);
+    // What blend(x, y, colour) would make the pixel, the raster left as it is.
+    Colour blended(int x, int y, Colour colour) const;
 
     // 8-bit channels, rounded: R, G, B, A per pixel.
     std::vector<std::uint8_t> rgba8() const;
     // The colour as a picture for the program's encoders (alpha ignored, channels rounded);
     // an empty picture when the raster is outside the limits of picture::Image.
     picture::Image toImage() const;
+    // A colour as toImage writes it: B, G, R.
+    static void toBgr(const Colour& colour, std::uint8_t* bgr);
 
 private:
     std::size_t index(int x, int y) const {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Raster.h"
+#include "artwork/Raster.h"
 
 // Signed-distance shapes and gradients for Raster::fill. Distances are in drawing units and
 // negative inside; the combinations keep them lower bounds of the true distance, which is
